@@ -8,7 +8,7 @@
 #include "Messages.h"
 #include "Query.h"
 #include "Tdm.h"
-#include "TellmontApplication.h"
+#include "Messages.h"
 
 #include <QFontMetrics>
 #include <QListWidget>

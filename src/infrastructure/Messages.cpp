@@ -52,3 +52,8 @@ bool ShowMessageBox(QWidget *owner, const QString &text, int kind)
         return false;
     }
 }
+
+void ShowErrorText(const QString &text)
+{
+    ShowPlainMessage(QApplication::activeWindow(), text, QStringLiteral("Tellmont"), QMessageBox::Critical);
+}

@@ -32,3 +32,6 @@ QMessageBox::StandardButton ShowPlainMessage(QWidget *owner, const QString &text
 // Kind 2: Yes/No question, caption "Message", information icon, No default; true for Yes.
 // Any other kind shows nothing and returns false.
 bool ShowMessageBox(QWidget *owner, const QString &text, int kind);
+
+// The application's error box (a failing statement's text), over the active window.
+void ShowErrorText(const QString &text);

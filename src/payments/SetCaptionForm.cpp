@@ -4,7 +4,7 @@
 #include "IniFile.h"
 #include "Messages.h"
 #include "ProgramDir.h"
-#include "TellmontApplication.h"
+#include "Messages.h"
 
 #include <QDir>
 #include <QPushButton>

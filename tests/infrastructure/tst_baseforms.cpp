@@ -2,7 +2,7 @@
 #include "IniFile.h"
 #include "Public.h"
 #include "TTBas.h"
-#include "TellmontApplication.h"
+#include "HandlerGuard.h"
 #include "TestSupport.h"
 #include "WinStyleForm.h"
 
@@ -204,14 +204,13 @@ private Q_SLOTS:
         QVERIFY(!check->property("inputMethodName").isValid());
     }
 
-    void applicationHandlerShowsErrorsAndGoesOn()
+    void guardShowsErrorsAndGoesOn()
     {
-        auto *app = qobject_cast<TellmontApplication *>(QCoreApplication::instance());
-        QVERIFY(app);
         MessageRecorder messages;
         QPushButton button;
         int after = 0;
-        connect(&button, &QPushButton::clicked, &button, [] { throw DbError(QStringLiteral("no such table: xt_td_Nothing")); });
+        connect(&button, &QPushButton::clicked, &button,
+                GuardedCall([] { throw DbError(QStringLiteral("no such table: xt_td_Nothing")); }));
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(messages.count(), 1);
@@ -219,12 +218,15 @@ private Q_SLOTS:
         QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
         QTimer::singleShot(0, &button, [&after] { ++after; });
         QTRY_COMPARE(after, 1); // the event loop goes on
+        QVERIFY(!RunGuarded([] { throw DbError(QStringLiteral("x")); }));
+        QVERIFY(RunGuarded([] {}));
+        QCOMPARE(messages.count(), 2);
     }
 };
 
 int main(int argc, char **argv)
 {
-    TellmontApplication app(argc, argv);
+    QApplication app(argc, argv);
     TestBaseForms test;
     return QTest::qExec(&test, argc, argv);
 }
