@@ -1,51 +1,165 @@
 #include "ListWindow.h"
+#include "ui_ListWindow.h"
 
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "GridLayout.h"
+#include "HandlerGuard.h"
 #include "Messages.h"
 #include "Public.h"
 #include "Query.h"
 #include "QueryForm.h"
+#include "SqlText.h"
 #include "Tdm.h"
 
-#include <QAbstractButton>
 #include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
 
-TListWindow::TListWindow(QWidget *owner, const QString &mode, const QString &viewName, const QString &tableName,
-                         const QString &keyField)
-    : TTBas(owner), ViewName(viewName), TableName(tableName), KeyField(keyField), Mode(mode)
+using namespace Qt::Literals::StringLiterals;
+
+TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescription description)
+    : TTBas(owner),
+      ViewName(description.viewName),
+      TableName(description.tableName),
+      KeyField(description.keyField),
+      Mode(mode),
+      m_description(std::move(description)),
+      m_ui(std::make_unique<Ui::frmListWindow>()),
+      m_aqData(new Query(dm ? dm->adc : nullptr, this))
 {
+    const ListWindowDescription &d = m_description;
+    m_ui->setupUi(this);
+    setObjectName(d.componentName);
+    setWindowTitle(d.caption);
     SetFreeOnClose(true);
     SetDialogRunner({});
-}
+    m_aqData->setObjectName(u"aq_Data"_s);
 
-void TListWindow::StyleListWindow(QWidget *header, QLabel *title, QLabel *picture, QStyle::StandardPixmap pictureKind,
-                                  const QList<QAbstractButton *> &toolbar)
-{
-    header->setAutoFillBackground(true);
-    QPalette white = header->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    header->setPalette(white);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    picture->setPixmap(style()->standardIcon(pictureKind).pixmap(40, 40));
+    m_ui->Label3->setObjectName(d.titleName);
+    m_ui->Label1->setObjectName(d.subtitleName);
+    m_ui->Image1->setObjectName(d.pictureName);
+    m_ui->RzPageControl1->setObjectName(d.pageControlName);
+    m_ui->TabSheet1->setObjectName(d.pageName);
+    if (d.pictureFirst) {
+        m_ui->layHeader->removeWidget(m_ui->Image1);
+        m_ui->layHeader->insertWidget(0, m_ui->Image1);
+    }
+    setHeader(d.title, d.subtitle);
+    m_ui->Image1->setPixmap(style()->standardIcon(d.picture).pixmap(40, 40));
+    m_ui->RzPageControl1->setTabText(0, d.pageCaption);
 
     static const QStyle::StandardPixmap icons[] = {
         QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,
         QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogListView, QStyle::SP_DialogHelpButton,
         QStyle::SP_DialogCloseButton};
-    for (int i = 0; i < toolbar.size() && i < int(std::size(icons)); ++i)
-        toolbar.at(i)->setIcon(style()->standardIcon(icons[i]));
+    for (int b = 0; b <= int(ListButton::Close); ++b) {
+        const auto which = ListButton(b);
+        QToolButton *button = toolButton(which);
+        button->setIcon(style()->standardIcon(icons[b]));
+        button->setVisible(d.visibleButtons.contains(which));
+        if (d.buttonCaptions.contains(which))
+            button->setText(d.buttonCaptions.value(which));
+    }
+
+    m_statusPanel = new QLabel(m_ui->sBar);
+    m_statusPanel->setObjectName(u"sBarPanel0"_s);
+    m_statusPanel->setMinimumWidth(200);
+    auto *panel1 = new QLabel(m_ui->sBar);
+    panel1->setObjectName(u"sBarPanel1"_s);
+    panel1->setMinimumWidth(50);
+    m_ui->sBar->addWidget(m_statusPanel);
+    m_ui->sBar->addWidget(panel1, 1);
+
+    DataGrid *grid = m_ui->grdData;
+    WireListGrid(grid, m_aqData, ViewName, objectName());
+    grid->setMultiSelect(true);
+    grid->setSelectionColour(DataGrid::SelectedRowColour());
+
+    connect(m_ui->SBAdd, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBAddClick));
+    connect(m_ui->SBEdit, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBEditClick));
+    connect(m_ui->RzToolButton2, &QToolButton::clicked, this, Guarded(this, &TListWindow::RzToolButton2Click));
+    connect(m_ui->SBPrint, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBPrintClick));
+    connect(m_ui->BtnBullets, &QToolButton::clicked, this, Guarded(this, &TListWindow::BtnBulletsClick));
+    connect(m_ui->RzToolButton3, &QToolButton::clicked, this, &TListWindow::SBExitClick);
+    connect(grid, &DataGrid::DblClick, this, Guarded(this, &TListWindow::grdDataDblClick));
+    connect(m_aqData, &Query::currentRowChanged, this, &TListWindow::aq_DataAfterScroll);
+
+    // A failure here travels to the creator: the window does not stay open.
+    LoadList();
 }
 
-void TListWindow::SetListGrid(DataGrid *grid, Query *query)
+TListWindow::~TListWindow() = default;
+
+DataGrid *TListWindow::grdData() const
 {
-    m_listGrid = grid;
-    m_listQuery = query;
+    return m_ui->grdData;
+}
+
+QTabWidget *TListWindow::pageControl() const
+{
+    return m_ui->RzPageControl1;
+}
+
+QStatusBar *TListWindow::sBar() const
+{
+    return m_ui->sBar;
+}
+
+QToolButton *TListWindow::toolButton(ListButton button) const
+{
+    switch (button) {
+    case ListButton::New:
+        return m_ui->SBAdd;
+    case ListButton::Edit:
+        return m_ui->SBEdit;
+    case ListButton::Delete:
+        return m_ui->RzToolButton2;
+    case ListButton::Search:
+        return m_ui->SBPrint;
+    case ListButton::Custom:
+        return m_ui->BtnBullets;
+    case ListButton::Help:
+        return m_ui->SBHelp;
+    case ListButton::Close:
+        break;
+    }
+    return m_ui->RzToolButton3;
+}
+
+QString TListWindow::StatusText() const
+{
+    return m_statusPanel->text();
+}
+
+QString TListWindow::HeaderTitle() const
+{
+    return m_ui->Label3->text();
+}
+
+QString TListWindow::HeaderSubtitle() const
+{
+    return m_ui->Label1->text();
+}
+
+void TListWindow::setHeader(const QString &title, const QString &subtitle)
+{
+    m_ui->Label3->setText(title);
+    m_ui->Label1->setText(subtitle);
+}
+
+void TListWindow::setStatus(const QString &text)
+{
+    m_statusPanel->setText(text);
+}
+
+QString TListWindow::countText(const QString &pattern) const
+{
+    QString text = pattern;
+    return text.replace(u"%N"_s, QString::number(m_aqData->RecordCount()))
+        .replace(u"%K"_s, QString::number(m_aqData->RecNo()));
 }
 
 void TListWindow::SetDialogRunner(DialogRunner runner)
@@ -63,54 +177,63 @@ QString TListWindow::RightCode(const char *operation) const
     return property("Hint").toString() + QLatin1String(operation);
 }
 
-bool TListWindow::NewRow(const std::function<std::unique_ptr<QDialog>()> &makeEditor)
+void TListWindow::LoadList()
+{
+    OpenGridQuery(objectName(), ViewName, m_aqData, m_ui->grdData, u"select * from "_s + ViewName, WhereText,
+                  m_description.orderClause);
+    // Replaces the text the scroll handler wrote while the query opened.
+    setStatus(countText(m_description.recordCountText));
+}
+
+void TListWindow::aq_DataAfterScroll()
+{
+    setStatus(countText(m_description.scrollText));
+}
+
+void TListWindow::SBAddClick()
 {
     if (!PermissionCheck(RightCode("01")))
-        return false;
-    const std::unique_ptr<QDialog> editor = makeEditor();
+        return;
+    const QString key = m_aqData->IsEmpty() ? QString() : m_aqData->text(KeyField);
+    const std::unique_ptr<QDialog> editor = m_description.editor(this, 1, key);
     if (RunDialog(editor.get()) != QDialog::Accepted)
-        return false;
+        return;
+    RowsChanged();
     LoadList();
-    m_listQuery->Last();
-    return true;
+    m_aqData->Last();
 }
 
-bool TListWindow::EditRow(const std::function<std::unique_ptr<QDialog>(const QString &key)> &makeEditor)
+void TListWindow::SBEditClick()
 {
     if (!PermissionCheck(RightCode("02")))
-        return false;
-    if (m_listQuery->IsEmpty()) {
-        ShowPlainMessage(this, QStringLiteral("No Data"), QStringLiteral("message"), QMessageBox::Information);
-        return false;
+        return;
+    if (m_aqData->IsEmpty()) {
+        ShowPlainMessage(this, m_description.noData.text, m_description.noData.caption, QMessageBox::Information);
+        return;
     }
-    const QString key = m_listQuery->text(KeyField);
-    const std::unique_ptr<QDialog> editor = makeEditor(key);
+    const QString key = m_aqData->text(KeyField);
+    const std::unique_ptr<QDialog> editor = m_description.editor(this, 0, key);
     if (RunDialog(editor.get()) != QDialog::Accepted)
-        return false;
+        return;
+    RowsChanged();
     LoadList();
-    m_listQuery->Locate(KeyField, key);
-    return true;
+    m_aqData->Locate(KeyField, key, Qt::CaseSensitive);
 }
 
-void TListWindow::SearchRows(std::unique_ptr<TQueryForm> dialog)
+void TListWindow::SBPrintClick()
 {
-    if (!PermissionCheck(RightCode("04")))
+    if (!m_description.queryDialog || !PermissionCheck(RightCode("04")))
         return;
+    const std::unique_ptr<TQueryForm> dialog = m_description.queryDialog(this);
     if (RunDialog(dialog.get()) != QDialog::Accepted)
         return;
     WhereText = dialog->WhereText;
     LoadList();
 }
 
-void TListWindow::DeleteRow(const QString &key)
-{
-    dm->adc->Execute(QStringLiteral("delete from ") + TableName + QStringLiteral(" where 1=1 ") + QStringLiteral(" and ")
-                     + KeyField + QLatin1Char('=') + key);
-}
-
 void TListWindow::BtnBulletsClick()
 {
-    ShowColumnSetting(m_listGrid, ViewName, objectName());
+    ShowColumnSetting(m_ui->grdData, ViewName, objectName());
 }
 
 void TListWindow::SBExitClick()
@@ -124,28 +247,72 @@ void TListWindow::grdDataDblClick(int row)
         SBEditClick();
 }
 
-void TListWindow::DeleteSelectedRows(const QList<int> &rows, const std::function<void(const QString &key)> &deleteOne,
-                                     const std::function<void()> &reload)
+bool TListWindow::rowInUse(const QString &key)
 {
-    const int current = m_listQuery->row();
-    const int keyColumn = m_listQuery->fieldIndex(KeyField);
+    if (m_description.inUseSql.isEmpty())
+        return false;
+    Query inUse(dm->adc);
+    dm->RunSql(&inUse, m_description.inUseSql + key, 1);
+    if (inUse.IsEmpty())
+        return false;
+    ShowPlainMessage(this, m_description.inUse.text, m_description.inUse.caption, QMessageBox::Information);
+    return true;
+}
+
+void TListWindow::deleteRow(const QString &key)
+{
+    const QString value = m_description.quoteKeyInDelete ? Quote(key) : key;
+    dm->adc->Execute(u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u'=' + value);
+}
+
+void TListWindow::RzToolButton2Click()
+{
+    if (!PermissionCheck(RightCode("03")))
+        return;
+    if (m_aqData->IsEmpty())
+        return;
+    DataGrid *grid = m_ui->grdData;
+    const QList<int> rows = grid->selectedRows();
+    if (rows.isEmpty()) {
+        ShowPlainMessage(this, m_description.noSelection.text, m_description.noSelection.caption,
+                         QMessageBox::Information);
+        return;
+    }
+    if (ShowPlainMessage(this, m_description.deleteQuestion.text, m_description.deleteQuestion.caption,
+                         QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return;
+
+    const int current = m_aqData->row();
+    const int keyColumn = m_aqData->fieldIndex(KeyField);
     QStringList keys;
     for (int row : rows)
-        keys << m_listQuery->value(row, keyColumn).toString();
+        keys << m_aqData->value(row, keyColumn).toString();
 
-    auto afterwards = [this, current, &reload] {
-        reload();
-        m_listGrid->clearSelection();
-        if (current >= 0 && current < m_listQuery->RecordCount())
-            m_listQuery->setRow(current);
-        m_listGrid->selectRow(m_listQuery->row());
+    // Rows deleted before a failing statement stay deleted, so the list is
+    // reloaded in any case before the error goes on to the guard.
+    auto reload = [this, grid, current] {
+        LoadList();
+        grid->clearSelection();
+        if (current >= 0 && current < m_aqData->RecordCount())
+            m_aqData->setRow(current);
+        grid->selectRow(m_aqData->row());
     };
+    bool deleted = false;
     try {
-        for (const QString &key : std::as_const(keys))
-            deleteOne(key);
+        for (const QString &key : std::as_const(keys)) {
+            if (rowInUse(key))
+                continue;
+            deleteRow(key);
+            deleted = true;
+        }
     } catch (const DbError &) {
-        afterwards();
+        if (deleted)
+            RowsChanged();
+        reload();
         throw;
     }
-    afterwards();
+    if (deleted)
+        RowsChanged();
+    reload();
 }

@@ -2,21 +2,87 @@
 
 #include "TTBas.h"
 
+#include <QMap>
 #include <QStyle>
 
 #include <functional>
 #include <memory>
 
-class DataGrid;
-class QAbstractButton;
-class QLabel;
-class TQueryForm;
-class Query;
+namespace Ui {
+class frmListWindow;
+}
 
-// The family of list windows (MDI children of the main window): one table or
+class DataGrid;
+class QLabel;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+class Query;
+class TQueryForm;
+
+// The toolbar buttons of the family, left to right.
+enum class ListButton { New, Edit, Delete, Search, Custom, Help, Close };
+
+// A message box of a list window: its text and caption (information icon).
+struct ListMessage
+{
+    QString text;
+    QString caption;
+};
+
+// Everything that makes one member of the list-window family.
+struct ListWindowDescription
+{
+    // Object name of the window; the second half of the grid layout key.
+    QString componentName;
+    QString viewName;
+    QString tableName;
+    QString keyField;
+    // The key goes into the delete statement as an SQL string.
+    bool quoteKeyInDelete = false;
+    // Clauses after the search filter, e.g. " order by IncID".
+    QString orderClause;
+
+    QString caption;
+    QString title;
+    QString subtitle;
+    QString pageCaption;
+    QStyle::StandardPixmap picture = QStyle::SP_FileDialogListView;
+    // Object names of the header labels, the page control and its page where
+    // a member names them otherwise; the picture on the left of the title.
+    QString titleName = QStringLiteral("Label3");
+    QString subtitleName = QStringLiteral("Label1");
+    QString pictureName = QStringLiteral("Image1");
+    QString pageControlName = QStringLiteral("RzPageControl1");
+    QString pageName = QStringLiteral("TabSheet1");
+    bool pictureFirst = false;
+
+    QList<ListButton> visibleButtons;
+    // Captions that differ from the English ones of the form.
+    QMap<ListButton, QString> buttonCaptions;
+
+    // %N is the number of rows, %K the current row's number.
+    QString recordCountText;
+    QString scrollText;
+    ListMessage noData;
+    ListMessage noSelection;
+    ListMessage deleteQuestion;
+
+    // Optional check before each delete: the statement + key gives a row while
+    // the row is still in use; then inUse is shown and the row is kept.
+    QString inUseSql;
+    ListMessage inUse;
+
+    // The editor of one row: mode 1 new, mode 0 the row whose key is given.
+    std::function<std::unique_ptr<QDialog>(QWidget *owner, int mode, const QString &key)> editor;
+    // The search dialog; empty for a member without search.
+    std::function<std::unique_ptr<TQueryForm>(QWidget *owner)> queryDialog;
+};
+
+// The family of list windows (MDI children of the main window): the rows of one
 // view in a grid with a saved layout, a search filter, toolbar operations that
 // ask for rights under the module code the main window keeps in "Hint", and a
-// column chooser.
+// column chooser. A member is a description; the window does the rest.
 class TListWindow : public TTBas
 {
     Q_OBJECT
@@ -25,9 +91,10 @@ public:
     // replace it to drive the dialog without a nested event loop.
     using DialogRunner = std::function<int(QDialog *)>;
 
-    TListWindow(QWidget *owner, const QString &mode, const QString &viewName, const QString &tableName,
-                const QString &keyField);
+    TListWindow(QWidget *owner, const QString &mode, ListWindowDescription description);
+    ~TListWindow() override;
 
+    const ListWindowDescription &description() const { return m_description; }
     const QString ViewName;
     const QString TableName;
     const QString KeyField;
@@ -38,43 +105,43 @@ public:
     void SetDialogRunner(DialogRunner runner);
 
     // Runs the list query with the current filter and rebuilds the grid.
-    virtual void LoadList() = 0;
-    virtual void SBEditClick() = 0;
+    void LoadList();
+    void SBAddClick();
+    void SBEditClick();
+    void RzToolButton2Click();
+    void SBPrintClick();
     void BtnBulletsClick();
     void SBExitClick();
     void grdDataDblClick(int row);
+    void aq_DataAfterScroll();
+
+    DataGrid *grdData() const;
+    Query *aq_Data() const { return m_aqData; }
+    QTabWidget *pageControl() const;
+    QStatusBar *sBar() const;
+    QToolButton *toolButton(ListButton button) const;
+    // The first panel of the status bar.
+    QString StatusText() const;
+    QString HeaderTitle() const;
+    QString HeaderSubtitle() const;
 
 protected:
-    // The family's look: a white header with a large bold title and a picture,
-    // and the pictures of the toolbar's new, edit, delete, search, custom, help
-    // and close buttons.
-    void StyleListWindow(QWidget *header, QLabel *title, QLabel *picture, QStyle::StandardPixmap pictureKind,
-                         const QList<QAbstractButton *> &toolbar);
-    // The grid and query of the list, once the descendant has built them.
-    void SetListGrid(DataGrid *grid, Query *query);
+    void setHeader(const QString &title, const QString &subtitle);
     // The module code followed by the operation code ("01" new ... "04" search).
     QString RightCode(const char *operation) const;
     int RunDialog(QDialog *dialog);
-    // New (right "01"): the editor for a new row; after a save the list reloads
-    // on its last row. Gives true after a save.
-    bool NewRow(const std::function<std::unique_ptr<QDialog>()> &makeEditor);
-    // Edit (right "02"): "No Data" on an empty list, otherwise the editor for the
-    // current row's key; after a save the list reloads and goes back to that key.
-    bool EditRow(const std::function<std::unique_ptr<QDialog>(const QString &key)> &makeEditor);
-    // Search (right "04"): the search dialog; after OK its WhereText replaces
-    // the list's and the list reloads.
-    void SearchRows(std::unique_ptr<TQueryForm> dialog);
-    // The family's delete of one row of the table by its key.
-    void DeleteRow(const QString &key);
-    // Runs deleteOne for every selected row's key, then reloads with reload,
-    // clears the selection and goes back to the former row number if it still
-    // exists. A failing statement reloads too before the error travels on, so
-    // rows already deleted leave the grid.
-    void DeleteSelectedRows(const QList<int> &rows, const std::function<void(const QString &key)> &deleteOne,
-                            const std::function<void()> &reload);
+    // After a row was saved or deleted through the toolbar.
+    virtual void RowsChanged() {}
 
 private:
-    DataGrid *m_listGrid = nullptr;
-    Query *m_listQuery = nullptr;
+    void setStatus(const QString &text);
+    QString countText(const QString &pattern) const;
+    bool rowInUse(const QString &key);
+    void deleteRow(const QString &key);
+
+    ListWindowDescription m_description;
+    std::unique_ptr<Ui::frmListWindow> m_ui;
+    Query *m_aqData;
+    QLabel *m_statusPanel;
     DialogRunner m_runner;
 };

@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "Public.h"
+#include "Tdm.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -11,6 +12,15 @@ MessageHook &hook()
     static MessageHook h;
     return h;
 }
+
+void showSessionError(const QString &text)
+{
+    ShowMessageBox(nullptr, text, 1);
+}
+
+// Every program with windows links this file, so the session's failures reach
+// the user through the same box as everything else.
+[[maybe_unused]] const bool sessionSinkInstalled = (SetSessionErrorSink(&showSessionError), true);
 }
 
 void SetMessageHook(MessageHook h)

@@ -3,16 +3,22 @@
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "DbError.h"
-#include "Messages.h"
 #include "Query.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 Tdm *dm = nullptr;
 QString CurrentConnectionString;
 
 namespace {
 bool g_terminationRequested = false;
+SessionErrorSink g_errorSink = nullptr;
+}
+
+void SetSessionErrorSink(SessionErrorSink sink)
+{
+    g_errorSink = sink;
 }
 
 Tdm::Tdm(QObject *owner, const QString &)
@@ -50,7 +56,11 @@ bool Tdm::Connect(const QString &fileName)
         CurrentConnectionString = text;
         return true;
     } catch (const DbError &e) {
-        ShowMessageBox(nullptr, QStringLiteral("Error Message:\r\r") + e.text(), 1);
+        const QString text = QStringLiteral("Error Message:\r\r") + e.text();
+        if (g_errorSink)
+            g_errorSink(text);
+        else
+            qWarning().noquote() << text;
         RequestTermination();
         return false;
     }

@@ -32,6 +32,11 @@ public:
     Connection *adc;
 };
 
+// How the session tells the user that a book cannot be opened. The widgets
+// library installs its message box; without it the text goes to the log.
+using SessionErrorSink = void (*)(const QString &text);
+void SetSessionErrorSink(SessionErrorSink sink);
+
 // The process-wide session; null until the first book is opened.
 extern Tdm *dm;
 // The connection string of the last book the session opened.

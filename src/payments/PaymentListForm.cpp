@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "DisplayFormat.h"
 #include "GridLayout.h"
+#include "HandlerGuard.h"
 #include "Messages.h"
 #include "PaymentEditForm.h"
 #include "PaymentQueryForm.h"
@@ -106,19 +107,14 @@ QLabel *addPanel(QStatusBar *bar, const QString &name, int minimumWidth, int str
 } // namespace
 
 TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
-    : TListWindow(owner, mode, u"xt_vd_Payment"_s, u"xt_td_Payment"_s, u"IncID"_s),
+    : TListWindow(owner, mode, Description()),
       m_ui(std::make_unique<Ui::frmPaymentListForm>()),
-      m_aqData(new Query(dm ? dm->adc : nullptr, this)),
+      m_tabDue(new QWidget),
       m_aqDue(new Query(nullptr, this))
 {
-    m_ui->setupUi(this);
-    setObjectName(u"frmPaymentListForm"_s);
-    m_aqData->setObjectName(u"aq_Data"_s);
+    m_ui->setupUi(m_tabDue);
+    pageControl()->addTab(m_tabDue, u"Due list"_s);
     m_aqDue->setObjectName(u"aq_Due"_s);
-
-    StyleListWindow(m_ui->Panel2, m_ui->lblTopic, m_ui->imgTopic, QStyle::SP_FileDialogDetailedView,
-                    {m_ui->SBAdd, m_ui->SBEdit, m_ui->RzToolButton2, m_ui->SBPrint, m_ui->BtnBullets, m_ui->SBHelp,
-                     m_ui->RzToolButton3});
 
     const QColor arrowColour(29, 53, 87);
     m_ui->btnYearPrior->setIcon(periodIcon(Arrow::DoubleLeft, arrowColour));
@@ -138,48 +134,73 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
     m_ui->dtpBegin->setDisplayFormat(pickerFormat);
     m_ui->dtpEnd->setDisplayFormat(pickerFormat);
 
-    addPanel(m_ui->sBar, u"sBarPanel0"_s, 200, 0);
-    addPanel(m_ui->sBar, u"sBarPanel1"_s, 50, 1);
     addPanel(m_ui->sDueBar, u"sDueBarPanel0"_s, 150, 0);
     addPanel(m_ui->sDueBar, u"sDueBarPanel1"_s, 200, 0)->setText(u"double click row set  ignore"_s);
     addPanel(m_ui->sDueBar, u"sDueBarPanel2"_s, 150, 1)->setText(u"no group selected"_s);
 
-    DataGrid *grid = m_ui->grdData;
-    WireListGrid(grid, m_aqData, ViewName, objectName());
-    SetListGrid(grid, m_aqData);
-    grid->setMultiSelect(true);
-    grid->setSelectionColour(DataGrid::SelectedRowColour());
-    grid->setCellStyleHook([this](int row, int column, QColor &background, QColor &text) {
+    grdData()->setCellStyleHook([this](int row, int column, QColor &background, QColor &text) {
         colourDataCell(row, column, background, text);
     });
     setupDueGrid();
 
-    connect(m_ui->SBAdd, &QToolButton::clicked, this, &TfrmPaymentListForm::SBAddClick);
-    connect(m_ui->SBEdit, &QToolButton::clicked, this, &TfrmPaymentListForm::SBEditClick);
-    connect(m_ui->RzToolButton2, &QToolButton::clicked, this, &TfrmPaymentListForm::RzToolButton2Click);
-    connect(m_ui->SBPrint, &QToolButton::clicked, this, &TfrmPaymentListForm::SBPrintClick);
-    connect(m_ui->BtnBullets, &QToolButton::clicked, this, &TfrmPaymentListForm::BtnBulletsClick);
-    connect(m_ui->RzToolButton3, &QToolButton::clicked, this, &TfrmPaymentListForm::SBExitClick);
-    connect(grid, &DataGrid::DblClick, this, &TfrmPaymentListForm::grdDataDblClick);
-    connect(m_aqData, &Query::currentRowChanged, this, &TfrmPaymentListForm::aq_DataAfterScroll);
-    connect(m_ui->pgList, &QTabWidget::currentChanged, this, &TfrmPaymentListForm::pgListChange);
+    connect(pageControl(), &QTabWidget::currentChanged, this, Guarded(this, &TfrmPaymentListForm::pgListChange));
 
-    connect(m_ui->btnYearPrior, &QToolButton::clicked, this, &TfrmPaymentListForm::btnYearPriorClick);
-    connect(m_ui->btnMonthPrior, &QToolButton::clicked, this, &TfrmPaymentListForm::btnMonthPriorClick);
-    connect(m_ui->btnThisMonth, &QToolButton::clicked, this, &TfrmPaymentListForm::btnThisMonthClick);
-    connect(m_ui->btnMonthNext, &QToolButton::clicked, this, &TfrmPaymentListForm::btnMonthNextClick);
-    connect(m_ui->btnYearNext, &QToolButton::clicked, this, &TfrmPaymentListForm::btnYearNextClick);
-    connect(m_ui->dtpBegin, &QDateEdit::dateChanged, this, &TfrmPaymentListForm::dtpBeginChange);
-    connect(m_ui->dtpEnd, &QDateEdit::dateChanged, this, &TfrmPaymentListForm::dtpEndChange);
-    connect(m_ui->grdDue, &DataGrid::DblClick, this, &TfrmPaymentListForm::grdDueDblClick);
-    connect(m_ui->btnEditItem, &QPushButton::clicked, this, &TfrmPaymentListForm::btnEditItemClick);
-    connect(m_ui->btnFilterGroup, &QPushButton::clicked, this, &TfrmPaymentListForm::btnFilterGroupClick);
-    connect(m_ui->btnPrint, &QPushButton::clicked, this, &TfrmPaymentListForm::btnPrintClick);
-    connect(m_ui->btnExport, &QPushButton::clicked, this, &TfrmPaymentListForm::btnExportClick);
+    connect(m_ui->btnYearPrior, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnYearPriorClick));
+    connect(m_ui->btnMonthPrior, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnMonthPriorClick));
+    connect(m_ui->btnThisMonth, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnThisMonthClick));
+    connect(m_ui->btnMonthNext, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnMonthNextClick));
+    connect(m_ui->btnYearNext, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnYearNextClick));
+    connect(m_ui->dtpBegin, &QDateEdit::dateChanged, this, Guarded(this, &TfrmPaymentListForm::dtpBeginChange));
+    connect(m_ui->dtpEnd, &QDateEdit::dateChanged, this, Guarded(this, &TfrmPaymentListForm::dtpEndChange));
+    connect(m_ui->grdDue, &DataGrid::DblClick, this, Guarded(this, &TfrmPaymentListForm::grdDueDblClick));
+    connect(m_ui->btnEditItem, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnEditItemClick));
+    connect(m_ui->btnFilterGroup, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnFilterGroupClick));
+    connect(m_ui->btnPrint, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnPrintClick));
+    connect(m_ui->btnExport, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnExportClick));
 
     SetSaveFileChooser({});
     showTotals();
-    LoadList();
+}
+
+ListWindowDescription TfrmPaymentListForm::Description()
+{
+    ListWindowDescription d;
+    d.componentName = u"frmPaymentListForm"_s;
+    d.viewName = u"xt_vd_Payment"_s;
+    d.tableName = u"xt_td_Payment"_s;
+    d.keyField = u"IncID"_s;
+    d.orderClause = u" order by IncID"_s;
+    d.caption = u"Income & Expense"_s;
+    d.title = u"Income and payment"_s;
+    d.subtitle = u"Record your payment Info"_s;
+    d.pageCaption = u"Income and Expense"_s;
+    d.picture = QStyle::SP_FileDialogDetailedView;
+    d.titleName = u"lblTopic"_s;
+    d.subtitleName = u"lblTopicDescrib"_s;
+    d.pictureName = u"imgTopic"_s;
+    d.pageControlName = u"pgList"_s;
+    d.pageName = u"tabList"_s;
+    d.pictureFirst = true;
+    d.visibleButtons = {ListButton::New,    ListButton::Edit,   ListButton::Delete,
+                        ListButton::Search, ListButton::Custom, ListButton::Close};
+    d.recordCountText = u"Record count:%N."_s;
+    d.scrollText = u" Record count: %N"_s;
+    d.noData = {u"No Data"_s, u"message"_s};
+    d.noSelection = {u"please select the data you want to delete."_s, u"Message"_s};
+    d.deleteQuestion = {u"do you want to delete the record?"_s, u"Message"_s};
+    d.editor = [](QWidget *owner, int mode, const QString &key) {
+        auto editor = std::make_unique<TfrmPaymentEditForm>(owner);
+        editor->Mode = mode;
+        editor->KeyValue = mode == 0 ? key : QString();
+        return std::unique_ptr<QDialog>(std::move(editor));
+    };
+    d.queryDialog = [](QWidget *owner) { return std::make_unique<TfrmPaymentQueryForm>(owner); };
+    return d;
+}
+
+void TfrmPaymentListForm::RowsChanged()
+{
+    ItemsChanged = true;
 }
 
 TfrmPaymentListForm::~TfrmPaymentListForm() = default;
@@ -232,11 +253,6 @@ void TfrmPaymentListForm::setupDueGrid()
     });
 }
 
-DataGrid *TfrmPaymentListForm::grdData() const
-{
-    return m_ui->grdData;
-}
-
 DataGrid *TfrmPaymentListForm::grdDue() const
 {
     return m_ui->grdDue;
@@ -267,12 +283,6 @@ QLineEdit *TfrmPaymentListForm::edtEndingBalance() const
     return m_ui->edtEndingBalance;
 }
 
-QString TfrmPaymentListForm::StatusText() const
-{
-    const auto *panel = m_ui->sBar->findChild<QLabel *>(u"sBarPanel0"_s);
-    return panel ? panel->text() : QString();
-}
-
 QString TfrmPaymentListForm::DueStatusText(int panel) const
 {
     const auto *label = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel"_s + QString::number(panel));
@@ -286,19 +296,13 @@ void TfrmPaymentListForm::SetSaveFileChooser(SaveFileChooser chooser)
     });
 }
 
-void TfrmPaymentListForm::setHeader(const QString &topic, const QString &describ)
-{
-    m_ui->lblTopic->setText(topic);
-    m_ui->lblTopicDescrib->setText(describ);
-}
-
 void TfrmPaymentListForm::colourDataCell(int row, int column, QColor &, QColor &text) const
 {
-    const DataGrid *grid = m_ui->grdData;
+    const DataGrid *grid = grdData();
     if (grid->column(column).caption != u"Amount")
         return;
     const int f = grid->fieldOfColumn(column);
-    if (f >= 0 && moneyOf(m_aqData->value(row, f)).isNegative())
+    if (f >= 0 && moneyOf(aq_Data()->value(row, f)).isNegative())
         text = AlertColour;
 }
 
@@ -315,79 +319,9 @@ void TfrmPaymentListForm::colourDueCell(int row, int column, QColor &background,
         background = AlertColour;
 }
 
-void TfrmPaymentListForm::LoadList()
-{
-    OpenGridQuery(objectName(), ViewName, m_aqData, m_ui->grdData, u"select * from "_s + ViewName, WhereText,
-                  u" order by IncID"_s);
-    // Replaces the text the scroll handler wrote while the query opened.
-    if (auto *panel = m_ui->sBar->findChild<QLabel *>(u"sBarPanel0"_s))
-        panel->setText(u"Record count:"_s + QString::number(m_aqData->RecordCount()) + u'.');
-}
-
-void TfrmPaymentListForm::aq_DataAfterScroll()
-{
-    if (auto *panel = m_ui->sBar->findChild<QLabel *>(u"sBarPanel0"_s))
-        panel->setText(u" Record count: "_s + QString::number(m_aqData->RecordCount()));
-}
-
-void TfrmPaymentListForm::SBAddClick()
-{
-    const bool saved = NewRow([this] {
-        auto editor = std::make_unique<TfrmPaymentEditForm>(this);
-        editor->Mode = 1;
-        return editor;
-    });
-    if (saved)
-        ItemsChanged = true;
-}
-
-void TfrmPaymentListForm::SBEditClick()
-{
-    const bool saved = EditRow([this](const QString &key) {
-        auto editor = std::make_unique<TfrmPaymentEditForm>(this);
-        editor->Mode = 0;
-        editor->KeyValue = key;
-        return editor;
-    });
-    if (saved)
-        ItemsChanged = true;
-}
-
-void TfrmPaymentListForm::RzToolButton2Click()
-{
-    if (!PermissionCheck(RightCode("03")))
-        return;
-    if (m_aqData->IsEmpty())
-        return;
-    DataGrid *grid = m_ui->grdData;
-    const QList<int> rows = grid->selectedRows();
-    if (rows.isEmpty()) {
-        ShowPlainMessage(this, u"please select the data you want to delete."_s, u"Message"_s,
-                         QMessageBox::Information);
-        return;
-    }
-    if (ShowPlainMessage(this, u"do you want to delete the record?"_s, u"Message"_s, QMessageBox::Information,
-                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        != QMessageBox::Yes)
-        return;
-
-    DeleteSelectedRows(
-        rows,
-        [this](const QString &key) {
-            DeleteRow(key);
-            ItemsChanged = true;
-        },
-        [this] { LoadList(); });
-}
-
-void TfrmPaymentListForm::SBPrintClick()
-{
-    SearchRows(std::make_unique<TfrmPaymentQueryForm>(this));
-}
-
 void TfrmPaymentListForm::pgListChange(int index)
 {
-    if (m_ui->pgList->widget(index) == m_ui->tabDue) {
+    if (pageControl()->widget(index) == m_tabDue) {
         setHeader(u"Due List"_s, u"Display due list"_s);
         // A first computation already sees every change to the items.
         if (!m_dueComputed)
@@ -398,10 +332,10 @@ void TfrmPaymentListForm::pgListChange(int index)
         return;
     }
     setHeader(u"income and expense"_s, u"Definition of income and expense items"_s);
-    const QString key = m_aqData->IsEmpty() ? QString() : m_aqData->text(KeyField);
+    const QString key = aq_Data()->IsEmpty() ? QString() : aq_Data()->text(KeyField);
     LoadList();
     if (!key.isEmpty())
-        m_aqData->Locate(KeyField, key);
+        aq_Data()->Locate(KeyField, key);
 }
 
 void TfrmPaymentListForm::recompute(const std::function<void()> &change)

@@ -34,12 +34,8 @@ public:
 
     void SetSaveFileChooser(SaveFileChooser chooser);
 
-    void LoadList() override;
-    void SBAddClick();
-    void SBEditClick() override;
-    void RzToolButton2Click();
-    void SBPrintClick();
-    void aq_DataAfterScroll();
+    static ListWindowDescription Description();
+
     void pgListChange(int index);
 
     void btnYearPriorClick();
@@ -68,22 +64,22 @@ public:
     // The period as the report receives it: from-date " to " to-date, short format.
     QString PeriodText() const;
 
-    DataGrid *grdData() const;
     DataGrid *grdDue() const;
-    Query *aq_Data() const { return m_aqData; }
     Query *aq_Due() const { return m_aqDue; }
     QDateEdit *dtpBegin() const;
     QDateEdit *dtpEnd() const;
     QLineEdit *edtIncome() const;
     QLineEdit *edtExpense() const;
     QLineEdit *edtEndingBalance() const;
-    // The first panel of sBar, and panel 0 to 2 of sDueBar.
-    QString StatusText() const;
+    // Panel 0 to 2 of sDueBar.
     QString DueStatusText(int panel) const;
 
 Q_SIGNALS:
     // After every computation of the due list that reached the grid.
     void DueListRefreshed();
+
+protected:
+    void RowsChanged() override;
 
 private:
     void setupDueGrid();
@@ -96,10 +92,9 @@ private:
     void showPeriod();
     void showTotals();
     int dueIndexOf(int gridRow) const;
-    void setHeader(const QString &topic, const QString &describ);
 
     std::unique_ptr<Ui::frmPaymentListForm> m_ui;
-    Query *m_aqData;
+    QWidget *m_tabDue;
     Query *m_aqDue;
     DueList m_due;
     bool m_dueComputed = false;

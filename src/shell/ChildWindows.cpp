@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QHash>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QHash<QString, ChildFactory> &childOverrides()
 {
@@ -37,14 +39,30 @@ void SetOpenAccountDialogFactory(DialogFactory factory)
     openAccountOverride() = std::move(factory);
 }
 
+namespace {
+template<class Window>
+QWidget *makeChild(QWidget *owner, const QString &mode)
+{
+    return new Window(owner, mode);
+}
+}
+
+const QList<ModuleEntry> &ModuleTable()
+{
+    static const QList<ModuleEntry> table = {
+        {u"0102"_s, makeChild<TfrmgroupListForm>, u"dxBarButton40"_s, u"groupListItems1"_s},
+        {u"0201"_s, makeChild<TfrmPaymentListForm>, u"dxBarButton105"_s, u"RzGroup2Items0"_s},
+    };
+    return table;
+}
+
 ChildFactory ChildWindowFactory(const QString &moduleCode)
 {
     if (childOverrides().contains(moduleCode))
         return childOverrides().value(moduleCode);
-    if (moduleCode == QLatin1String("0102"))
-        return [](QWidget *owner, const QString &mode) -> QWidget * { return new TfrmgroupListForm(owner, mode); };
-    if (moduleCode == QLatin1String("0201"))
-        return [](QWidget *owner, const QString &mode) -> QWidget * { return new TfrmPaymentListForm(owner, mode); };
+    for (const ModuleEntry &module : ModuleTable())
+        if (module.code == moduleCode)
+            return module.window;
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "ChildWindows.h"
 #include "CurrentAccount.h"
 #include "ExternalTools.h"
+#include "HandlerGuard.h"
 #include "Messages.h"
 #include "NavigationBar.h"
 #include "ProgramDir.h"
@@ -27,6 +28,8 @@
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
 
 bool MainFormShown = false;
 
@@ -65,6 +68,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
 
     buildMenusAndToolbar();
     buildNavigation();
+    wireModules();
     buildStatusBar();
     buildTray();
 
@@ -83,7 +87,6 @@ QAction *TfrmMainForm::action(const QString &objectName) const
 void TfrmMainForm::buildMenusAndToolbar()
 {
     QStyle *s = style();
-    auto has = [](const QString &code) { return bool(ChildWindowFactory(code)); };
     auto wire = [this, s](QAction *a, QStyle::StandardPixmap icon, void (TfrmMainForm::*handler)(), bool enabled) {
         if (icon != QStyle::SP_CustomBase)
             a->setIcon(s->standardIcon(icon));
@@ -96,10 +99,8 @@ void TfrmMainForm::buildMenusAndToolbar()
     wire(ui.dxBarButton2Tool, QStyle::SP_DirOpenIcon, &TfrmMainForm::dxBarButton2Click, ui.dxBarButton2->isEnabled());
     wire(ui.dxBarButton93, QStyle::SP_DialogSaveButton, &TfrmMainForm::dxBarButton93Click, bool(BackupDialogFactory()));
     wire(ui.dxBarButton4, QStyle::SP_DialogCloseButton, &TfrmMainForm::dxBarButton4Click, true);
-    wire(ui.dxBarButton40, QStyle::SP_FileDialogListView, &TfrmMainForm::dxBarButton40Click, has(QStringLiteral("0102")));
-    wire(ui.dxBarButton105, QStyle::SP_FileDialogDetailedView, &TfrmMainForm::dxBarButton105Click,
-         has(QStringLiteral("0201")));
-    wire(ui.dxBarButton62, QStyle::SP_CustomBase, &TfrmMainForm::dxBarButton62Click, has(QStringLiteral("0301")));
+    ui.dxBarButton40->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    ui.dxBarButton105->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     wire(ui.dxBarButton63, QStyle::SP_CustomBase, &TfrmMainForm::RzGroup3Items1Click, true);
     wire(ui.dxBarButton64, QStyle::SP_CustomBase, &TfrmMainForm::RzGroup3Items2Click, true);
     wire(ui.dxBarButton61, QStyle::SP_FileDialogInfoView, &TfrmMainForm::dxBarButton61Click,
@@ -113,25 +114,16 @@ void TfrmMainForm::buildMenusAndToolbar()
 void TfrmMainForm::buildNavigation()
 {
     QStyle *s = style();
-    auto has = [](const QString &code) { return bool(ChildWindowFactory(code)); };
-    auto open = [this](const char *code) { return [this, code] { OpenChildWindow(QLatin1String(code)); }; };
-
     m_groupBar->addGroup(QStringLiteral("groupList"), QStringLiteral("Income && Expense"), false);
-    QToolButton *b = m_groupBar->addItem(QStringLiteral("groupListItems1"), QStringLiteral("Group"),
-                                         s->standardIcon(QStyle::SP_FileDialogListView));
-    b->setEnabled(has(QStringLiteral("0102")));
-    connect(b, &QToolButton::clicked, this, open("0102"));
-    b = m_groupBar->addItem(QStringLiteral("RzGroup2Items0"), QStringLiteral("Income and expense"),
-                            s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    b->setEnabled(has(QStringLiteral("0201")));
-    connect(b, &QToolButton::clicked, this, open("0201"));
+    m_groupBar->addItem(QStringLiteral("groupListItems1"), QStringLiteral("Group"),
+                        s->standardIcon(QStyle::SP_FileDialogListView));
+    m_groupBar->addItem(QStringLiteral("RzGroup2Items0"), QStringLiteral("Income and expense"),
+                        s->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     m_groupBar->addGroup(QStringLiteral("RzGroup3"), QStringLiteral("Tools"), false);
-    b = m_groupBar->addItem(QStringLiteral("RzGroup3Items0"), QStringLiteral("Address Book"),
-                            s->standardIcon(QStyle::SP_DirHomeIcon));
-    b->setEnabled(has(QStringLiteral("0301")));
-    connect(b, &QToolButton::clicked, this, open("0301"));
-    b = m_groupBar->addItem(QStringLiteral("RzGroup3Items1"), QStringLiteral("Calculator"),
+    m_groupBar->addItem(QStringLiteral("RzGroup3Items0"), QStringLiteral("Address Book"),
+                        s->standardIcon(QStyle::SP_DirHomeIcon));
+    QToolButton *b = m_groupBar->addItem(QStringLiteral("RzGroup3Items1"), QStringLiteral("Calculator"),
                             s->standardIcon(QStyle::SP_ComputerIcon));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::RzGroup3Items1Click);
     b = m_groupBar->addItem(QStringLiteral("RzGroup3Items2"), QStringLiteral("Note book"),
@@ -156,6 +148,30 @@ void TfrmMainForm::buildNavigation()
                             s->standardIcon(QStyle::SP_DialogCloseButton));
     b->setStyleSheet(QStringLiteral("color: red;"));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton4Click);
+}
+
+void TfrmMainForm::wireModules()
+{
+    // The entries of the modules; one that no module of the table names stays disabled.
+    const QStringList actions = {u"dxBarButton40"_s, u"dxBarButton105"_s, u"dxBarButton62"_s};
+    const QStringList items = {u"groupListItems1"_s, u"RzGroup2Items0"_s, u"RzGroup3Items0"_s};
+    for (const QString &name : actions)
+        action(name)->setEnabled(false);
+    for (const QString &name : items)
+        m_groupBar->item(name)->setEnabled(false);
+    for (const ModuleEntry &module : ModuleTable()) {
+        const QString code = module.code;
+        auto open = GuardedCall([this, code] { OpenChildWindow(code); });
+        const bool available = bool(ChildWindowFactory(code));
+        if (QAction *a = action(module.menuAction)) {
+            a->setEnabled(available);
+            connect(a, &QAction::triggered, this, open);
+        }
+        if (QToolButton *item = m_groupBar->item(module.navigationItem)) {
+            item->setEnabled(available);
+            connect(item, &QToolButton::clicked, this, open);
+        }
+    }
 }
 
 void TfrmMainForm::buildStatusBar()
@@ -330,21 +346,6 @@ void TfrmMainForm::runDialog(const std::function<QDialog *(QWidget *)> &factory)
 void TfrmMainForm::dxBarButton2Click()
 {
     OpenAnotherAccount();
-}
-
-void TfrmMainForm::dxBarButton40Click()
-{
-    OpenChildWindow(QStringLiteral("0102"));
-}
-
-void TfrmMainForm::dxBarButton105Click()
-{
-    OpenChildWindow(QStringLiteral("0201"));
-}
-
-void TfrmMainForm::dxBarButton62Click()
-{
-    OpenChildWindow(QStringLiteral("0301"));
 }
 
 void TfrmMainForm::dxBarButton93Click()

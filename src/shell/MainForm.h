@@ -46,9 +46,6 @@ public:
     QList<QMdiSubWindow *> childFrames() const;
 
     void dxBarButton2Click();   // Open Account
-    void dxBarButton40Click();  // Group
-    void dxBarButton105Click(); // Income & Expense
-    void dxBarButton62Click();  // Address Book
     void dxBarButton93Click();  // Backup
     void dxBarButton4Click();   // Exit
     void dxBarButton61Click();  // Report Title
@@ -70,6 +67,7 @@ private:
     void RzSizePanel1HotSpotClick();
     void buildMenusAndToolbar();
     void buildNavigation();
+    void wireModules();
     void buildStatusBar();
     void buildTray();
     void runDialog(const std::function<class QDialog *(QWidget *)> &factory);

@@ -2,7 +2,7 @@
 #include "PasswordHash.h"
 #include "ProgramDir.h"
 #include "AccountTestSupport.h"
-#include "TestSupport.h"
+#include "TestLayout.h"
 
 #include <QDir>
 #include <QFileInfo>
