@@ -1,4 +1,5 @@
 #include "DatabaseBackupForm.h"
+#include "Skin.h"
 #include "ui_DatabaseBackupForm.h"
 
 #include "AccountRegistry.h"
@@ -62,12 +63,7 @@ TfrmDatabaseBackupForm::TfrmDatabaseBackupForm(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFixedSize(size());
-    QPalette white = m_ui->pelTop->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_ui->pelTop->setPalette(white);
-    QFont title = m_ui->Label1->font();
-    title.setPixelSize(16);
-    m_ui->Label1->setFont(title);
+    ApplySkin();
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
     m_ui->edtPath->installEventFilter(this);
     connect(m_ui->btn1, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btn1Click);

@@ -1,4 +1,5 @@
 #include "EnterAccountPwdForm.h"
+#include "Skin.h"
 #include "ui_EnterAccountPwdForm.h"
 
 #include "CurrentAccount.h"
@@ -11,9 +12,7 @@ TfrmEnterAccountPwdForm::TfrmEnterAccountPwdForm(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmEnterAccountPwdForm>())
 {
     m_ui->setupUi(this);
-    QPalette header = m_ui->Panel1->palette();
-    header.setColor(QPalette::Window, Qt::white);
-    m_ui->Panel1->setPalette(header);
+    ApplySkin();
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TfrmEnterAccountPwdForm::btnOkClick);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmEnterAccountPwdForm::Button1Click);

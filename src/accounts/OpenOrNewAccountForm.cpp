@@ -60,14 +60,6 @@ public:
     }
 };
 
-void setBackground(QWidget *widget, const QColor &colour)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Window, colour);
-    widget->setPalette(p);
-    widget->setAutoFillBackground(true);
-}
-
 } // namespace
 
 void TfrmOpenOrNewAccountForm::SetModalRunner(ModalRunner runner)
@@ -88,10 +80,6 @@ TfrmOpenOrNewAccountForm::TfrmOpenOrNewAccountForm(QWidget *parent)
     m_ui->setupUi(this);
     setFixedSize(size());
 
-    setBackground(this, QColor(240, 248, 255));
-    setBackground(m_ui->Panel1, QColor(200, 225, 250));
-    setBackground(m_ui->Panel2, QColor(200, 225, 250));
-    setBackground(m_ui->Image1, QColor(170, 205, 240));
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(64, 64));
     QFont big = m_ui->Label1->font();
     big.setPixelSize(20);

@@ -1,4 +1,5 @@
 #include "SetAccountPasswordForm.h"
+#include "Skin.h"
 #include "ui_SetAccountPasswordForm.h"
 
 #include "Messages.h"
@@ -9,9 +10,7 @@ TfrmSetAccountPasswordForm::TfrmSetAccountPasswordForm(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmSetAccountPasswordForm>())
 {
     m_ui->setupUi(this);
-    QPalette header = m_ui->Panel1->palette();
-    header.setColor(QPalette::Window, Qt::white);
-    m_ui->Panel1->setPalette(header);
+    ApplySkin();
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TfrmSetAccountPasswordForm::btnOkClick);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmSetAccountPasswordForm::Button1Click);

@@ -1,4 +1,5 @@
 #include "ColumnSettingForm.h"
+#include "Skin.h"
 #include "ui_ColumnSettingForm.h"
 
 #include "Connection.h"
@@ -26,9 +27,7 @@ TfrmColumnSettingForm::TfrmColumnSettingForm(QWidget *parent)
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(502, 283);
 
-    QPalette white = m_ui->pelTop->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_ui->pelTop->setPalette(white);
+    ApplySkin();
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(40, 40));
 
     // The font is as high as a row: the largest pixel size whose line fits 20 pixels.

@@ -1,4 +1,5 @@
 #include "TTBas.h"
+#include "Skin.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -13,6 +14,7 @@
 TTBas::TTBas(QWidget *parent)
     : QDialog(parent)
 {
+    ApplySkin();
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(13);
     setFont(f);

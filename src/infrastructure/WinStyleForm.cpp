@@ -18,10 +18,6 @@ TfrmWinStyleForm::TfrmWinStyleForm(QWidget *parent)
     m_panel1 = new QWidget(this);
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setFixedHeight(71);
-    m_panel1->setAutoFillBackground(true);
-    QPalette white = m_panel1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_panel1->setPalette(white);
     m_label1 = new QLabel(QStringLiteral("功能介绍"), m_panel1);
     m_label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = m_label1->font();

@@ -16,10 +16,6 @@ TfrmSelectGroupForm::TfrmSelectGroupForm(QWidget *parent)
     : TTBas(parent), m_ui(std::make_unique<Ui::frmSelectGroupForm>())
 {
     m_ui->setupUi(this);
-    m_ui->pelTop->setAutoFillBackground(true);
-    QPalette white = m_ui->pelTop->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_ui->pelTop->setPalette(white);
 
     QTreeWidget *tree = m_ui->tlGroup;
     tree->setColumnHidden(ColGroupId, true);

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "NavigationBar.h"
 #include "ProgramDir.h"
+#include "Skin.h"
 #include "ui_MainForm.h"
 
 #include <QAction>
@@ -72,9 +73,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     buildStatusBar();
     buildTray();
 
-    QFile skin(QStringLiteral(":/forms/skin.qss"));
-    if (skin.open(QIODevice::ReadOnly))
-        setStyleSheet(QString::fromUtf8(skin.readAll()));
+    ApplySkin();
 }
 
 TfrmMainForm::~TfrmMainForm() = default;
