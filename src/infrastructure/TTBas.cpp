@@ -1,4 +1,5 @@
 #include "TTBas.h"
+#include "HandlerGuard.h"
 #include "Skin.h"
 
 #include <QAbstractSpinBox>
@@ -149,7 +150,9 @@ void TTBas::showEvent(QShowEvent *event)
         b->setDefault(false);
     }
     QDialog::showEvent(event);
-    FormShow();
+    // A window whose rows cannot be read does not stay open without them.
+    if (!RunGuarded([this] { FormShow(); }))
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
 void TTBas::keyPressEvent(QKeyEvent *event)

@@ -246,14 +246,32 @@ private Q_SLOTS:
 
     void entriesWithoutWindowAreDisabled()
     {
-        SetChildWindowFactory(QStringLiteral("0301"), {});
+        // The address book has no module yet: its entries stay off even with a window to open.
         TfrmMainForm form;
-        if (!ChildWindowFactory(QStringLiteral("0301"))) {
-            QVERIFY(!form.action(QStringLiteral("dxBarButton62"))->isEnabled());
-            QVERIFY(!form.RzGroupBar1()->item(QStringLiteral("RzGroup3Items0"))->isEnabled());
-        }
+        QVERIFY(!form.action(QStringLiteral("dxBarButton62"))->isEnabled());
+        QVERIFY(!form.RzGroupBar1()->item(QStringLiteral("RzGroup3Items0"))->isEnabled());
         QVERIFY(form.action(QStringLiteral("dxBarButton105"))->isEnabled());
         QVERIFY(form.RzGroupBar1()->item(QStringLiteral("RzGroup2Items0"))->isEnabled());
+    }
+
+    void moduleTableOpensEachCodeOnce()
+    {
+        TfrmMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QStringList opened;
+        for (const ModuleEntry &module : ModuleTable()) {
+            form.action(module.menuAction)->trigger();
+            form.RzGroupBar1()->item(module.navigationItem)->click();
+            form.action(module.menuAction)->trigger();
+            opened << module.code;
+            QStringList hints;
+            for (QMdiSubWindow *sw : form.childFrames())
+                hints << sw->widget()->property("Hint").toString();
+            QCOMPARE(hints, opened);
+            QCOMPARE(form.imgClient()->activeSubWindow()->widget()->property("Hint").toString(), module.code);
+        }
+        QCOMPARE(g_created, int(ModuleTable().size()));
     }
 
     void splash()

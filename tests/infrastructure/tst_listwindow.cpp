@@ -1,0 +1,176 @@
+#include "ChildWindows.h"
+#include "Connection.h"
+#include "DataGrid.h"
+#include "GroupListForm.h"
+#include "MainForm.h"
+#include "PaymentListForm.h"
+#include "Query.h"
+#include "Tdm.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using MakeWindow = std::function<TListWindow *()>;
+
+QStringList keysInList(const TListWindow &list)
+{
+    QStringList keys;
+    const Query *q = list.aq_Data();
+    for (int r = 0; r < q->RecordCount(); ++r)
+        keys << q->value(r, q->fieldIndex(list.KeyField)).toString();
+    return keys;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MakeWindow)
+
+// The list-window family, driven through two of its members.
+class TestListWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempProgramDir> m_dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<TempProgramDir>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(OpenTestBook());
+        // Two groups that no item uses, so the group list may delete them.
+        dm->adc->Execute(u"insert into xt_tc_group (GroupName) values ('Spare')"_s);
+        dm->adc->Execute(u"insert into xt_tc_group (GroupName) values ('Unused')"_s);
+    }
+
+    void cleanup()
+    {
+        m_dir.reset();
+    }
+
+    void failingDeleteReloadsBeforeTheErrorBox_data()
+    {
+        QTest::addColumn<MakeWindow>("make");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<QStringList>("selected");
+
+        QTest::newRow("groups") << MakeWindow([] { return new TfrmgroupListForm(nullptr, u"0"_s); })
+                                << u"xt_tc_group"_s << u"groupID"_s << QStringList({u"7"_s, u"8"_s});
+        QTest::newRow("items") << MakeWindow([] { return new TfrmPaymentListForm(nullptr, u"0"_s); })
+                               << u"xt_td_Payment"_s << u"IncID"_s << QStringList({u"3"_s, u"4"_s});
+    }
+
+    void failingDeleteReloadsBeforeTheErrorBox()
+    {
+        QFETCH(MakeWindow, make);
+        QFETCH(QString, table);
+        QFETCH(QString, keyField);
+        QFETCH(QStringList, selected);
+
+        // The second row's delete fails after the first one went through.
+        dm->adc->Execute(u"create trigger keep before delete on %1 when old.%2=%3 "
+                         "begin select raise(abort, 'row kept by a trigger'); end"_s.arg(table, keyField,
+                                                                                          selected.last()));
+        std::unique_ptr<TListWindow> list(make());
+        list->setAttribute(Qt::WA_DeleteOnClose, false);
+        const QStringList before = keysInList(*list);
+        list->grdData()->selectRow(int(before.indexOf(selected.first())));
+        list->grdData()->selectRow(int(before.indexOf(selected.last())), true);
+        list->show();
+
+        QStringList keysAtError;
+        QStringList errors;
+        SetMessageHook([&](const MessageRequest &r) {
+            if (r.icon == QMessageBox::Critical) {
+                errors << r.text;
+                keysAtError = keysInList(*list);
+            }
+            return QMessageBox::Yes;
+        });
+        list->toolButton(ListButton::Delete)->click();
+        SetMessageHook({});
+
+        QCOMPARE(errors, QStringList({u"row kept by a trigger"_s}));
+        QStringList expected = before;
+        expected.removeAll(selected.first());
+        QCOMPARE(keysAtError, expected);
+        QCOMPARE(keysInList(*list), expected);
+        QVERIFY(list->isVisible());
+    }
+
+    void membersShowTheirTexts_data()
+    {
+        QTest::addColumn<MakeWindow>("make");
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("visibleButtons");
+        QTest::addColumn<QString>("countText");
+        QTest::addColumn<QString>("scrollText");
+
+        QTest::newRow("groups") << MakeWindow([] { return new TfrmgroupListForm(nullptr, u"0"_s); })
+                                << u"frmgroupListForm"_s << u"group List"_s << u"List"_s
+                                << QStringList({u"New(&A)"_s, u"Edit(&E)"_s, u"Delete(&D)"_s, u"Search(&Q)"_s,
+                                                u"Close(&C)"_s})
+                                << u"Record count:8."_s << u" Total 8 records,the current record2"_s;
+        QTest::newRow("items") << MakeWindow([] { return new TfrmPaymentListForm(nullptr, u"0"_s); })
+                               << u"frmPaymentListForm"_s << u"Income & Expense"_s << u"Income and Expense"_s
+                               << QStringList({u"New(&A)"_s, u"Edit(&E)"_s, u"Delete(&D)"_s, u"Search(&Q)"_s,
+                                               u"Custom(&U)"_s, u"Close(&C)"_s})
+                               << u"Record count:19."_s << u" Record count: 19"_s;
+    }
+
+    void membersShowTheirTexts()
+    {
+        QFETCH(MakeWindow, make);
+        QFETCH(QString, component);
+        QFETCH(QString, caption);
+        QFETCH(QString, page);
+        QFETCH(QStringList, visibleButtons);
+        QFETCH(QString, countText);
+        QFETCH(QString, scrollText);
+
+        std::unique_ptr<TListWindow> list(make());
+        list->setAttribute(Qt::WA_DeleteOnClose, false);
+        list->show();
+        QCOMPARE(list->objectName(), component);
+        QCOMPARE(list->windowTitle(), caption);
+        QCOMPARE(list->pageControl()->tabText(0), page);
+        QStringList shown;
+        for (auto *b : list->findChildren<QToolButton *>())
+            if (b->isVisible() && b->parentWidget()->objectName() == u"plToolbar")
+                shown << b->text();
+        QCOMPARE(shown, visibleButtons);
+        QCOMPARE(list->StatusText(), countText);
+        list->aq_Data()->setRow(1);
+        QCOMPARE(list->StatusText(), scrollText);
+    }
+
+    void windowThatCannotLoadDoesNotStayOpen()
+    {
+        dm->adc->Execute(u"alter table xt_tc_group rename to xt_tc_group_gone"_s);
+        TfrmMainForm main;
+        main.show();
+        MessageRecorder messages;
+        main.action(u"dxBarButton40"_s)->trigger();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
+        QVERIFY(messages.lastText().contains(u"xt_tc_group"_s));
+        QVERIFY(main.childFrames().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestListWindow)
+#include "tst_listwindow.moc"
