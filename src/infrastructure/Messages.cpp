@@ -1,9 +1,9 @@
 #include "Messages.h"
 
-#include "Public.h"
 #include "Tdm.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QWidget>
 
 namespace {
@@ -12,6 +12,29 @@ MessageHook &hook()
     static MessageHook h;
     return h;
 }
+
+// The normal arrow while a box is up over long work; the work's hourglass
+// comes back when the box is gone.
+class ArrowWhileShown
+{
+public:
+    ArrowWhileShown()
+        : m_pushed(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_pushed)
+            QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~ArrowWhileShown()
+    {
+        if (m_pushed)
+            QApplication::restoreOverrideCursor();
+    }
+    ArrowWhileShown(const ArrowWhileShown &) = delete;
+    ArrowWhileShown &operator=(const ArrowWhileShown &) = delete;
+
+private:
+    bool m_pushed;
+};
 
 void showSessionError(const QString &text)
 {
@@ -32,6 +55,7 @@ QMessageBox::StandardButton ShowPlainMessage(QWidget *owner, const QString &text
                                              QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton defaultButton)
 {
+    const ArrowWhileShown arrow;
     if (hook())
         return hook()(MessageRequest{owner, text, caption, icon, buttons, defaultButton});
     // Texts keep their carriage returns; the box shows them as line breaks.
@@ -43,7 +67,6 @@ QMessageBox::StandardButton ShowPlainMessage(QWidget *owner, const QString &text
         box.setDefaultButton(defaultButton);
     if (!owner)
         box.setWindowModality(Qt::ApplicationModal);
-    SetArrowCursor();
     const int r = box.exec();
     return static_cast<QMessageBox::StandardButton>(r);
 }

@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 Money Money::fromDouble(double value)
@@ -10,22 +12,30 @@ Money Money::fromDouble(double value)
 Money Money::fromString(const QString &text, bool *ok)
 {
     QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
     bool negative = false;
     if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
         negative = t.startsWith(QLatin1Char('-'));
         t.remove(0, 1);
     }
     const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? t : t.left(dot);
+    QString whole = dot < 0 ? t : t.left(dot);
     QString frac = dot < 0 ? QString() : t.mid(dot + 1);
+    // Thousands separators only between groups of three digits: "12,345,678".
+    bool grouped = true;
+    if (whole.contains(QLatin1Char(','))) {
+        const QStringList groups = whole.split(QLatin1Char(','));
+        grouped = !groups.first().isEmpty() && groups.first().size() <= 3;
+        for (qsizetype i = 1; i < groups.size(); ++i)
+            grouped = grouped && groups.at(i).size() == 3;
+        whole.remove(QLatin1Char(','));
+    }
     auto digitsOnly = [](const QString &s) {
         for (QChar c : s)
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return false;
         return true;
     };
-    if ((whole.isEmpty() && frac.isEmpty()) || !digitsOnly(whole) || !digitsOnly(frac) || whole.size() > 14) {
+    if ((whole.isEmpty() && frac.isEmpty()) || !grouped || !digitsOnly(whole) || !digitsOnly(frac) || whole.size() > 14) {
         if (ok)
             *ok = false;
         return {};

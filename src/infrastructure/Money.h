@@ -14,7 +14,8 @@ public:
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { Money m; m.m_units = units; return m; }
     static Money fromDouble(double value);
-    // Accepts "1234", "-12.5", "1,234.5678"; more than four decimals round half away from zero.
+    // Accepts "1234", "-12.5", "1,234.5678" (separators only between groups of three digits);
+    // more than four decimals round half away from zero.
     static Money fromString(const QString &text, bool *ok = nullptr);
 
     constexpr qint64 units() const { return m_units; }

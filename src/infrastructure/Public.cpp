@@ -18,15 +18,12 @@ bool PermissionCheck(const QString &)
 
 void SetWaitCursor()
 {
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
-    else
-        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
 void SetArrowCursor()
 {
-    while (QApplication::overrideCursor())
+    if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
 

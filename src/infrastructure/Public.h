@@ -7,11 +7,14 @@ class QWidget;
 // Grants every right code; list windows ask before each toolbar operation.
 bool PermissionCheck(const QString &rightCode);
 
-// Hourglass and arrow around long database work.
+// Hourglass and arrow around long database work, called in pairs: SetWaitCursor
+// shows the hourglass, SetArrowCursor takes back that one hourglass and leaves
+// an outer one in place.
 void SetWaitCursor();
 void SetArrowCursor();
 
-// The hourglass for the life of the object; the arrow comes back also when the work throws.
+// The hourglass for the life of the object, nestable; the cursor before it comes
+// back also when the work throws.
 class WaitCursor
 {
 public:

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,6 +17,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -258,8 +261,19 @@ FieldType FieldTypeFromDeclared(const QString &declaredType)
 }
 
 Query::Query(Connection *connection, QObject *parent)
-    : QObject(parent), m_connection(connection)
+    : QObject(parent), m_connection(connection), m_hasConnection(connection != nullptr)
 {
+}
+
+void Query::setConnection(Connection *connection)
+{
+    m_connection = connection;
+    m_hasConnection = connection != nullptr;
+}
+
+Connection *Query::connection() const
+{
+    return m_connection.data();
 }
 
 int Query::fieldIndex(const QString &name) const
@@ -276,23 +290,31 @@ void Query::requireActive() const
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
+Connection *Query::openConnection() const
+{
+    if (m_hasConnection && !m_connection)
+        throw DbError(u"The connection of the query is gone."_s);
+    if (!m_connection || !m_connection->Connected())
+        throw DbError(u"Operation is not allowed when the object is closed."_s);
+    return m_connection.data();
+}
+
 void Query::Open()
 {
     if (m_state != State::Inactive)
         return;
-    load();
+    adopt(fetch());
 }
 
-void Query::load()
+Query::Result Query::fetch() const
 {
-    if (!m_connection || !m_connection->Connected())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    QSqlQuery q(m_connection->database());
+    QSqlQuery q(openConnection()->database());
     q.setForwardOnly(true);
     if (!q.exec(m_sql))
         throw DbError(errorText(q.lastError()));
 
-    QList<Field> fields;
+    Result result;
+    QList<Field> &fields = result.fields;
     const QSqlRecord rec = q.record();
     sqlite3_stmt *stmt = nullptr;
     const QVariant handle = q.result() ? q.result()->handle() : QVariant();
@@ -309,7 +331,6 @@ void Query::load()
         fields << f;
     }
 
-    QList<QVector<QVariant>> rows;
     const int n = int(fields.size());
     while (q.next()) {
         QVector<QVariant> row(n);
@@ -319,17 +340,21 @@ void Query::load()
                 fields[i].type = typeFromValue(raw);
             row[i] = fromStorage(fields.at(i).type, raw);
         }
-        rows << std::move(row);
+        result.rows << std::move(row);
     }
     if (q.lastError().isValid())
         throw DbError(errorText(q.lastError()));
     for (Field &f : fields)
         if (f.type == FieldType::Unknown)
             f.type = FieldType::Text;
+    return result;
+}
 
+void Query::adopt(Result result)
+{
     m_memory = false;
-    m_fields = fields;
-    m_rows = std::move(rows);
+    m_fields = std::move(result.fields);
+    m_rows = std::move(result.rows);
     m_state = State::Browse;
     m_pending.clear();
     applySort();
@@ -356,9 +381,7 @@ void Query::Close()
 
 void Query::ExecSql()
 {
-    if (!m_connection)
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    m_connection->Execute(m_sql);
+    openConnection()->Execute(m_sql);
 }
 
 void Query::Requery()
@@ -367,8 +390,8 @@ void Query::Requery()
         First();
         return;
     }
-    m_state = State::Inactive;
-    load();
+    // Everything is read before anything is replaced, so a failure leaves the rows.
+    adopt(fetch());
 }
 
 void Query::CreateDataSet(const QList<Field> &fields)
@@ -588,11 +611,13 @@ QString Query::updateTable() const
 QString Query::primaryKey(const QString &table) const
 {
     QSqlQuery q(m_connection->database());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+    // Bound, so that any table name works without quoting.
+    q.prepare(u"select name from pragma_table_info(?) where pk=1"_s);
+    q.addBindValue(table);
+    if (!q.exec())
         throw DbError(errorText(q.lastError()));
-    while (q.next())
-        if (q.value(5).toInt() == 1)
-            return q.value(1).toString();
+    if (q.next())
+        return q.value(0).toString();
     throw DbError(QStringLiteral("Table '%1' has no key to post by.").arg(table));
 }
 
@@ -647,33 +672,34 @@ void Query::Post()
         }
         return;
     }
-    if (!m_connection || !m_connection->Connected())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    const QSqlDatabase db = openConnection()->database();
     const QString table = updateTable();
     if (table.isEmpty())
         throw DbError(QStringLiteral("The statement names no table to post to."));
     const QString key = primaryKey(table);
     const int keyColumn = fieldIndex(key);
 
-    QSqlQuery q(m_connection->database());
+    const QSqlDriver *driver = db.driver();
+    const QString quotedTable = driver->escapeIdentifier(table, QSqlDriver::TableName);
+    QSqlQuery q(db);
     QStringList columns;
     QVariantList values;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (!m_changed.at(i) || i == keyColumn)
             continue;
-        columns << QStringLiteral("\"%1\"").arg(m_fields.at(i).name);
+        columns << driver->escapeIdentifier(m_fields.at(i).name, QSqlDriver::FieldName);
         values << toStorage(m_fields.at(i).type, m_pending.at(i));
     }
     if (m_state == State::Insert) {
         QString sql;
         if (columns.isEmpty()) {
-            sql = QStringLiteral("insert into \"%1\" default values").arg(table);
+            sql = QStringLiteral("insert into %1 default values").arg(quotedTable);
         } else {
             QStringList marks;
             for (int i = 0; i < columns.size(); ++i)
                 marks << QStringLiteral("?");
-            sql = QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                      .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(quotedTable, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         }
         q.prepare(sql);
         for (const QVariant &v : values)
@@ -695,8 +721,9 @@ void Query::Post()
             QStringList sets;
             for (const QString &c : std::as_const(columns))
                 sets << c + QStringLiteral("=?");
-            q.prepare(QStringLiteral("update \"%1\" set %2 where \"%3\"=?")
-                          .arg(table, sets.join(QLatin1Char(',')), key));
+            q.prepare(QStringLiteral("update %1 set %2 where %3=?")
+                          .arg(quotedTable, sets.join(QLatin1Char(',')),
+                               driver->escapeIdentifier(key, QSqlDriver::FieldName)));
             for (const QVariant &v : values)
                 q.addBindValue(v);
             q.addBindValue(toStorage(m_fields.at(keyColumn).type, m_rows.at(m_order.at(m_current)).at(keyColumn)));

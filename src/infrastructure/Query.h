@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -37,8 +38,8 @@ public:
 
     explicit Query(Connection *connection = nullptr, QObject *parent = nullptr);
 
-    void setConnection(Connection *connection) { m_connection = connection; }
-    Connection *connection() const { return m_connection; }
+    void setConnection(Connection *connection);
+    Connection *connection() const;
     void setSql(const QString &sql) { m_sql = sql; }
     QString sql() const { return m_sql; }
 
@@ -47,6 +48,7 @@ public:
     // Runs the SQL text as a command; the query stays closed.
     void ExecSql();
     // Runs the SQL text again and keeps the sort; the current row goes to the first row.
+    // When the statement fails the query stays exactly as it was.
     void Requery();
     bool Active() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -109,13 +111,22 @@ Q_SIGNALS:
     void rowChanged(int row);
 
 private:
-    void load();
+    struct Result {
+        QList<Field> fields;
+        QList<QVector<QVariant>> rows;
+    };
+    // The connection to run statements on; throws when it is closed or gone.
+    Connection *openConnection() const;
+    Result fetch() const;
+    void adopt(Result result);
     void applySort();
     QString updateTable() const;
     QString primaryKey(const QString &table) const;
     void requireActive() const;
 
-    Connection *m_connection = nullptr;
+    // A window may outlive the session whose connection it was given.
+    QPointer<Connection> m_connection;
+    bool m_hasConnection = false;
     QString m_sql;
     QString m_sort;
     QString m_updateTable;

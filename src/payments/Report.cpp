@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "AppSettings.h"
 #include "CurrentAccount.h"
 #include "DisplayFormat.h"
-#include "IniFile.h"
 #include "Messages.h"
 #include "ProgramDir.h"
 
@@ -194,7 +194,7 @@ void TFrmReportForm::SetPdfFileChooser(FileChooser chooser)
 
 QString TFrmReportForm::ReportTitle()
 {
-    return IniFile(ProgramDir() + u"ini/app.ini"_s).ReadString(u"AppName"_s, u"ReportTitle"_s, u"Due List"_s);
+    return ReportTitleSetting.get();
 }
 
 QString TFrmReportForm::TemplateFileName()

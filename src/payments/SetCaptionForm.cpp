@@ -1,25 +1,13 @@
 #include "SetCaptionForm.h"
 #include "ui_SetCaptionForm.h"
 
-#include "IniFile.h"
-#include "Messages.h"
-#include "ProgramDir.h"
+#include "AppSettings.h"
 #include "Messages.h"
 
-#include <QDir>
 #include <QPushButton>
 #include <QShowEvent>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QString settingsFileName()
-{
-    return ProgramDir() + u"ini/app.ini"_s;
-}
-
-} // namespace
 
 TfrmSetCaptionForm::TfrmSetCaptionForm(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmSetCaptionForm>())
@@ -41,16 +29,15 @@ void TfrmSetCaptionForm::showEvent(QShowEvent *event)
 
 void TfrmSetCaptionForm::FormShow()
 {
-    m_ui->edtCaption->setText(
-        IniFile(settingsFileName()).ReadString(u"Appname"_s, u"ReportTitle"_s, u"Due List"_s));
+    m_ui->edtCaption->setText(ReportTitleSetting.get());
 }
 
 void TfrmSetCaptionForm::btnSaveClick()
 {
-    IniFile ini(settingsFileName());
     // A failed write must not be reported as saved; the dialog stays open.
-    if (!ini.WriteString(u"Appname"_s, u"ReportTitle"_s, m_ui->edtCaption->text())) {
-        ShowErrorText(u"Cannot save the setting to "_s + QDir::toNativeSeparators(ini.fileName()));
+    QString error;
+    if (!ReportTitleSetting.set(m_ui->edtCaption->text(), &error)) {
+        ShowErrorText(error);
         return;
     }
     ShowMessageBox(this, u"Operation is successful"_s, 1);

@@ -1,7 +1,7 @@
 #include "ExeUpdateForm.h"
 #include "ui_ExeUpdateForm.h"
 
-#include "IniFile.h"
+#include "AppSettings.h"
 #include "Messages.h"
 #include "ProgramDir.h"
 #include "Public.h"
@@ -67,11 +67,6 @@ TfrmExeUpdateForm::TfrmExeUpdateForm(QWidget *parent)
 
 TfrmExeUpdateForm::~TfrmExeUpdateForm() = default;
 
-QString TfrmExeUpdateForm::settingsFileName()
-{
-    return ProgramDir() + QStringLiteral("ini/app.ini");
-}
-
 void TfrmExeUpdateForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -81,15 +76,14 @@ void TfrmExeUpdateForm::showEvent(QShowEvent *event)
 
 void TfrmExeUpdateForm::FormShow()
 {
-    m_ui->edtIP->setText(IniFile(settingsFileName())
-                            .ReadString(QStringLiteral("AppName"), QStringLiteral("UpdateIP"), QString()));
+    m_ui->edtIP->setText(UpdateIpSetting.get());
 }
 
 void TfrmExeUpdateForm::Button3Click()
 {
-    IniFile ini(settingsFileName());
-    if (!ini.WriteString(QStringLiteral("AppName"), QStringLiteral("UpdateIP"), m_ui->edtIP->text())) {
-        ShowMessageBox(this, QStringLiteral("Cannot save the setting to ") + QDir::toNativeSeparators(ini.fileName()), 1);
+    QString error;
+    if (!UpdateIpSetting.set(m_ui->edtIP->text(), &error)) {
+        ShowMessageBox(this, error, 1);
         return;
     }
     ShowMessageBox(this, QStringLiteral("保存成功!"), 1);

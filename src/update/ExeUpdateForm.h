@@ -42,8 +42,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static QString settingsFileName();
-
     std::unique_ptr<Ui::frmExeUpdateForm> m_ui;
     QPointer<UpdateCheck> m_check;
 };

@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "AppSettings.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
 
@@ -175,8 +176,7 @@ bool UpdateCheck::run()
     m_serverVersion.clear();
     const auto done = qScopeGuard([this] { m_running = false; });
 
-    const QString updateIP = IniFile(ProgramDir() + QStringLiteral("ini/app.ini"))
-                                 .ReadString(QStringLiteral("AppName"), QStringLiteral("UpdateIP"), QString());
+    const QString updateIP = UpdateIpSetting.get();
     if (updateIP.isEmpty())
         return false;
 

@@ -1,4 +1,5 @@
 #include "DisplayFormat.h"
+#include "Money.h"
 
 #include <QTest>
 
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void money();
     void fromDouble_data();
     void fromDouble();
+    void moneyFromText_data();
+    void moneyFromText();
 };
 
 void tst_DisplayFormat::money_data()
@@ -100,6 +103,41 @@ void tst_DisplayFormat::fromDouble()
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(FormatFloat(pattern, value), expected);
+}
+
+void tst_DisplayFormat::moneyFromText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("units");
+
+    QTest::newRow("plain") << u"1234"_s << true << qint64(12340000);
+    QTest::newRow("one group") << u"1,234"_s << true << qint64(12340000);
+    QTest::newRow("groups and decimals") << u"12,345,678.5"_s << true << qint64(123456785000);
+    QTest::newRow("negative grouped") << u"-1,000.25"_s << true << qint64(-10002500);
+    QTest::newRow("rounds the fifth decimal") << u"0.00005"_s << true << qint64(1);
+    QTest::newRow("no whole part") << u".5"_s << true << qint64(5000);
+    QTest::newRow("groups of one") << u"1,2,3"_s << false << qint64(0);
+    QTest::newRow("group of two") << u"1,23"_s << false << qint64(0);
+    QTest::newRow("leading separator") << u",123"_s << false << qint64(0);
+    QTest::newRow("doubled separator") << u"1,,234"_s << false << qint64(0);
+    QTest::newRow("first group of four") << u"1234,567"_s << false << qint64(0);
+    QTest::newRow("trailing separator") << u"1,"_s << false << qint64(0);
+    QTest::newRow("separator in decimals") << u"1.234,5"_s << false << qint64(0);
+    QTest::newRow("letters") << u"12a"_s << false << qint64(0);
+    QTest::newRow("empty") << QString() << false << qint64(0);
+}
+
+void tst_DisplayFormat::moneyFromText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint64, units);
+    bool parsed = !ok;
+    const Money m = Money::fromString(text, &parsed);
+    QCOMPARE(parsed, ok);
+    if (ok)
+        QCOMPARE(m.units(), units);
 }
 
 QTEST_GUILESS_MAIN(tst_DisplayFormat)

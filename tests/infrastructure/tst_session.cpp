@@ -9,7 +9,12 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
 
 class TestSession : public QObject
 {
@@ -229,6 +234,137 @@ private Q_SLOTS:
         QVERIFY(dm->Connect(QStringLiteral("Sample.tqx")));
         q.Requery();
         QCOMPARE(q.RecordCount(), groups);
+    }
+
+    void failedRequeryKeepsTheRows()
+    {
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
+        Connection *adc = dm->adc;
+        adc->Execute(u"create table Fruit (ID integer primary key, Name text)"_s);
+        adc->Execute(u"insert into Fruit(Name) values ('apple'),('cherry'),('banana')"_s);
+        Query q(adc);
+        q.setSql(u"select * from Fruit"_s);
+        q.Open();
+        q.setSort(u"Name DESC"_s);
+        q.setRow(1);
+        const auto names = [&q] {
+            QStringList list;
+            for (int r = 0; r < q.RecordCount(); ++r)
+                list << q.value(r, q.fieldIndex(u"Name"_s)).toString();
+            return list;
+        };
+        const QStringList before = names();
+        QCOMPARE(before, QStringList({u"cherry"_s, u"banana"_s, u"apple"_s}));
+        QSignalSpy resets(&q, &Query::reset);
+
+        adc->Execute(u"alter table Fruit rename to Fruits"_s);
+        try {
+            q.Requery();
+            QFAIL("Requery of a missing table did not throw");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().contains(u"Fruit"_s), qPrintable(e.text()));
+        }
+        QVERIFY(q.Active());
+        QCOMPARE(q.state(), Query::State::Browse);
+        QCOMPARE(q.fieldCount(), 2);
+        QCOMPARE(names(), before);
+        QCOMPARE(q.sort(), u"Name DESC"_s);
+        QCOMPARE(q.row(), 1);
+        QCOMPARE(q.text(u"Name"_s), u"banana"_s);
+        QCOMPARE(resets.count(), 0);
+
+        adc->Execute(u"alter table Fruits rename to Fruit"_s);
+        adc->Execute(u"insert into Fruit(Name) values ('date')"_s);
+        q.Requery();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(names(), QStringList({u"date"_s, u"cherry"_s, u"banana"_s, u"apple"_s}));
+        QCOMPARE(q.row(), 0);
+    }
+
+    void queryOutlivingItsSessionFailsCleanly()
+    {
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
+        Query closed(dm->adc);
+        closed.setSql(u"select * from xt_tc_Group"_s);
+        Query open(dm->adc);
+        open.setSql(u"select * from xt_tc_Group"_s);
+        open.Open();
+        const int groups = open.RecordCount();
+        QVERIFY(groups > 0);
+        Query memory;
+        memory.CreateDataSet({Field{u"Name"_s, FieldType::Text, {}}});
+
+        CloseSession();
+        QCOMPARE(open.connection(), nullptr);
+        const auto errorOf = [](const std::function<void()> &call) {
+            try {
+                call();
+            } catch (const DbError &e) {
+                return e.text();
+            }
+            return QString();
+        };
+        const QString gone = u"The connection of the query is gone."_s;
+        QCOMPARE(errorOf([&] { closed.Open(); }), gone);
+        QCOMPARE(errorOf([&] { closed.ExecSql(); }), gone);
+        QCOMPARE(errorOf([&] { open.Requery(); }), gone);
+        QCOMPARE(open.RecordCount(), groups);
+        open.Edit();
+        open.setValue(u"GroupName"_s, u"Renamed"_s);
+        QCOMPARE(errorOf([&] { open.Post(); }), gone);
+
+        // A query that never had a connection is not affected.
+        memory.Append();
+        memory.setValue(u"Name"_s, u"kept"_s);
+        memory.Post();
+        memory.Requery();
+        QCOMPARE(memory.RecordCount(), 1);
+        QCOMPARE(memory.text(u"Name"_s), u"kept"_s);
+    }
+
+    void postQuotesNames_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("column named like a keyword") << u"Orders"_s << u"ID"_s << u"order"_s;
+        QTest::newRow("Offset") << u"Plan"_s << u"ID"_s << u"Offset"_s;
+        QTest::newRow("blanks") << u"my table"_s << u"row no"_s << u"my note"_s;
+        // The driver drops double quotes from column names of a result, so only the table has them.
+        QTest::newRow("double quotes in the table") << u"odd \"t\" table"_s << u"row no"_s << u"order"_s;
+    }
+
+    void postQuotesNames()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, column);
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
+        const auto quoted = [](QString name) { return u'"' + name.replace(u'"', u"\"\""_s) + u'"'; };
+        dm->adc->Execute(u"create table %1 (%2 integer primary key, %3 text, Other text)"_s.arg(quoted(table),
+                                                                                              quoted(key), quoted(column)));
+        Query q(dm->adc);
+        q.setSql(u"select * from [%1]"_s.arg(table));
+        q.Open();
+        q.Append();
+        q.setValue(column, u"first"_s);
+        q.setValue(u"Other"_s, u"x"_s);
+        q.Post();
+        const qlonglong id = q.value(key).toLongLong();
+        QVERIFY(id > 0);
+        q.Edit();
+        q.setValue(column, u"second"_s);
+        q.Post();
+
+        Query check(dm->adc);
+        check.setSql(u"select %1, Other from %2 where %3=%4"_s.arg(quoted(column), quoted(table), quoted(key)).arg(id));
+        check.Open();
+        QCOMPARE(check.RecordCount(), 1);
+        QCOMPARE(check.value(0, 0).toString(), u"second"_s);
+        QCOMPARE(check.value(0, 1).toString(), u"x"_s);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -228,10 +229,17 @@ void TestUpdateCheck::normaliseVersionText()
 
 void TestUpdateCheck::programVersionIsFourNumbers()
 {
+    // The version the build declares, read from the top-level project() line.
+    const QString cmakeLists = QFINDTESTDATA("../../CMakeLists.txt");
+    QVERIFY(!cmakeLists.isEmpty());
+    static const QRegularExpression projectLine(uR"(project\(\s*Tellmont\s+VERSION\s+([0-9.]+))"_s);
+    const QRegularExpressionMatch declared = projectLine.match(QString::fromUtf8(readFile(cmakeLists)));
+    QVERIFY2(declared.hasMatch(), qPrintable(cmakeLists));
+
     SetLocalVersionText(QString());
     const QString version = LocalVersionText();
     QVERIFY2(ParseVersionText(version).has_value(), qPrintable(version));
-    QCOMPARE(version, GetFileVersionText(QCoreApplication::applicationFilePath()));
+    QCOMPARE(version, declared.captured(1));
 }
 
 void TestUpdateCheck::versionOrder_data()

@@ -1,0 +1,42 @@
+#include "AppSettings.h"
+
+#include "IniFile.h"
+#include "ProgramDir.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+QString AppIniFileName()
+{
+    return ProgramDir() + u"ini/app.ini"_s;
+}
+
+template<typename T>
+SettingValue<T>::SettingValue(FileNameFunction fileName, const QString &section, const QString &key,
+                              const T &defaultValue)
+    : m_fileName(fileName), m_section(section), m_key(key), m_default(defaultValue)
+{
+}
+
+template<typename T>
+T SettingValue<T>::get() const
+{
+    return IniFile(fileName()).ReadString(m_section, m_key, m_default);
+}
+
+template<typename T>
+bool SettingValue<T>::set(const T &value, QString *error) const
+{
+    IniFile ini(fileName());
+    if (ini.WriteString(m_section, m_key, value))
+        return true;
+    if (error)
+        *error = u"Cannot save the setting to "_s + QDir::toNativeSeparators(ini.fileName());
+    return false;
+}
+
+template class SettingValue<QString>;
+
+const SettingValue<QString> ReportTitleSetting(AppIniFileName, u"Appname"_s, u"ReportTitle"_s, u"Due List"_s);
+const SettingValue<QString> UpdateIpSetting(AppIniFileName, u"AppName"_s, u"UpdateIP"_s, QString());

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// ini/app.ini of the program directory.
+QString AppIniFileName();
+
+// One setting of an ini file, declared once with its file, section, key and
+// default. It is read and written through IniFile, so the file keeps its format.
+template<typename T>
+class SettingValue
+{
+public:
+    using FileNameFunction = QString (*)();
+
+    SettingValue(FileNameFunction fileName, const QString &section, const QString &key, const T &defaultValue);
+
+    QString fileName() const { return m_fileName(); }
+
+    T get() const;
+    // On failure gives the text to show the user ("Cannot save the setting to " and the file).
+    bool set(const T &value, QString *error = nullptr) const;
+
+private:
+    FileNameFunction m_fileName;
+    QString m_section;
+    QString m_key;
+    T m_default;
+};
+
+// The title printed on the due-list report. The title dialog writes the section
+// as "Appname"; section names compare without regard to case, so it is the same
+// section as the update server's.
+extern const SettingValue<QString> ReportTitleSetting;
+// Host (and port) of the update server, put unchanged between "http://" and "/download/".
+extern const SettingValue<QString> UpdateIpSetting;
