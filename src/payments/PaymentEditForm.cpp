@@ -11,10 +11,8 @@
 #include "SqlText.h"
 #include "Tdm.h"
 
-#include <QCloseEvent>
 #include <QCursor>
 #include <QDate>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -90,7 +88,7 @@ private:
 } // namespace
 
 TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
-    : TTBas(parent),
+    : TEditForm(parent),
       m_ui(std::make_unique<Ui::frmPaymentEditForm>()),
       m_aqPayment(new Query(dm ? dm->adc : nullptr, this)),
       m_aqView(new Query(dm ? dm->adc : nullptr, this)),
@@ -121,8 +119,7 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     m_ui->pelSelect->hide();
     m_ui->grdSelect->setDataSet(m_aqSelect);
 
-    connect(m_ui->btnSave, &QPushButton::clicked, this, &TfrmPaymentEditForm::btnSaveClick);
-    connect(m_ui->btnClose, &QPushButton::clicked, this, &TfrmPaymentEditForm::btnCloseClick);
+    BindButtons(m_ui->btnSave, m_ui->btnClose);
     connect(m_ui->chkEnd, &QCheckBox::toggled, this, &TfrmPaymentEditForm::chkEndClick);
     connect(m_ui->btnSelectGroup, &QToolButton::clicked, this,
             [this] { btnSelectGroupClick(mapFromGlobal(QCursor::pos())); });
@@ -152,13 +149,8 @@ TfrmPaymentEditForm::~TfrmPaymentEditForm()
     qDeleteAll(m_eventHooks);
 }
 
-void TfrmPaymentEditForm::FormShow()
+void TfrmPaymentEditForm::OpenRow()
 {
-    TTBas::FormShow();
-    // A restored window is shown again; the row is opened once.
-    if (m_loaded)
-        return;
-    m_loaded = true;
     if (Mode == 1)
         openNew();
     else
@@ -168,8 +160,7 @@ void TfrmPaymentEditForm::FormShow()
 
 void TfrmPaymentEditForm::openNew()
 {
-    dm->RunSql(m_aqPayment, QStringLiteral("select * from xt_td_payment where 1=2 "), 1);
-    m_aqPayment->Append();
+    OpenRowQuery(QStringLiteral("select * from xt_td_payment where 1=2 "));
     m_ui->dtpEnd->setEnabled(true);
     m_ui->dtpBegin->setDate(QDate::currentDate());
     m_ui->dtpEnd->setDate(QDate::currentDate());
@@ -180,8 +171,7 @@ void TfrmPaymentEditForm::openNew()
 
 void TfrmPaymentEditForm::openEdit()
 {
-    dm->RunSql(m_aqPayment, QStringLiteral("select * from xt_td_payment where IncID=") + KeyValue, 1);
-    m_aqPayment->Edit();
+    OpenRowQuery(QStringLiteral("select * from xt_td_payment where IncID=") + KeyValue);
     setTitle(QStringLiteral("Modify the income and expense items"));
     m_ui->edtDescription->setFocus();
 
@@ -239,7 +229,7 @@ void TfrmPaymentEditForm::amountEdited(const QString &text)
     m_aqPayment->setValue(QStringLiteral("Amount"), ok ? QVariant::fromValue(m) : QVariant());
 }
 
-bool TfrmPaymentEditForm::validate()
+bool TfrmPaymentEditForm::ValidateRow()
 {
     auto refuse = [this](const QString &text, QWidget *field) {
         ShowMessageBox(this, text, 1);
@@ -257,10 +247,8 @@ bool TfrmPaymentEditForm::validate()
     return true;
 }
 
-void TfrmPaymentEditForm::btnSaveClick()
+void TfrmPaymentEditForm::WriteRow()
 {
-    if (!validate())
-        return;
     Query *q = m_aqPayment;
     q->setValue(QStringLiteral("Description"), m_ui->edtDescription->text());
     q->setValue(QStringLiteral("DateBegin"), m_ui->dtpBegin->date());
@@ -272,40 +260,21 @@ void TfrmPaymentEditForm::btnSaveClick()
         q->setValue(QStringLiteral("AccountID"), CurrentAccountID.isEmpty() ? QVariant() : QVariant(CurrentAccountID));
     q->setValue(QStringLiteral("GroupID"), m_groupId);
     q->setValue(QStringLiteral("FrequencyID"), m_frequencyId);
-    q->Post();
-    accept();
 }
 
-bool TfrmPaymentEditForm::confirmCancel()
+QString TfrmPaymentEditForm::CancelQuestion() const
 {
-    if (!ShowMessageBox(this, QStringLiteral("Do you wish to cancel the operation?"), 2))
-        return false;
-    m_aqPayment->Cancel();
-    return true;
+    return QStringLiteral("Do you wish to cancel the operation?");
+}
+
+void TfrmPaymentEditForm::btnSaveClick()
+{
+    Action1Execute();
 }
 
 void TfrmPaymentEditForm::btnCloseClick()
 {
-    if (confirmCancel())
-        reject();
-}
-
-void TfrmPaymentEditForm::closeEvent(QCloseEvent *event)
-{
-    if (!confirmCancel()) {
-        event->ignore();
-        return;
-    }
-    TTBas::closeEvent(event);
-}
-
-void TfrmPaymentEditForm::FormKeyDown(QKeyEvent *event)
-{
-    TTBas::FormKeyDown(event);
-    if (event->key() == Qt::Key_Escape)
-        btnCloseClick();
-    else if (event->key() == Qt::Key_S && (event->modifiers() & Qt::ControlModifier))
-        btnSaveClick();
+    Action2Execute();
 }
 
 void TfrmPaymentEditForm::chkEndClick()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "EditForm.h"
 #include "Money.h"
-#include "TTBas.h"
 
 #include <QList>
 #include <QPoint>
@@ -18,22 +18,17 @@ class Query;
 
 // Creates one income or expense item or changes one. Group and frequency are
 // chosen in a floating picker panel (pelSelect) inside the dialog, never typed.
+// Mode 1 creates an item, Mode 0 changes the item whose IncID is KeyValue.
 // Ends with OK once the row is posted, with Cancel otherwise.
-class TfrmPaymentEditForm : public TTBas
+class TfrmPaymentEditForm : public TEditForm
 {
     Q_OBJECT
 public:
     explicit TfrmPaymentEditForm(QWidget *parent = nullptr);
     ~TfrmPaymentEditForm() override;
 
-    // Set by the caller before showing: 1 for a new item, 0 to edit the item
-    // whose IncID is KeyValue.
-    int Mode = 1;
-    QString KeyValue;
-
-    // Validates, writes and posts the row, then closes with OK (Ctrl+S).
+    // Save (Ctrl+S) and Close (Esc).
     void btnSaveClick();
-    // Asks before discarding the row and closing with Cancel (Esc).
     void btnCloseClick();
     void chkEndClick();
     // The picker buttons; mouse is the pointer in the editor's client coordinates.
@@ -54,22 +49,22 @@ public:
     Query *aqSelect() const { return m_aqSelect; }
 
 protected:
-    void FormShow() override;
-    void FormKeyDown(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    Query *RowQuery() const override { return m_aqPayment; }
+    void OpenRow() override;
+    // Checks in the fixed order; shows the first failure.
+    bool ValidateRow() override;
+    void WriteRow() override;
+    QString CancelQuestion() const override;
 
 private:
     QList<QObject *> m_eventHooks;
     void openNew();
     void openEdit();
     void setTitle(const QString &title);
-    // Validates in the fixed order; shows the first failure and returns false.
-    bool validate();
     Money amount() const;
     // The amount box shows the row's Amount: in full while it is edited, else as "#.##".
     void showAmount(bool editing);
     void amountEdited(const QString &text);
-    bool confirmCancel();
     void selectList(const QString &table);
     void loadSelect();
     void showPicker(const QPoint &topLeft);
@@ -85,7 +80,6 @@ private:
     QVariant m_frequencyId;
     QString m_selectTable;
     QString m_selectFilter;
-    bool m_loaded = false;
     bool m_dragging = false;
     QPoint m_dragStart;
     QPoint m_dragOrigin;

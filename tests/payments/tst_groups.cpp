@@ -408,6 +408,97 @@ private Q_SLOTS:
         QCOMPARE(namesInList(list).size(), 7);
         QCOMPARE(list.StatusText(), u"Record count:7."_s);
     }
+
+    void editorOpenFailureCloses_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("breakIt");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("group table renamed away") << 1 << QString()
+                                                  << u"alter table xt_tc_group rename to xt_tc_group_old"_s
+                                                  << u"no such table: xt_tc_group"_s;
+        QTest::newRow("key naming a bad statement") << 0 << u"4 or"_s << QString() << u"incomplete input"_s;
+    }
+
+    void editorOpenFailureCloses()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, key);
+        QFETCH(QString, breakIt);
+        QFETCH(QString, error);
+
+        if (!breakIt.isEmpty())
+            dm->adc->Execute(breakIt);
+        MessageRecorder messages;
+        TfrmGroupEditForm editor;
+        editor.Mode = mode;
+        editor.KeyValue = key;
+        editor.show();
+        QTRY_VERIFY(!editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+        QCOMPARE(messages.texts(), QStringList{error});
+        QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
+    }
+
+    void editorFailedPostKeepsTheName()
+    {
+        dm->adc->Execute(u"create trigger lock_groups before insert on xt_tc_group "
+                         "begin select raise(abort, 'Groups are closed for the audit'); end"_s);
+        MessageRecorder messages;
+        TfrmGroupEditForm editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTest::keyClicks(editor.edtGroupName(), u"Travel"_s);
+        QTest::keyClick(editor.edtGroupName(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(messages.texts(), QStringList{u"Groups are closed for the audit"_s});
+        QVERIFY(editor.isVisible());
+        QVERIFY(editor.result() != QDialog::Accepted);
+        QCOMPARE(editor.edtGroupName()->text(), u"Travel"_s);
+        QCOMPARE(editor.aq_Data()->state(), Query::State::Insert);
+        QCOMPARE(namesInBook().size(), 6);
+
+        dm->adc->Execute(u"drop trigger lock_groups"_s);
+        editor.findChild<QPushButton *>(u"Button1"_s)->click();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(namesInBook().size(), 7);
+        QCOMPARE(namesInBook().last(), u"Travel"_s);
+    }
+
+    void editorCloseBoxAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No stays") << false;
+        QTest::newRow("Yes cancels") << true;
+    }
+
+    void editorCloseBoxAsks()
+    {
+        QFETCH(bool, yes);
+        const QStringList before = namesInBook();
+        MessageRecorder messages;
+        messages.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+        TfrmGroupEditForm editor;
+        editor.Mode = 0;
+        editor.KeyValue = u"4"_s;
+        editor.show();
+        QCOMPARE(editor.edtGroupName()->text(), u"Car"_s);
+        editor.edtGroupName()->setText(u"Boat"_s);
+        QCOMPARE(editor.close(), yes);
+        QCOMPARE(messages.texts(), QStringList{u"Do you wish to cancel the operation?"_s});
+        QCOMPARE(messages.messages().first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(messages.messages().first().defaultButton, QMessageBox::No);
+        QCOMPARE(editor.isVisible(), !yes);
+        QCOMPARE(editor.aq_Data()->state(), yes ? Query::State::Browse : Query::State::Edit);
+        if (yes)
+            QCOMPARE(editor.result(), int(QDialog::Rejected));
+        else
+            QCOMPARE(editor.edtGroupName()->text(), u"Boat"_s);
+        QCOMPARE(namesInBook(), before);
+    }
 };
 
 QTEST_MAIN(TestGroups)

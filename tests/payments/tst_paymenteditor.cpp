@@ -95,6 +95,20 @@ void typeAmount(TfrmPaymentEditForm &dlg, const QString &text)
     QTest::keyClicks(amount, text);
 }
 
+// What the editor shows and has chosen, to compare before and after a save.
+QStringList shownValues(const TfrmPaymentEditForm &dlg)
+{
+    QStringList values;
+    for (const QString &name : {u"edtDescription"_s, u"edtGroupName"_s, u"edtAmount"_s, u"edtDueName"_s})
+        values << child<QLineEdit>(dlg, name)->text();
+    for (const QString &name : {u"dtpBegin"_s, u"dtpEnd"_s})
+        values << child<QDateEdit>(dlg, name)->date().toString(Qt::ISODate);
+    values << QString::number(child<QRadioButton>(dlg, u"rbtnIncome"_s)->isChecked())
+           << QString::number(child<QCheckBox>(dlg, u"chkEnd"_s)->isChecked()) << dlg.GroupID().toString()
+           << dlg.FrequencyID().toString();
+    return values;
+}
+
 } // namespace
 
 class TestPaymentEditor : public QObject
@@ -123,6 +137,9 @@ private Q_SLOTS:
     void cancelQuestion_data();
     void cancelQuestion();
     void ctrlSSaves();
+    void failedPostKeepsEveryValue();
+    void openFailureCloses_data();
+    void openFailureCloses();
 
 private:
     std::unique_ptr<TempProgramDir> m_dir;
@@ -581,6 +598,7 @@ void TestPaymentEditor::cancelQuestion()
         rec.answer(QMessageBox::Yes);
     TfrmPaymentEditForm dlg;
     dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
     child<QLineEdit>(dlg, u"edtDescription"_s)->setText(u"Half done"_s);
     pickGroup(dlg, u"Car"_s);
     typeAmount(dlg, u"10"_s);
@@ -616,6 +634,7 @@ void TestPaymentEditor::ctrlSSaves()
     MessageRecorder rec;
     TfrmPaymentEditForm dlg;
     dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
     child<QLineEdit>(dlg, u"edtDescription"_s)->setText(u"Books"_s);
     pickGroup(dlg, u"Leisure"_s);
     typeAmount(dlg, u"19.9"_s);
@@ -625,6 +644,78 @@ void TestPaymentEditor::ctrlSSaves()
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(itemCount(), before + 1);
     QVERIFY(rawRow(lastIncId()).contains(u"'Books'|19.9|'1'|"_s));
+}
+
+void TestPaymentEditor::failedPostKeepsEveryValue()
+{
+    dm->adc->Execute(u"create trigger lock_items before insert on xt_td_Payment "
+                     "begin select raise(abort, 'Items are closed for the audit'); end"_s);
+    CurrentAccountID = u"42"_s;
+    const int before = itemCount();
+    MessageRecorder rec;
+    TfrmPaymentEditForm dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *description = child<QLineEdit>(dlg, u"edtDescription"_s);
+    description->setText(u"Storage unit"_s);
+    pickGroup(dlg, u"Insurance"_s);
+    typeAmount(dlg, u"1234.5678"_s);
+    child<QRadioButton>(dlg, u"rbtnExpense"_s)->setChecked(true);
+    child<QDateEdit>(dlg, u"dtpBegin"_s)->setDate(QDate(2025, 2, 3));
+    child<QDateEdit>(dlg, u"dtpEnd"_s)->setDate(QDate(2026, 1, 31));
+    child<QCheckBox>(dlg, u"chkEnd"_s)->setChecked(true);
+    pickFrequency(dlg, u"Quarterly"_s);
+    const QStringList typed = shownValues(dlg);
+
+    QTest::keyClick(description, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rec.texts(), QStringList{u"Items are closed for the audit"_s});
+    QVERIFY(dlg.isVisible());
+    QVERIFY(dlg.result() != QDialog::Accepted);
+    QCOMPARE(shownValues(dlg), typed);
+    QCOMPARE(dlg.aqPayment()->state(), Query::State::Insert);
+    QCOMPARE(itemCount(), before);
+
+    // The same row goes in once the cause is gone.
+    dm->adc->Execute(u"drop trigger lock_items"_s);
+    QTest::keyClick(description, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rec.count(), 1);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(itemCount(), before + 1);
+    QCOMPARE(rawRow(lastIncId()).section(u'|', 1),
+             u"'Storage unit'|1234.5678|'0'|'2025-02-03'|'2026-01-31'|'0'|5|'07'|42"_s);
+}
+
+void TestPaymentEditor::openFailureCloses_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("breakIt");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no item with that key")
+        << u"999"_s << QString() << u"Either BOF or EOF is True, or the current record has been deleted."_s;
+    // The row is already in edit when the second statement fails.
+    QTest::newRow("item view missing") << u"3"_s << u"drop view xt_vd_payment"_s << u"no such table: xt_vd_payment"_s;
+}
+
+void TestPaymentEditor::openFailureCloses()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, breakIt);
+    QFETCH(QString, error);
+
+    if (!breakIt.isEmpty())
+        dm->adc->Execute(breakIt);
+    const int before = itemCount();
+    MessageRecorder rec;
+    TfrmPaymentEditForm dlg;
+    dlg.Mode = 0;
+    dlg.KeyValue = key;
+    dlg.show();
+    QTRY_VERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(rec.texts(), QStringList{error});
+    QCOMPARE(dlg.aqPayment()->state(), Query::State::Browse);
+    QCOMPARE(itemCount(), before);
 }
 
 QTEST_MAIN(TestPaymentEditor)

@@ -1,0 +1,100 @@
+#include "EditForm.h"
+
+#include "HandlerGuard.h"
+#include "Messages.h"
+#include "Query.h"
+#include "Tdm.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCloseEvent>
+
+using namespace Qt::Literals::StringLiterals;
+
+TEditForm::TEditForm(QWidget *parent)
+    : TTBas(parent), m_action1(new QAction(this)), m_action2(new QAction(this))
+{
+    m_action1->setObjectName(u"Action1"_s);
+    m_action1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_action2->setObjectName(u"Action2"_s);
+    m_action2->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(m_action1);
+    addAction(m_action2);
+    connect(m_action1, &QAction::triggered, this, Guarded(this, &TEditForm::Action1Execute));
+    connect(m_action2, &QAction::triggered, this, &TEditForm::Action2Execute);
+}
+
+TEditForm::~TEditForm() = default;
+
+void TEditForm::BindButtons(QAbstractButton *save, QAbstractButton *close)
+{
+    m_action1->setText(save->text());
+    m_action2->setText(close->text());
+    connect(save, &QAbstractButton::clicked, m_action1, &QAction::trigger);
+    connect(close, &QAbstractButton::clicked, m_action2, &QAction::trigger);
+}
+
+void TEditForm::OpenRowQuery(const QString &sql)
+{
+    Query *q = RowQuery();
+    dm->RunSql(q, sql, 1);
+    if (Mode == 1)
+        q->Append();
+    else
+        q->Edit();
+}
+
+void TEditForm::FormShow()
+{
+    TTBas::FormShow();
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_rowOpen = RunGuarded([this] { OpenRow(); });
+    // With no row there is nothing to edit. The close waits for the event loop:
+    // while the dialog is being shown, exec() has not started its own yet, and a
+    // dialog hidden before then would leave exec() waiting for ever.
+    if (!m_rowOpen)
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+}
+
+void TEditForm::Action1Execute()
+{
+    if (!m_rowOpen || !ValidateRow())
+        return;
+    WriteRow();
+    RowQuery()->Post();
+    m_closing = true;
+    accept();
+}
+
+void TEditForm::Action2Execute()
+{
+    if (!ConfirmCancel())
+        return;
+    m_closing = true;
+    reject();
+}
+
+bool TEditForm::ConfirmCancel()
+{
+    return ShowMessageBox(this, CancelQuestion(), 2);
+}
+
+void TEditForm::reject()
+{
+    RowQuery()->Cancel();
+    TTBas::reject();
+}
+
+void TEditForm::closeEvent(QCloseEvent *event)
+{
+    if (m_rowOpen && !m_closing) {
+        if (!ConfirmCancel()) {
+            event->ignore();
+            return;
+        }
+        m_closing = true;
+    }
+    TTBas::closeEvent(event);
+}

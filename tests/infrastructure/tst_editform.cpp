@@ -1,0 +1,374 @@
+#include "Connection.h"
+#include "EditForm.h"
+#include "Messages.h"
+#include "Query.h"
+#include "Tdm.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The smallest editor of the family: one note of t_note, with a required body
+// and a cancel question of its own.
+class NoteEditForm : public TEditForm
+{
+public:
+    NoteEditForm()
+        : m_query(new Query(dm->adc, this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        body = new QLineEdit(this);
+        saveButton = new QPushButton(u"保存(Ctrl+S)"_s, this);
+        closeButton = new QPushButton(u"关闭(Esc)"_s, this);
+        layout->addWidget(body);
+        layout->addWidget(saveButton);
+        layout->addWidget(closeButton);
+        BindButtons(saveButton, closeButton);
+    }
+
+    Query *query() const { return m_query; }
+
+    QLineEdit *body;
+    QPushButton *saveButton;
+    QPushButton *closeButton;
+    int opens = 0;
+
+protected:
+    Query *RowQuery() const override { return m_query; }
+
+    void OpenRow() override
+    {
+        ++opens;
+        if (Mode == 1) {
+            OpenRowQuery(u"select * from t_note where 1=2 "_s);
+            body->clear();
+        } else {
+            OpenRowQuery(u"select * from t_note where NoteID="_s + KeyValue);
+            body->setText(m_query->text(u"Body"_s));
+        }
+        body->setFocus();
+    }
+
+    bool ValidateRow() override
+    {
+        if (!body->text().isEmpty())
+            return true;
+        ShowMessageBox(this, u"请输入内容!"_s, 1);
+        return false;
+    }
+
+    void WriteRow() override { m_query->setValue(u"Body"_s, body->text()); }
+
+    QString CancelQuestion() const override { return u"是否取消记事登记操作?"_s; }
+
+private:
+    Query *m_query;
+};
+
+QString notes()
+{
+    Query q(dm->adc);
+    dm->RunSql(&q, u"select group_concat(NoteID||':'||Body, ',') from (select * from t_note order by NoteID)"_s, 1);
+    return q.value(0, 0).toString();
+}
+
+bool pending(const Query *q)
+{
+    return q->state() == Query::State::Insert || q->state() == Query::State::Edit;
+}
+
+} // namespace
+
+class TestEditForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempProgramDir> m_dir;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<TempProgramDir>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(OpenTestBook());
+        dm->adc->Execute(u"create table t_note (NoteID integer primary key autoincrement, Body varchar(40))"_s);
+        dm->adc->Execute(u"insert into t_note (NoteID, Body) values (1, 'Buy stamps'), (2, 'Call the bank')"_s);
+    }
+
+    void cleanup()
+    {
+        m_dir.reset();
+    }
+
+    void actions()
+    {
+        NoteEditForm dlg;
+        QAction *save = dlg.findChild<QAction *>(u"Action1"_s);
+        QAction *close = dlg.findChild<QAction *>(u"Action2"_s);
+        QVERIFY(save && close);
+        QCOMPARE(save->shortcut(), QKeySequence(u"Ctrl+S"_s));
+        QCOMPARE(close->shortcut(), QKeySequence(Qt::Key_Escape));
+        QCOMPARE(save->text(), u"保存(Ctrl+S)"_s);
+        QCOMPARE(close->text(), u"关闭(Esc)"_s);
+    }
+
+    void saves_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("after");
+
+        const QString added = u"1:Buy stamps,2:Call the bank,3:Water plants"_s;
+        const QString changed = u"1:Buy stamps,2:Water plants"_s;
+        QTest::newRow("new row, Ctrl+S") << 1 << false << QString() << added;
+        QTest::newRow("new row, Save button") << 1 << true << QString() << added;
+        QTest::newRow("edited row, Ctrl+S") << 0 << false << u"Call the bank"_s << changed;
+        QTest::newRow("edited row, Save button") << 0 << true << u"Call the bank"_s << changed;
+    }
+
+    void saves()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, button);
+        QFETCH(QString, shown);
+        QFETCH(QString, after);
+
+        MessageRecorder rec;
+        NoteEditForm dlg;
+        dlg.Mode = mode;
+        dlg.KeyValue = u"2"_s;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCOMPARE(dlg.body->text(), shown);
+        auto press = [&] {
+            if (button)
+                QTest::mouseClick(dlg.saveButton, Qt::LeftButton);
+            else
+                QTest::keyClick(dlg.body, Qt::Key_S, Qt::ControlModifier);
+        };
+
+        // A failed check keeps the dialog and its row.
+        dlg.body->clear();
+        press();
+        QCOMPARE(rec.texts(), QStringList{u"请输入内容!"_s});
+        QVERIFY(dlg.isVisible());
+        QVERIFY(pending(dlg.query()));
+
+        QTest::keyClicks(dlg.body, u"Water plants"_s);
+        press();
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(notes(), after);
+    }
+
+    void openFailureClosesWithCancel_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("breakIt");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("table renamed away") << 1 << QString() << u"alter table t_note rename to t_old"_s
+                                            << u"no such table: t_note"_s;
+        QTest::newRow("key naming a bad statement") << 0 << u"2 or"_s << QString() << u"incomplete input"_s;
+        QTest::newRow("no row with that key") << 0 << u"99"_s << QString() << u"Either BOF or EOF is True"_s;
+    }
+
+    void openFailureClosesWithCancel()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, key);
+        QFETCH(QString, breakIt);
+        QFETCH(QString, error);
+
+        if (!breakIt.isEmpty())
+            dm->adc->Execute(breakIt);
+        MessageRecorder rec;
+        NoteEditForm dlg;
+        dlg.Mode = mode;
+        dlg.KeyValue = key;
+        // exec() as the lists run their editors; the dialog must end its own loop.
+        bool stuck = false;
+        QTimer::singleShot(5000, &dlg, [&] {
+            stuck = true;
+            dlg.show();
+            dlg.done(QDialog::Accepted);
+        });
+        const int result = dlg.exec();
+        QVERIFY(!stuck);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(rec.count(), 1);
+        QVERIFY2(rec.lastText().contains(error), qPrintable(rec.lastText()));
+        QCOMPARE(rec.messages().first().icon, QMessageBox::Critical);
+        QVERIFY(!pending(dlg.query()));
+    }
+
+    void failedPostKeepsTheRow_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("remedy");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("after");
+
+        const QString lockInserts =
+            u"create trigger t_note_lock before insert on t_note begin select raise(abort, 'Notes are locked'); end"_s;
+        const QString lockUpdates =
+            u"create trigger t_note_lock before update on t_note begin select raise(abort, 'Notes are locked'); end"_s;
+        QTest::newRow("new row, trigger aborts")
+            << 1 << lockInserts << u"drop trigger t_note_lock"_s << u"Notes are locked"_s
+            << u"1:Buy stamps,2:Call the bank,3:Buy stamps"_s;
+        QTest::newRow("edited row, trigger aborts")
+            << 0 << lockUpdates << u"drop trigger t_note_lock"_s << u"Notes are locked"_s
+            << u"1:Buy stamps,2:Buy stamps"_s;
+        QTest::newRow("new row, value already taken")
+            << 1 << u"create unique index t_note_body on t_note (Body)"_s << u"delete from t_note where NoteID=1"_s
+            << u"UNIQUE constraint failed: t_note.Body"_s << u"2:Call the bank,3:Buy stamps"_s;
+    }
+
+    void failedPostKeepsTheRow()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, cause);
+        QFETCH(QString, remedy);
+        QFETCH(QString, error);
+        QFETCH(QString, after);
+
+        dm->adc->Execute(cause);
+        const QString before = notes();
+        MessageRecorder rec;
+        NoteEditForm dlg;
+        dlg.Mode = mode;
+        dlg.KeyValue = u"2"_s;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.body->setText(u"Buy stamps"_s);
+        QTest::keyClick(dlg.body, Qt::Key_S, Qt::ControlModifier);
+
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.lastText(), error);
+        QCOMPARE(rec.messages().first().icon, QMessageBox::Critical);
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.result() != QDialog::Accepted);
+        QCOMPARE(dlg.body->text(), u"Buy stamps"_s);
+        QCOMPARE(dlg.query()->state(), mode == 1 ? Query::State::Insert : Query::State::Edit);
+        QCOMPARE(notes(), before);
+
+        dm->adc->Execute(remedy);
+        QTest::keyClick(dlg.body, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(notes(), after);
+    }
+
+    void cancelQuestion_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+
+        for (const QString &how : {u"Esc"_s, u"Close button"_s, u"close box"_s}) {
+            QTest::addRow("%s, No stays", qPrintable(how)) << how << false;
+            QTest::addRow("%s, Yes cancels", qPrintable(how)) << how << true;
+        }
+    }
+
+    void cancelQuestion()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+
+        const QString before = notes();
+        MessageRecorder rec;
+        rec.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+        NoteEditForm dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClicks(dlg.body, u"Half a note"_s);
+        if (how == u"Esc"_s)
+            QTest::keyClick(dlg.body, Qt::Key_Escape);
+        else if (how == u"Close button"_s)
+            QTest::mouseClick(dlg.closeButton, Qt::LeftButton);
+        else
+            QCOMPARE(dlg.close(), yes);
+
+        // Asked once, also when the Yes ends in a close of the window.
+        QCOMPARE(rec.count(), 1);
+        const MessageRequest &m = rec.messages().first();
+        QCOMPARE(m.text, u"是否取消记事登记操作?"_s);
+        QCOMPARE(m.caption, u"Message"_s);
+        QCOMPARE(m.icon, QMessageBox::Information);
+        QCOMPARE(m.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m.defaultButton, QMessageBox::No);
+        QCOMPARE(dlg.isVisible(), !yes);
+        if (yes) {
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            QCOMPARE(dlg.query()->state(), Query::State::Browse);
+        } else {
+            QCOMPARE(dlg.body->text(), u"Half a note"_s);
+            QCOMPARE(dlg.query()->state(), Query::State::Insert);
+        }
+        QCOMPARE(notes(), before);
+    }
+
+    void noQuestionOnceDecided_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("after a save") << true << 0;
+        QTest::newRow("after Yes to the cancel question") << false << 1;
+    }
+
+    void noQuestionOnceDecided()
+    {
+        QFETCH(bool, saved);
+        QFETCH(int, questions);
+
+        MessageRecorder rec;
+        rec.answer(QMessageBox::Yes);
+        NoteEditForm dlg;
+        dlg.show();
+        dlg.body->setText(u"Done"_s);
+        if (saved)
+            dlg.Action1Execute();
+        else
+            dlg.Action2Execute();
+        const int result = dlg.result();
+        // Some Qt versions let the dialog's own close after accept() or reject()
+        // reach closeEvent.
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&dlg, &close);
+        QVERIFY(close.isAccepted());
+        QCOMPARE(rec.count(), questions);
+        QCOMPARE(dlg.result(), result);
+        QVERIFY(!dlg.isVisible());
+    }
+
+    void shownAgainKeepsTheRow()
+    {
+        NoteEditForm dlg;
+        dlg.show();
+        dlg.body->setText(u"Typed before minimising"_s);
+        dlg.hide();
+        dlg.show();
+        QCOMPARE(dlg.opens, 1);
+        QCOMPARE(dlg.body->text(), u"Typed before minimising"_s);
+        QCOMPARE(dlg.query()->state(), Query::State::Insert);
+    }
+};
+
+QTEST_MAIN(TestEditForm)
+#include "tst_editform.moc"
