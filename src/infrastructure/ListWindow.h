@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditForm.h"
 #include "TTBas.h"
 
 #include <QMap>
@@ -78,6 +79,18 @@ struct ListWindowDescription
     // The search dialog; empty for a member without search.
     std::function<std::unique_ptr<TQueryForm>(QWidget *owner)> queryDialog;
 };
+
+// The editor factory of a member whose editor is a TEditForm.
+template<class Editor>
+auto EditorOf()
+{
+    return [](QWidget *owner, int mode, const QString &key) {
+        auto editor = std::make_unique<Editor>(owner);
+        editor->Mode = mode;
+        editor->KeyValue = key;
+        return std::unique_ptr<QDialog>(std::move(editor));
+    };
+}
 
 // The family of list windows (MDI children of the main window): the rows of one
 // view in a grid with a saved layout, a search filter, toolbar operations that

@@ -30,12 +30,7 @@ ListWindowDescription TfrmgroupListForm::Description()
     d.deleteQuestion = {u"do you want to delete the record?\r\r"_s, u"message"_s};
     d.inUseSql = u"select 1 from xt_td_Payment where groupid="_s;
     d.inUse = {u"To remove the group is occupied!"_s, u"Message"_s};
-    d.editor = [](QWidget *owner, int mode, const QString &key) {
-        auto editor = std::make_unique<TfrmGroupEditForm>(owner);
-        editor->Mode = mode;
-        editor->KeyValue = mode == 0 ? key : QString();
-        return std::unique_ptr<QDialog>(std::move(editor));
-    };
+    d.editor = EditorOf<TfrmGroupEditForm>();
     d.queryDialog = [](QWidget *owner) { return std::make_unique<TfrmGroupQueryForm>(owner); };
     return d;
 }

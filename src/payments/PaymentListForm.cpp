@@ -188,12 +188,7 @@ ListWindowDescription TfrmPaymentListForm::Description()
     d.noData = {u"No Data"_s, u"message"_s};
     d.noSelection = {u"please select the data you want to delete."_s, u"Message"_s};
     d.deleteQuestion = {u"do you want to delete the record?"_s, u"Message"_s};
-    d.editor = [](QWidget *owner, int mode, const QString &key) {
-        auto editor = std::make_unique<TfrmPaymentEditForm>(owner);
-        editor->Mode = mode;
-        editor->KeyValue = mode == 0 ? key : QString();
-        return std::unique_ptr<QDialog>(std::move(editor));
-    };
+    d.editor = EditorOf<TfrmPaymentEditForm>();
     d.queryDialog = [](QWidget *owner) { return std::make_unique<TfrmPaymentQueryForm>(owner); };
     return d;
 }

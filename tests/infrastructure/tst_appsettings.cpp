@@ -1,6 +1,6 @@
 #include "AppSettings.h"
 #include "ProgramDir.h"
-#include "TestSupport.h"
+#include "TestLayout.h"
 
 #include <QDir>
 #include <QFile>
