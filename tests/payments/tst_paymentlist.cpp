@@ -995,6 +995,43 @@ private Q_SLOTS:
         QCOMPARE(window.DisplayedDueRows().at(1).Status, u"Ignore"_s);
     }
 
+    void failedPeriodChangeKeepsPeriodAndRows_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("next month") << u"btnMonthNext"_s;
+        QTest::newRow("prior year") << u"btnYearPrior"_s;
+    }
+
+    void failedPeriodChangeKeepsPeriodAndRows()
+    {
+        QFETCH(QString, button);
+        useMarchItems();
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        QCOMPARE(window.grdDue()->view()->model()->rowCount(), 3);
+        const QString income = window.edtIncome()->text();
+        const QString firstRow = cell(window, 0, u"Description"_s);
+
+        dm->adc->Execute(u"alter table xt_tc_due rename to xt_tc_due_gone"_s);
+        MessageRecorder messages;
+        window.findChild<QToolButton *>(button)->click();
+
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
+        QVERIFY(messages.lastText().contains(u"xt_tc_Due"_s, Qt::CaseInsensitive));
+        QCOMPARE(window.dtpBegin()->date(), QDate(2030, 3, 1));
+        QCOMPARE(window.dtpEnd()->date(), QDate(2030, 3, 31));
+        QCOMPARE(window.dueList().PeriodBegin, QDate(2030, 3, 1));
+        QCOMPARE(window.dueList().PeriodEnd, QDate(2030, 3, 31));
+        QCOMPARE(window.dueList().RecordCount(), 3);
+        QCOMPARE(window.grdDue()->view()->model()->rowCount(), 3);
+        QCOMPARE(cell(window, 0, u"Description"_s), firstRow);
+        QCOMPARE(window.edtIncome()->text(), income);
+    }
+
     void closeFreesTheWindow()
     {
         QPointer<TfrmPaymentListForm> window = new TfrmPaymentListForm(nullptr, u"0"_s);
