@@ -10,38 +10,40 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::Literals::StringLiterals;
+
 QString ListAccountsSql()
 {
-    return QStringLiteral("select * from xt_tc_Account");
+    return u"select * from xt_tc_Account"_s;
 }
 
 QString InsertAccountSql(const QString &name, const QString &createDate, const QString &lastName,
                          const QString &password)
 {
-    return QStringLiteral("insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd) values (") + Quote(name)
-        + QLatin1Char(',') + Quote(createDate) + QLatin1Char(',') + Quote(lastName) + QLatin1Char(',')
-        + Quote(password) + QLatin1Char(')');
+    return u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd) values ("_s + Quote(name)
+        + u',' + Quote(createDate) + u',' + Quote(lastName) + u','
+        + Quote(password) + u')';
 }
 
 QString DeleteAccountSql(const QString &accountId)
 {
-    return QStringLiteral("delete from xt_tc_Account where AccountID=") + accountId;
+    return u"delete from xt_tc_Account where AccountID="_s + accountId;
 }
 
 QString UpdatePasswordSql(const QString &password, const QString &accountId)
 {
-    return QStringLiteral("update xt_tc_Account set pwd=") + Quote(password) + QStringLiteral(" where AccountID=")
+    return u"update xt_tc_Account set pwd="_s + Quote(password) + u" where AccountID="_s
         + accountId;
 }
 
 QString BookSuffix()
 {
-    return QStringLiteral(".tqx");
+    return u".tqx"_s;
 }
 
 QString DbFolder()
 {
-    return ProgramDir() + QStringLiteral("db/");
+    return ProgramDir() + u"db/"_s;
 }
 
 QString FindDbFile(const QString &fileName)
@@ -93,15 +95,15 @@ bool CopyBookFile(const QString &source, const QString &target, QString *reason)
     };
     const QFileInfo from(source);
     if (!from.isFile())
-        return fail(QStringLiteral("the file \"%1\" does not exist").arg(QDir::toNativeSeparators(source)));
+        return fail(u"the file \"%1\" does not exist"_s.arg(QDir::toNativeSeparators(source)));
     const QFileInfo to(target);
     if (to.exists() || to.isSymLink())
-        return fail(QStringLiteral("a file named \"%1\" already exists").arg(to.fileName()));
+        return fail(u"a file named \"%1\" already exists"_s.arg(to.fileName()));
     const QFileInfo folder(to.absolutePath());
     if (!folder.isDir())
-        return fail(QStringLiteral("the folder \"%1\" does not exist").arg(QDir::toNativeSeparators(folder.filePath())));
+        return fail(u"the folder \"%1\" does not exist"_s.arg(QDir::toNativeSeparators(folder.filePath())));
     if (!folder.isWritable())
-        return fail(QStringLiteral("the folder \"%1\" is not writable").arg(QDir::toNativeSeparators(folder.filePath())));
+        return fail(u"the folder \"%1\" is not writable"_s.arg(QDir::toNativeSeparators(folder.filePath())));
     // QFile::copy writes a temporary file beside the target and renames it without
     // replacing anything, so a failed copy leaves nothing behind.
     QFile file(source);
@@ -115,17 +117,17 @@ BookFileResult CreateBookFile(const QString &name, QString *message)
     const QString fileName = name + BookSuffix();
     auto fail = [&](const QString &reason) {
         if (message)
-            *message = QStringLiteral("The account file \"%1\" could not be created in the folder \"%2\":\r\r%3")
+            *message = u"The account file \"%1\" could not be created in the folder \"%2\":\r\r%3"_s
                            .arg(fileName, QDir::toNativeSeparators(DbFolder()), reason);
         return BookFileResult::Failed;
     };
     if (!IsValidAccountName(name))
-        return fail(QStringLiteral("the name may hold only letters, digits, blanks and underscores"));
+        return fail(u"the name may hold only letters, digits, blanks and underscores"_s);
     const QString target = FindDbFile(fileName);
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         return BookFileResult::NameUsed;
     QString reason;
-    if (!CopyBookFile(FindDbFile(QStringLiteral("Blank.tqx")), target, &reason)) {
+    if (!CopyBookFile(FindDbFile(u"Blank.tqx"_s), target, &reason)) {
         if (QFileInfo::exists(FindDbFile(fileName)))
             return BookFileResult::NameUsed;
         return fail(reason);
@@ -144,8 +146,8 @@ bool BookFileInUse(const QString &path)
 BookFileResult DeleteBookFile(const QString &name, QString *message)
 {
     const QString fileName = name + BookSuffix();
-    if (fileName.compare(QLatin1String("Account.tqx"), Qt::CaseInsensitive) == 0
-        || fileName.compare(QLatin1String("Blank.tqx"), Qt::CaseInsensitive) == 0)
+    if (fileName.compare(u"Account.tqx"_s, Qt::CaseInsensitive) == 0
+        || fileName.compare(u"Blank.tqx"_s, Qt::CaseInsensitive) == 0)
         return BookFileResult::InUse;
     const QString path = FindDbFile(fileName);
     if (!QFileInfo(path).isFile())
@@ -156,7 +158,7 @@ BookFileResult DeleteBookFile(const QString &name, QString *message)
     QFile file(path);
     if (!file.remove()) {
         if (message)
-            *message = QStringLiteral("The account file \"%1\" could not be deleted:\r\r%2")
+            *message = u"The account file \"%1\" could not be deleted:\r\r%2"_s
                            .arg(QDir::toNativeSeparators(path), file.errorString());
         return BookFileResult::Failed;
     }

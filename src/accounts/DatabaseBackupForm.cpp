@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QStyle>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TfrmDatabaseBackupForm::FileChooser &fileChooser()
@@ -48,14 +50,14 @@ void TfrmDatabaseBackupForm::SetFileChooser(FileChooser chooser)
 
 QString TfrmDatabaseBackupForm::FileFilter()
 {
-    return QStringLiteral("Veldoro File (*.tqx);;All file(*.*) (*)");
+    return u"Veldoro File (*.tqx);;All file(*.*) (*)"_s;
 }
 
 QString TfrmDatabaseBackupForm::BackupFileName(const QString &chosen)
 {
-    if (chosen.endsWith(QLatin1String(".tqx"), Qt::CaseInsensitive))
+    if (chosen.endsWith(u".tqx"_s, Qt::CaseInsensitive))
         return chosen;
-    return chosen + QStringLiteral(".tqx");
+    return chosen + u".tqx"_s;
 }
 
 TfrmDatabaseBackupForm::TfrmDatabaseBackupForm(QWidget *parent)
@@ -93,7 +95,7 @@ bool TfrmDatabaseBackupForm::copyTo(const QString &target, QString *reason)
 void TfrmDatabaseBackupForm::reportFailure(const QString &target, const QString &reason)
 {
     ShowMessageBox(this,
-                   QStringLiteral("File backup failed!\r\rTarget: %1\rReason: %2").arg(QDir::toNativeSeparators(target), reason),
+                   u"File backup failed!\r\rTarget: %1\rReason: %2"_s.arg(QDir::toNativeSeparators(target), reason),
                    1);
 }
 
@@ -118,7 +120,7 @@ void TfrmDatabaseBackupForm::btnOKClick()
 {
     const QString target = m_ui->edtPath->text();
     if (target.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("Please specify a file path!"), 1);
+        ShowMessageBox(this, u"Please specify a file path!"_s, 1);
         m_ui->btn1->setFocus();
         return;
     }
@@ -138,7 +140,7 @@ void TfrmDatabaseBackupForm::btnOKClick()
         reportFailure(target, reason);
         return;
     }
-    ShowMessageBox(this, QStringLiteral("File backup successful!"), 1);
+    ShowMessageBox(this, u"File backup successful!"_s, 1);
     accept();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QStyle>
 
+using namespace Qt::Literals::StringLiterals;
+
 TfrmEnterAccountPwdForm::TfrmEnterAccountPwdForm(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmEnterAccountPwdForm>())
 {
@@ -26,7 +28,7 @@ void TfrmEnterAccountPwdForm::btnOkClick()
 {
     const QString typed = m_ui->edtPwd->text().trimmed();
     if (!VerifyPassword(typed, ExpectedPassword)) {
-        ShowMessageBox(this, QStringLiteral("Invalid Password!"), 1);
+        ShowMessageBox(this, u"Invalid Password!"_s, 1);
         m_ui->edtPwd->setFocus();
         m_ui->edtPwd->selectAll();
         return;

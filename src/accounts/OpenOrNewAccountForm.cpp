@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TfrmOpenOrNewAccountForm::ModalRunner &modalRunner()
@@ -74,9 +76,9 @@ TfrmOpenOrNewAccountForm::TfrmOpenOrNewAccountForm(QWidget *parent)
       m_aqData(new Query(m_adc, this)),
       m_aqCmd(new Query(m_adc, this))
 {
-    m_adc->setObjectName(QStringLiteral("adc"));
-    m_aqData->setObjectName(QStringLiteral("aq_Data"));
-    m_aqCmd->setObjectName(QStringLiteral("aq_cmd"));
+    m_adc->setObjectName(u"adc"_s);
+    m_aqData->setObjectName(u"aq_Data"_s);
+    m_aqCmd->setObjectName(u"aq_cmd"_s);
     m_ui->setupUi(this);
     setFixedSize(size());
 
@@ -113,7 +115,7 @@ void TfrmOpenOrNewAccountForm::FormShow()
         OpenRegistry(m_adc);
     } catch (const DbError &e) {
         // The program goes on with an empty list; Open then asks for a book first.
-        ShowMessageBox(nullptr, QStringLiteral("Message:\r\r") + e.text(), 1);
+        ShowMessageBox(nullptr, u"Message:\r\r"_s + e.text(), 1);
         m_aqData->Close();
         fillGrid();
         return;
@@ -129,7 +131,7 @@ void TfrmOpenOrNewAccountForm::ListAccounts()
         m_aqData->Open();
     } catch (const DbError &e) {
         m_aqData->Close();
-        ShowMessageBox(nullptr, QStringLiteral("Message:\r\r") + e.text(), 1);
+        ShowMessageBox(nullptr, u"Message:\r\r"_s + e.text(), 1);
     }
     fillGrid();
 }
@@ -164,13 +166,13 @@ void TfrmOpenOrNewAccountForm::selectRow(int row)
 void TfrmOpenOrNewAccountForm::btnOkClick()
 {
     if (!m_aqData->Active() || m_aqData->IsEmpty()) {
-        ShowMessageBox(this, QStringLiteral("Create  Account First!"), 1);
+        ShowMessageBox(this, u"Create  Account First!"_s, 1);
         return;
     }
-    const QString accountId = m_aqData->text(QStringLiteral("AccountID"));
-    const QString accountName = m_aqData->text(QStringLiteral("AccountName"));
-    const QString fileName = accountName + m_aqData->text(QStringLiteral("LastName"));
-    const QString storedPassword = m_aqData->text(QStringLiteral("PWD"));
+    const QString accountId = m_aqData->text(u"AccountID"_s);
+    const QString accountName = m_aqData->text(u"AccountName"_s);
+    const QString fileName = accountName + m_aqData->text(u"LastName"_s);
+    const QString storedPassword = m_aqData->text(u"PWD"_s);
 
     const QString previousPassword = CurrentAccountPassword;
     if (!storedPassword.isEmpty()) {
@@ -192,7 +194,7 @@ void TfrmOpenOrNewAccountForm::btnOkClick()
     CurrentAccountName = accountName;
     CurrentAccountID = accountId;
     CurrentAccountFile = fileName;
-    CurrentAccountPath = ProgramDir() + QStringLiteral("db/") + fileName;
+    CurrentAccountPath = ProgramDir() + u"db/"_s + fileName;
     accept();
 }
 
@@ -210,7 +212,7 @@ void TfrmOpenOrNewAccountForm::Button3Click()
 {
     const QString name = m_ui->edtNew->text();
     if (name.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("please Enter name!"), 1);
+        ShowMessageBox(this, u"please Enter name!"_s, 1);
         m_ui->edtNew->setFocus();
         m_ui->edtNew->selectAll();
         return;
@@ -240,24 +242,24 @@ void TfrmOpenOrNewAccountForm::Button3Click()
     } catch (const DbError &e) {
         // No book file without its registry row.
         QFile::remove(DbFolder() + name + BookSuffix());
-        ShowMessageBox(this, QStringLiteral("The account was not created.\r\r") + e.text(), 1);
+        ShowMessageBox(this, u"The account was not created.\r\r"_s + e.text(), 1);
         return;
     }
     ListAccounts();
     if (m_aqData->Active() && !m_aqData->IsEmpty())
         selectRow(m_aqData->RecordCount() - 1);
-    ShowMessageBox(this, QStringLiteral("Account Create Successfull!"), 1);
+    ShowMessageBox(this, u"Account Create Successfull!"_s, 1);
 }
 
 void TfrmOpenOrNewAccountForm::Button1Click()
 {
     if (!m_aqData->Active() || m_aqData->IsEmpty())
         return;
-    if (!ShowMessageBox(this, QStringLiteral("Are you sure you want to delete this Account?"), 2))
+    if (!ShowMessageBox(this, u"Are you sure you want to delete this Account?"_s, 2))
         return;
-    const QString accountId = m_aqData->text(QStringLiteral("AccountID"));
+    const QString accountId = m_aqData->text(u"AccountID"_s);
     QString message;
-    switch (DeleteBookFile(m_aqData->text(QStringLiteral("AccountName")), &message)) {
+    switch (DeleteBookFile(m_aqData->text(u"AccountName"_s), &message)) {
     case BookFileResult::Done:
     case BookFileResult::Missing:
         // A row whose file is gone is removed too, so that it cannot be opened.
@@ -273,7 +275,7 @@ void TfrmOpenOrNewAccountForm::Button1Click()
         m_aqCmd->setSql(DeleteAccountSql(accountId));
         m_aqCmd->ExecSql();
     } catch (const DbError &e) {
-        ShowMessageBox(this, QStringLiteral("Message:\r\r") + e.text(), 1);
+        ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
     }
     ListAccounts();
 }

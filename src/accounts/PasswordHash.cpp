@@ -23,7 +23,7 @@ struct ParsedHash
 
 bool parse(const QString &stored, ParsedHash *out)
 {
-    const QStringList parts = stored.split(QLatin1Char('$'));
+    const QStringList parts = stored.split(u'$');
     if (parts.size() != 4 || parts.at(0) != kScheme)
         return false;
     bool ok = false;
@@ -69,8 +69,8 @@ QString HashPassword(const QString &password, const QByteArray &salt, int iterat
     if (password.isEmpty())
         return QString();
     const QByteArray key = derive(password, salt, iterations, kKeyBytes);
-    return kScheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
-        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
+    return kScheme + u'$' + QString::number(iterations) + u'$'
+        + QString::fromLatin1(salt.toBase64()) + u'$' + QString::fromLatin1(key.toBase64());
 }
 
 QString HashPassword(const QString &password)

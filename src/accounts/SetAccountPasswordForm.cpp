@@ -6,6 +6,8 @@
 
 #include <QStyle>
 
+using namespace Qt::Literals::StringLiterals;
+
 TfrmSetAccountPasswordForm::TfrmSetAccountPasswordForm(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmSetAccountPasswordForm>())
 {
@@ -21,7 +23,7 @@ TfrmSetAccountPasswordForm::~TfrmSetAccountPasswordForm() = default;
 void TfrmSetAccountPasswordForm::btnOkClick()
 {
     if (m_ui->edtPwd->text().isEmpty() && m_ui->edtConfirm->text().isEmpty()) {
-        if (ShowMessageBox(this, QStringLiteral("Set of books does not set the password to confirm?"), 2)) {
+        if (ShowMessageBox(this, u"Set of books does not set the password to confirm?"_s, 2)) {
             ChosenPassword.clear();
             accept();
         }
@@ -29,7 +31,7 @@ void TfrmSetAccountPasswordForm::btnOkClick()
     }
     const QString password = m_ui->edtPwd->text().trimmed();
     if (password != m_ui->edtConfirm->text().trimmed()) {
-        ShowMessageBox(this, QStringLiteral("Password and Confirm Password inconsistent"), 1);
+        ShowMessageBox(this, u"Password and Confirm Password inconsistent"_s, 1);
         return;
     }
     ChosenPassword = password;

@@ -15,6 +15,8 @@
 #include <QListWidget>
 #include <QStyle>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 constexpr int ItemHeight = 20;
 constexpr int FontCellHeight = 20;
@@ -72,7 +74,7 @@ void TfrmColumnSettingForm::FormShow()
     connection.setConnectionString(CurrentConnectionString);
     connection.Open();
     Query query(&connection);
-    query.setSql(QStringLiteral("select * from ") + ViewName + QStringLiteral(" where 1=2 "));
+    query.setSql(u"select * from "_s + ViewName + u" where 1=2 "_s);
     query.Open();
     const QFontMetrics metrics(list->font());
     for (const Field &f : query.fields()) {
@@ -118,7 +120,7 @@ void TfrmColumnSettingForm::RzBitBtn3Click()
         any = true;
     }
     if (!any) {
-        ShowMessageBox(this, QStringLiteral("至少有一项打 \"√\"!"), 1);
+        ShowMessageBox(this, u"至少有一项打 \"√\"!"_s, 1);
         return;
     }
     accept();

@@ -9,11 +9,13 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 QString nextConnectionName()
 {
     static QAtomicInt counter;
-    return QStringLiteral("tellmont-%1").arg(counter.fetchAndAddRelaxed(1));
+    return u"tellmont-%1"_s.arg(counter.fetchAndAddRelaxed(1));
 }
 
 QString errorText(const QSqlError &error)
@@ -63,29 +65,29 @@ void Connection::Open()
         return;
     const QString path = databasePath();
     if (path.isEmpty())
-        throw DbError(QStringLiteral("No database file is named in the connection string."));
+        throw DbError(u"No database file is named in the connection string."_s);
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
-        throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
+        throw DbError(u"Could not find file '%1'."_s.arg(path));
 
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
-                                                      : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+                                                      : QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
     if (!db.isValid())
-        throw DbError(QStringLiteral("The SQLite driver is not available."));
+        throw DbError(u"The SQLite driver is not available."_s);
     // mode=rw: open an existing file only, never create a new database.
     db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+                       + u"?mode=rw"_s);
+    db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
     if (!db.open())
-        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, errorText(db.lastError())));
+        throw DbError(u"Cannot open '%1': %2"_s.arg(path, errorText(db.lastError())));
     // SQLite reads the file lazily: touch the schema so that a damaged or
     // foreign file fails here and not at the first list.
     QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+    if (!probe.exec(u"select count(*) from sqlite_master"_s)) {
         const QString text = errorText(probe.lastError());
         probe.finish();
         db.close();
-        throw DbError(QStringLiteral("Cannot open '%1': %2").arg(path, text));
+        throw DbError(u"Cannot open '%1': %2"_s.arg(path, text));
     }
     probe.finish();
     Q_EMIT opened();
@@ -103,7 +105,7 @@ void Connection::Close()
 int Connection::Execute(const QString &sql)
 {
     if (!Connected())
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+        throw DbError(u"Operation is not allowed when the object is closed."_s);
     QSqlQuery q(database());
     if (!q.exec(sql))
         throw DbError(errorText(q.lastError()));

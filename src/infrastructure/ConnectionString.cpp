@@ -4,24 +4,26 @@
 
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 QString BuildConnectionString(const QString &fileName)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Data Source=")
-        + ProgramDir() + QStringLiteral("db/") + fileName + QStringLiteral(";")
-        + QStringLiteral("Mode=ReadWrite;Jet OLEDB:Database Password=kpw794;");
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Data Source="_s
+        + ProgramDir() + u"db/"_s + fileName + u";"_s
+        + u"Mode=ReadWrite;Jet OLEDB:Database Password=kpw794;"_s;
 }
 
 QString RegistryConnectionString()
 {
-    return BuildConnectionString(QStringLiteral("Account.tqx"));
+    return BuildConnectionString(u"Account.tqx"_s);
 }
 
 ConnectionStringParts ParseConnectionString(const QString &text)
 {
     ConnectionStringParts parts;
-    const auto pieces = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const auto pieces = text.split(u';', Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
-        const qsizetype eq = piece.indexOf(QLatin1Char('='));
+        const qsizetype eq = piece.indexOf(u'=');
         if (eq < 0)
             continue;
         const QString key = piece.left(eq).trimmed();

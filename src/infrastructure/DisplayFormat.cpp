@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A non-negative decimal number: the digits, of which the first `point` lie
@@ -43,7 +45,7 @@ struct Layout
 
 bool isQuote(QChar c)
 {
-    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+    return c == u'"' || c == u'\'';
 }
 
 QStringList splitSections(const QString &pattern)
@@ -59,7 +61,7 @@ QStringList splitSections(const QString &pattern)
         } else if (isQuote(c)) {
             quote = c;
             current += c;
-        } else if (c == QLatin1Char(';')) {
+        } else if (c == u';') {
             sections << current;
             current.clear();
         } else {
@@ -82,19 +84,19 @@ Layout scan(const QString &section)
         }
         if (isQuote(c)) {
             quote = c;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+        } else if (c == u'0' || c == u'#') {
             if (l.hasPoint) {
-                if (c == QLatin1Char('0'))
+                if (c == u'0')
                     l.lastFracZero = l.fracPlaceholders;
                 ++l.fracPlaceholders;
             } else {
-                if (c == QLatin1Char('0') && l.firstIntZero < 0)
+                if (c == u'0' && l.firstIntZero < 0)
                     l.firstIntZero = l.intPlaceholders;
                 ++l.intPlaceholders;
             }
-        } else if (c == QLatin1Char('.')) {
+        } else if (c == u'.') {
             l.hasPoint = true;
-        } else if (c == QLatin1Char(',')) {
+        } else if (c == u',') {
             l.thousands = true;
         }
     }
@@ -158,11 +160,11 @@ QString formatSection(const QString &section, const Layout &l, const Rounded &r,
     QString out;
     out.reserve(section.size() + intDigits.size() + intDigits.size() / 3 + 2);
     if (minus)
-        out += QLatin1Char('-');
+        out += u'-';
     const int n = int(intDigits.size());
     auto emitInt = [&](int k) {
         if (l.thousands && k > 0 && (n - k) % 3 == 0)
-            out += QLatin1Char(',');
+            out += u',';
         out += QLatin1Char(intDigits.at(k));
     };
 
@@ -180,7 +182,7 @@ QString formatSection(const QString &section, const Layout &l, const Rounded &r,
         }
         if (isQuote(c)) {
             quote = c;
-        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+        } else if (c == u'0' || c == u'#') {
             if (afterPoint) {
                 if (fracIndex < shownFrac)
                     out += QLatin1Char(r.fracDigits.at(fracIndex));
@@ -196,16 +198,16 @@ QString formatSection(const QString &section, const Layout &l, const Rounded &r,
                 }
                 ++intIndex;
             }
-        } else if (c == QLatin1Char('.')) {
+        } else if (c == u'.') {
             if (!afterPoint) {
                 afterPoint = true;
                 if (l.intPlaceholders == 0)
                     for (int k = 0; k < n; ++k)
                         emitInt(k);
                 if (shownFrac > 0)
-                    out += QLatin1Char('.');
+                    out += u'.';
             }
-        } else if (c != QLatin1Char(',')) {
+        } else if (c != u',') {
             out += c;
         }
     }
@@ -245,9 +247,9 @@ QString FormatFloat(const QString &pattern, Money value)
 QString FormatFloat(const QString &pattern, double value)
 {
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return u"NAN"_s;
     if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+        return value < 0 ? u"-INF"_s : u"INF"_s;
     if (splitSections(pattern).constFirst().isEmpty())
         return QString::number(value, 'g', 15);
     Decimal d;

@@ -19,15 +19,15 @@ QList<IniFile::Section> IniFile::load() const
         data.remove(0, 3);
     const QString text = QString::fromUtf8(data);
     Section *current = nullptr;
-    const auto lines = text.split(QLatin1Char('\n'));
+    const auto lines = text.split(u'\n');
     for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+        if (line.endsWith(u'\r'))
             line.chop(1);
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
             continue;
-        if (trimmed.startsWith(QLatin1Char('['))) {
-            const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+        if (trimmed.startsWith(u'[')) {
+            const qsizetype close = trimmed.indexOf(u']');
             const QString name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
             current = nullptr;
             for (Section &s : sections) {
@@ -44,7 +44,7 @@ QList<IniFile::Section> IniFile::load() const
         }
         if (!current)
             continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const qsizetype eq = line.indexOf(u'=');
         const QString key = (eq < 0 ? line : line.left(eq)).trimmed();
         const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
         if (key.isEmpty())
@@ -151,7 +151,7 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
     }
     // Values are one line each; a line break would split the entry.
     QString clean = value;
-    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    clean.replace(u'\r', u' ').replace(u'\n', u' ');
     auto &entries = sections[s].entries;
     const qsizetype k = findKey(entries, key);
     if (k < 0)

@@ -38,11 +38,15 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
     SetDialogRunner({});
     m_aqData->setObjectName(u"aq_Data"_s);
 
-    m_ui->Label3->setObjectName(d.titleName);
-    m_ui->Label1->setObjectName(d.subtitleName);
-    m_ui->Image1->setObjectName(d.pictureName);
-    m_ui->RzPageControl1->setObjectName(d.pageControlName);
-    m_ui->TabSheet1->setObjectName(d.pageName);
+    auto rename = [](QObject *component, const QString &name) {
+        if (!name.isEmpty())
+            component->setObjectName(name);
+    };
+    rename(m_ui->Label3, d.titleName);
+    rename(m_ui->Label1, d.subtitleName);
+    rename(m_ui->Image1, d.pictureName);
+    rename(m_ui->RzPageControl1, d.pageControlName);
+    rename(m_ui->TabSheet1, d.pageName);
     if (d.pictureFirst) {
         m_ui->layHeader->removeWidget(m_ui->Image1);
         m_ui->layHeader->insertWidget(0, m_ui->Image1);

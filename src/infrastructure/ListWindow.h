@@ -50,12 +50,13 @@ struct ListWindowDescription
     QString pageCaption;
     QStyle::StandardPixmap picture = QStyle::SP_FileDialogListView;
     // Object names of the header labels, the page control and its page where
-    // a member names them otherwise; the picture on the left of the title.
-    QString titleName = QStringLiteral("Label3");
-    QString subtitleName = QStringLiteral("Label1");
-    QString pictureName = QStringLiteral("Image1");
-    QString pageControlName = QStringLiteral("RzPageControl1");
-    QString pageName = QStringLiteral("TabSheet1");
+    // a member names them otherwise (empty: the family's Label3, Label1,
+    // Image1, RzPageControl1, TabSheet1); the picture on the left of the title.
+    QString titleName;
+    QString subtitleName;
+    QString pictureName;
+    QString pageControlName;
+    QString pageName;
     bool pictureFirst = false;
 
     QList<ListButton> visibleButtons;

@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 MessageHook &hook()
 {
@@ -60,7 +62,7 @@ QMessageBox::StandardButton ShowPlainMessage(QWidget *owner, const QString &text
         return hook()(MessageRequest{owner, text, caption, icon, buttons, defaultButton});
     // Texts keep their carriage returns; the box shows them as line breaks.
     QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    shown.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     QMessageBox box(icon, caption, shown, buttons, owner);
     box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
@@ -75,10 +77,10 @@ bool ShowMessageBox(QWidget *owner, const QString &text, int kind)
 {
     switch (kind) {
     case 1:
-        ShowPlainMessage(owner, text, QStringLiteral("Message"), QMessageBox::Information, QMessageBox::Ok);
+        ShowPlainMessage(owner, text, u"Message"_s, QMessageBox::Information, QMessageBox::Ok);
         return false;
     case 2:
-        return ShowPlainMessage(owner, text, QStringLiteral("Message"), QMessageBox::Information,
+        return ShowPlainMessage(owner, text, u"Message"_s, QMessageBox::Information,
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     default:
@@ -88,5 +90,5 @@ bool ShowMessageBox(QWidget *owner, const QString &text, int kind)
 
 void ShowErrorText(const QString &text)
 {
-    ShowPlainMessage(QApplication::activeWindow(), text, QStringLiteral("Tellmont"), QMessageBox::Critical);
+    ShowPlainMessage(QApplication::activeWindow(), text, u"Tellmont"_s, QMessageBox::Critical);
 }

@@ -13,25 +13,25 @@ Money Money::fromString(const QString &text, bool *ok)
 {
     QString t = text.trimmed();
     bool negative = false;
-    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
-        negative = t.startsWith(QLatin1Char('-'));
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        negative = t.startsWith(u'-');
         t.remove(0, 1);
     }
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    const qsizetype dot = t.indexOf(u'.');
     QString whole = dot < 0 ? t : t.left(dot);
     QString frac = dot < 0 ? QString() : t.mid(dot + 1);
     // Thousands separators only between groups of three digits: "12,345,678".
     bool grouped = true;
-    if (whole.contains(QLatin1Char(','))) {
-        const QStringList groups = whole.split(QLatin1Char(','));
+    if (whole.contains(u',')) {
+        const QStringList groups = whole.split(u',');
         grouped = !groups.first().isEmpty() && groups.first().size() <= 3;
         for (qsizetype i = 1; i < groups.size(); ++i)
             grouped = grouped && groups.at(i).size() == 3;
-        whole.remove(QLatin1Char(','));
+        whole.remove(u',');
     }
     auto digitsOnly = [](const QString &s) {
         for (QChar c : s)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            if (c < u'0' || c > u'9')
                 return false;
         return true;
     };
@@ -43,11 +43,11 @@ Money Money::fromString(const QString &text, bool *ok)
     qint64 units = whole.isEmpty() ? 0 : whole.toLongLong() * Scale;
     bool roundUp = false;
     if (frac.size() > 4) {
-        roundUp = frac.at(4) >= QLatin1Char('5');
+        roundUp = frac.at(4) >= u'5';
         frac.truncate(4);
     }
     while (frac.size() < 4)
-        frac += QLatin1Char('0');
+        frac += u'0';
     units += frac.toLongLong() + (roundUp ? 1 : 0);
     if (ok)
         *ok = true;
@@ -60,10 +60,10 @@ QString Money::toString() const
     QString s = QString::number(a / Scale);
     qint64 frac = a % Scale;
     if (frac) {
-        QString f = QString::number(frac).rightJustified(4, QLatin1Char('0'));
-        while (f.endsWith(QLatin1Char('0')))
+        QString f = QString::number(frac).rightJustified(4, u'0');
+        while (f.endsWith(u'0'))
             f.chop(1);
-        s += QLatin1Char('.') + f;
+        s += u'.' + f;
     }
-    return m_units < 0 ? QLatin1Char('-') + s : s;
+    return m_units < 0 ? u'-' + s : s;
 }

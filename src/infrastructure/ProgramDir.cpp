@@ -17,8 +17,8 @@ QString ProgramDir()
     if (dir.isEmpty())
         dir = QCoreApplication::applicationDirPath();
     dir = QDir::fromNativeSeparators(dir);
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
     return dir;
 }
 

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 bool PermissionCheck(const QString &)
 {
     return true;
@@ -29,8 +31,8 @@ void SetArrowCursor()
 
 QString ConfiguredInputMethod()
 {
-    return IniFile(ProgramDir() + QStringLiteral("Connect.ini"))
-        .ReadString(QStringLiteral("IME"), QStringLiteral("CURIME"), QStringLiteral("Error"));
+    return IniFile(ProgramDir() + u"Connect.ini"_s)
+        .ReadString(u"IME"_s, u"CURIME"_s, u"Error"_s);
 }
 
 void ApplyInputMethod(QWidget *container)

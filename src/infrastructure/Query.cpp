@@ -50,8 +50,8 @@ QVariant fromStorage(FieldType type, const QVariant &raw)
     case FieldType::Boolean: {
         if (raw.typeId() == QMetaType::QString) {
             const QString t = raw.toString().trimmed();
-            return t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1")
-                || t == QLatin1String("-1");
+            return t.compare(u"true"_s, Qt::CaseInsensitive) == 0 || t == u"1"_s
+                || t == u"-1"_s;
         }
         return raw.toLongLong() != 0;
     }
@@ -62,7 +62,7 @@ QVariant fromStorage(FieldType type, const QVariant &raw)
     }
     case FieldType::DateTime: {
         QString t = raw.toString();
-        t.replace(QLatin1Char(' '), QLatin1Char('T'));
+        t.replace(u' ', u'T');
         QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
         if (!dt.isValid()) {
             const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
@@ -94,7 +94,7 @@ QVariant toStorage(FieldType type, const QVariant &v)
         break;
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QDateTime)
-            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
         if (v.typeId() == QMetaType::QDate)
             return v.toDate().toString(Qt::ISODate);
         break;
@@ -253,7 +253,7 @@ FieldType FieldTypeFromDeclared(const QString &declaredType)
         return FieldType::Date;
     if (starts("BOOL") || starts("BIT") || starts("YESNO"))
         return FieldType::Boolean;
-    if (t.contains(QLatin1String("INT")) || starts("COUNTER") || starts("AUTOINCREMENT"))
+    if (t.contains(u"INT"_s) || starts("COUNTER") || starts("AUTOINCREMENT"))
         return FieldType::Integer;
     if (starts("REAL") || starts("FLOA") || starts("DOUB") || starts("SINGLE"))
         return FieldType::Float;
@@ -287,7 +287,7 @@ int Query::fieldIndex(const QString &name) const
 void Query::requireActive() const
 {
     if (m_state == State::Inactive)
-        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+        throw DbError(u"Operation is not allowed when the object is closed."_s);
 }
 
 Connection *Query::openConnection() const
@@ -479,7 +479,7 @@ QVariant Query::value(const QString &fieldName) const
 {
     const int c = fieldIndex(fieldName);
     if (c < 0)
-        throw DbError(QStringLiteral("Field '%1' not found.").arg(fieldName));
+        throw DbError(u"Field '%1' not found."_s.arg(fieldName));
     if (m_state == State::Insert || m_state == State::Edit)
         return m_pending.value(c);
     return value(m_current, c);
@@ -549,24 +549,24 @@ void Query::applySort()
         bool descending;
     };
     QList<Part> parts;
-    const auto pieces = m_sort.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto pieces = m_sort.split(u',', Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
-        const QStringList words = piece.simplified().split(QLatin1Char(' '));
+        const QStringList words = piece.simplified().split(u' ');
         if (words.isEmpty())
             continue;
         bool descending = false;
         QString name = piece.trimmed();
         if (words.size() >= 2) {
             const QString dir = words.last();
-            if (dir.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
-                || dir.compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) {
-                descending = dir.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            if (dir.compare(u"DESC"_s, Qt::CaseInsensitive) == 0
+                || dir.compare(u"ASC"_s, Qt::CaseInsensitive) == 0) {
+                descending = dir.compare(u"DESC"_s, Qt::CaseInsensitive) == 0;
                 name = piece.trimmed();
                 name.chop(dir.size());
                 name = name.trimmed();
             }
         }
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        if (name.startsWith(u'[') && name.endsWith(u']'))
             name = name.mid(1, name.size() - 2);
         const int c = fieldIndex(name);
         if (c >= 0)
@@ -599,11 +599,11 @@ QString Query::updateTable() const
 {
     if (!m_updateTable.isEmpty())
         return m_updateTable;
-    static const QRegularExpression re(QStringLiteral("\\bfrom\\s+(\\[[^\\]]+\\]|[^\\s;]+)"),
+    static const QRegularExpression re(u"\\bfrom\\s+(\\[[^\\]]+\\]|[^\\s;]+)"_s,
                                        QRegularExpression::CaseInsensitiveOption);
     const auto m = re.match(m_sql);
     QString t = m.hasMatch() ? m.captured(1) : QString();
-    if (t.startsWith(QLatin1Char('[')))
+    if (t.startsWith(u'['))
         t = t.mid(1, t.size() - 2);
     return t;
 }
@@ -618,7 +618,7 @@ QString Query::primaryKey(const QString &table) const
         throw DbError(errorText(q.lastError()));
     if (q.next())
         return q.value(0).toString();
-    throw DbError(QStringLiteral("Table '%1' has no key to post by.").arg(table));
+    throw DbError(u"Table '%1' has no key to post by."_s.arg(table));
 }
 
 void Query::Append()
@@ -633,7 +633,7 @@ void Query::Edit()
 {
     requireActive();
     if (m_current < 0)
-        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
     m_pending = m_rows.at(m_order.at(m_current));
     m_changed = QVector<bool>(m_fields.size(), false);
     m_state = State::Edit;
@@ -642,10 +642,10 @@ void Query::Edit()
 void Query::setValue(const QString &fieldName, const QVariant &value)
 {
     if (m_state != State::Insert && m_state != State::Edit)
-        throw DbError(QStringLiteral("Dataset not in edit or insert mode."));
+        throw DbError(u"Dataset not in edit or insert mode."_s);
     const int c = fieldIndex(fieldName);
     if (c < 0)
-        throw DbError(QStringLiteral("Field '%1' not found.").arg(fieldName));
+        throw DbError(u"Field '%1' not found."_s.arg(fieldName));
     QVariant v = value;
     // Values are kept in the field's own type so that reads after posting match a reload.
     if (v.isValid() && !v.isNull())
@@ -675,7 +675,7 @@ void Query::Post()
     const QSqlDatabase db = openConnection()->database();
     const QString table = updateTable();
     if (table.isEmpty())
-        throw DbError(QStringLiteral("The statement names no table to post to."));
+        throw DbError(u"The statement names no table to post to."_s);
     const QString key = primaryKey(table);
     const int keyColumn = fieldIndex(key);
 
@@ -693,13 +693,13 @@ void Query::Post()
     if (m_state == State::Insert) {
         QString sql;
         if (columns.isEmpty()) {
-            sql = QStringLiteral("insert into %1 default values").arg(quotedTable);
+            sql = u"insert into %1 default values"_s.arg(quotedTable);
         } else {
             QStringList marks;
             for (int i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                      .arg(quotedTable, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                marks << u"?"_s;
+            sql = u"insert into %1 (%2) values (%3)"_s
+                      .arg(quotedTable, columns.join(u','), marks.join(u','));
         }
         q.prepare(sql);
         for (const QVariant &v : values)
@@ -716,13 +716,13 @@ void Query::Post()
         setRow(int(m_order.size()) - 1);
     } else {
         if (keyColumn < 0)
-            throw DbError(QStringLiteral("The key field '%1' is not in the result.").arg(key));
+            throw DbError(u"The key field '%1' is not in the result."_s.arg(key));
         if (!columns.isEmpty()) {
             QStringList sets;
             for (const QString &c : std::as_const(columns))
-                sets << c + QStringLiteral("=?");
-            q.prepare(QStringLiteral("update %1 set %2 where %3=?")
-                          .arg(quotedTable, sets.join(QLatin1Char(',')),
+                sets << c + u"=?"_s;
+            q.prepare(u"update %1 set %2 where %3=?"_s
+                          .arg(quotedTable, sets.join(u','),
                                driver->escapeIdentifier(key, QSqlDriver::FieldName)));
             for (const QVariant &v : values)
                 q.addBindValue(v);

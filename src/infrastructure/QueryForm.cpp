@@ -3,12 +3,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 TQueryForm::TQueryForm(QWidget *parent, const QString &title)
     : TfrmWinStyleForm(parent)
 {
     setWindowTitle(title);
-    Label1()->setText(QStringLiteral("Intruduction"));
+    Label1()->setText(u"Intruduction"_s);
     Label2()->setText(title);
-    btnOk()->setText(QStringLiteral("OK(&Ent)"));
-    btnCancel()->setText(QStringLiteral("Close(&ESC)"));
+    btnOk()->setText(u"OK(&Ent)"_s);
+    btnCancel()->setText(u"Close(&ESC)"_s);
 }

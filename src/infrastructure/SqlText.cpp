@@ -1,13 +1,15 @@
 #include "SqlText.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 QString Quote(const QString &text)
 {
     QString q = text;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
+    q.replace(u'\'', u"''"_s);
+    return u'\'' + q + u'\'';
 }
 
 QString QuoteLike(const QString &text)
 {
-    return Quote(QLatin1Char('%') + text + QLatin1Char('%'));
+    return Quote(u'%' + text + u'%');
 }

@@ -12,24 +12,26 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+using namespace Qt::Literals::StringLiterals;
+
 TTBas::TTBas(QWidget *parent)
     : QDialog(parent)
 {
     ApplySkin();
-    QFont f(QStringLiteral("宋体"));
+    QFont f(u"宋体"_s);
     f.setPixelSize(13);
     setFont(f);
     resize(534, 346);
 
     m_baseClass = new QLineEdit(this);
-    m_baseClass->setObjectName(QStringLiteral("BaseClass"));
-    m_baseClass->setText(QStringLiteral("不可见，基类专用"));
+    m_baseClass->setObjectName(u"BaseClass"_s);
+    m_baseClass->setText(u"不可见，基类专用"_s);
     m_baseClass->setFrame(false);
     m_baseClass->hide();
 
     m_edtSetFoust = new QLineEdit(this);
-    m_edtSetFoust->setObjectName(QStringLiteral("EdtSetFoust"));
-    m_edtSetFoust->setText(QStringLiteral("EdtSetFoust"));
+    m_edtSetFoust->setObjectName(u"EdtSetFoust"_s);
+    m_edtSetFoust->setText(u"EdtSetFoust"_s);
     m_edtSetFoust->setGeometry(0, 0, 0, 0);
 
     // Key preview: the window sees every key before the focused control.
@@ -109,7 +111,7 @@ void TTBas::FormShow()
     const auto kids = children();
     for (QObject *child : kids) {
         auto *edit = qobject_cast<QLineEdit *>(child);
-        if (edit && edit->property("imeMode").toString() == QLatin1String("Chinese"))
+        if (edit && edit->property("imeMode").toString() == u"Chinese"_s)
             edit->setProperty("inputMethodName", QString());
     }
 }

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+using namespace Qt::Literals::StringLiterals;
+
 Tdm *dm = nullptr;
 QString CurrentConnectionString;
 
@@ -25,7 +27,7 @@ Tdm::Tdm(QObject *owner, const QString &)
     : QObject(owner)
 {
     adc = new Connection(this);
-    adc->setObjectName(QStringLiteral("adc"));
+    adc->setObjectName(u"adc"_s);
     auto make = [this](const char *name) {
         auto *q = new Query(adc, this);
         q->setObjectName(QLatin1String(name));
@@ -56,7 +58,7 @@ bool Tdm::Connect(const QString &fileName)
         CurrentConnectionString = text;
         return true;
     } catch (const DbError &e) {
-        const QString text = QStringLiteral("Error Message:\r\r") + e.text();
+        const QString text = u"Error Message:\r\r"_s + e.text();
         if (g_errorSink)
             g_errorSink(text);
         else

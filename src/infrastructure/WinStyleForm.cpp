@@ -10,26 +10,28 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 TfrmWinStyleForm::TfrmWinStyleForm(QWidget *parent)
     : TTBas(parent)
 {
     resize(566, 355);
 
     m_panel1 = new QWidget(this);
-    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel1->setObjectName(u"Panel1"_s);
     m_panel1->setFixedHeight(71);
-    m_label1 = new QLabel(QStringLiteral("功能介绍"), m_panel1);
-    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1 = new QLabel(u"功能介绍"_s, m_panel1);
+    m_label1->setObjectName(u"Label1"_s);
     QFont bold = m_label1->font();
     bold.setBold(true);
     m_label1->setFont(bold);
-    m_label2 = new QLabel(QStringLiteral("数据检索"), m_panel1);
-    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2 = new QLabel(u"数据检索"_s, m_panel1);
+    m_label2->setObjectName(u"Label2"_s);
     m_image1 = new QLabel(m_panel1);
-    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setObjectName(u"Image1"_s);
     m_image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(40, 40));
     m_lblParentCom = new QLabel(m_panel1);
-    m_lblParentCom->setObjectName(QStringLiteral("lblParentCom"));
+    m_lblParentCom->setObjectName(u"lblParentCom"_s);
     m_lblParentCom->hide();
     auto *headerText = new QVBoxLayout;
     headerText->addWidget(m_label1);
@@ -40,27 +42,27 @@ TfrmWinStyleForm::TfrmWinStyleForm(QWidget *parent)
     header->addWidget(m_image1);
 
     m_bevel1 = new QFrame(this);
-    m_bevel1->setObjectName(QStringLiteral("Bevel1"));
+    m_bevel1->setObjectName(u"Bevel1"_s);
     m_bevel1->setFrameShape(QFrame::HLine);
     m_bevel1->setFrameShadow(QFrame::Sunken);
 
     m_panel2 = new QWidget(this);
-    m_panel2->setObjectName(QStringLiteral("Panel2"));
+    m_panel2->setObjectName(u"Panel2"_s);
 
     m_bevel2 = new QFrame(this);
-    m_bevel2->setObjectName(QStringLiteral("Bevel2"));
+    m_bevel2->setObjectName(u"Bevel2"_s);
     m_bevel2->setFrameShape(QFrame::HLine);
     m_bevel2->setFrameShadow(QFrame::Sunken);
 
     m_panel3 = new QWidget(this);
-    m_panel3->setObjectName(QStringLiteral("Panel3"));
+    m_panel3->setObjectName(u"Panel3"_s);
     m_panel3->setFixedHeight(34);
     m_panel4 = new QWidget(m_panel3);
-    m_panel4->setObjectName(QStringLiteral("Panel4"));
-    m_btnOk = new QPushButton(QStringLiteral("确定(&Ent)"), m_panel4);
-    m_btnOk->setObjectName(QStringLiteral("btnOk"));
-    m_btnCancel = new QPushButton(QStringLiteral("关闭(&ESC)"), m_panel4);
-    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_panel4->setObjectName(u"Panel4"_s);
+    m_btnOk = new QPushButton(u"确定(&Ent)"_s, m_panel4);
+    m_btnOk->setObjectName(u"btnOk"_s);
+    m_btnCancel = new QPushButton(u"关闭(&ESC)"_s, m_panel4);
+    m_btnCancel->setObjectName(u"btnCancel"_s);
     auto *buttons = new QHBoxLayout(m_panel4);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(m_btnOk);

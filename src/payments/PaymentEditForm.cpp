@@ -20,10 +20,12 @@
 #include <algorithm>
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString GroupTable = QStringLiteral("xt_tc_group");
-const QString DueTable = QStringLiteral("xt_tc_due");
+const QString GroupTable = u"xt_tc_group"_s;
+const QString DueTable = u"xt_tc_due"_s;
 
 // Windows colour values are 0x00BBGGRR.
 QColor windowsColour(quint32 value)
@@ -94,9 +96,9 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
       m_aqView(new Query(dm ? dm->adc : nullptr, this)),
       m_aqSelect(new Query(dm ? dm->adc : nullptr, this))
 {
-    m_aqPayment->setObjectName(QStringLiteral("aq_Payment"));
-    m_aqView->setObjectName(QStringLiteral("aq_View"));
-    m_aqSelect->setObjectName(QStringLiteral("aq_Select"));
+    m_aqPayment->setObjectName(u"aq_Payment"_s);
+    m_aqView->setObjectName(u"aq_View"_s);
+    m_aqSelect->setObjectName(u"aq_Select"_s);
     m_ui->setupUi(this);
     setFixedSize(size());
 
@@ -114,7 +116,7 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     // Up to four decimals, as the amount column holds them; the sign is let
     // through so that a negative amount meets its own message on save.
     m_ui->edtAmount->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?")), m_ui->edtAmount));
+        QRegularExpression(u"-?\\d{0,14}(\\.\\d{0,4})?"_s), m_ui->edtAmount));
 
     m_ui->pelSelect->hide();
     m_ui->grdSelect->setDataSet(m_aqSelect);
@@ -160,36 +162,36 @@ void TfrmPaymentEditForm::OpenRow()
 
 void TfrmPaymentEditForm::openNew()
 {
-    OpenRowQuery(QStringLiteral("select * from xt_td_payment where 1=2 "));
+    OpenRowQuery(u"select * from xt_td_payment where 1=2 "_s);
     m_ui->dtpEnd->setEnabled(true);
     m_ui->dtpBegin->setDate(QDate::currentDate());
     m_ui->dtpEnd->setDate(QDate::currentDate());
-    setTitle(QStringLiteral("Create income and expense items"));
+    setTitle(u"Create income and expense items"_s);
     m_ui->edtDescription->setFocus();
     showAmount(false);
 }
 
 void TfrmPaymentEditForm::openEdit()
 {
-    OpenRowQuery(QStringLiteral("select * from xt_td_payment where IncID=") + KeyValue);
-    setTitle(QStringLiteral("Modify the income and expense items"));
+    OpenRowQuery(u"select * from xt_td_payment where IncID="_s + KeyValue);
+    setTitle(u"Modify the income and expense items"_s);
     m_ui->edtDescription->setFocus();
 
-    dm->RunSql(m_aqView, QStringLiteral("select * from xt_vd_payment where IncID=") + KeyValue, 1);
-    m_ui->edtDescription->setText(m_aqView->text(QStringLiteral("Description")));
-    m_groupId = m_aqView->value(QStringLiteral("GroupID"));
-    m_ui->edtGroupName->setText(m_aqView->text(QStringLiteral("GroupName")));
-    if (m_aqView->text(QStringLiteral("Type")) != QLatin1String("1"))
+    dm->RunSql(m_aqView, u"select * from xt_vd_payment where IncID="_s + KeyValue, 1);
+    m_ui->edtDescription->setText(m_aqView->text(u"Description"_s));
+    m_groupId = m_aqView->value(u"GroupID"_s);
+    m_ui->edtGroupName->setText(m_aqView->text(u"GroupName"_s));
+    if (m_aqView->text(u"Type"_s) != u"1"_s)
         m_ui->rbtnExpense->setChecked(true);
     else
         m_ui->rbtnIncome->setChecked(true);
-    m_ui->dtpBegin->setDate(m_aqView->value(QStringLiteral("DateBegin")).toDate());
-    m_ui->dtpEnd->setDate(m_aqView->value(QStringLiteral("DateEnd")).toDate());
-    const bool openEnded = m_aqView->text(QStringLiteral("HasEnd")) != QLatin1String("1");
+    m_ui->dtpBegin->setDate(m_aqView->value(u"DateBegin"_s).toDate());
+    m_ui->dtpEnd->setDate(m_aqView->value(u"DateEnd"_s).toDate());
+    const bool openEnded = m_aqView->text(u"HasEnd"_s) != u"1"_s;
     m_ui->chkEnd->setChecked(openEnded);
     m_ui->dtpEnd->setEnabled(!openEnded);
-    m_frequencyId = m_aqView->value(QStringLiteral("FrequencyID"));
-    m_ui->edtDueName->setText(m_aqView->text(QStringLiteral("Frequency")));
+    m_frequencyId = m_aqView->value(u"FrequencyID"_s);
+    m_ui->edtDueName->setText(m_aqView->text(u"Frequency"_s));
     m_aqView->Close();
     showAmount(false);
 }
@@ -202,19 +204,19 @@ void TfrmPaymentEditForm::setTitle(const QString &title)
 
 Money TfrmPaymentEditForm::amount() const
 {
-    if (!m_aqPayment->Active() || m_aqPayment->fieldIndex(QStringLiteral("Amount")) < 0)
+    if (!m_aqPayment->Active() || m_aqPayment->fieldIndex(u"Amount"_s) < 0)
         return Money();
-    const QVariant v = m_aqPayment->value(QStringLiteral("Amount"));
+    const QVariant v = m_aqPayment->value(u"Amount"_s);
     return v.isValid() && !v.isNull() ? v.value<Money>() : Money();
 }
 
 void TfrmPaymentEditForm::showAmount(bool editing)
 {
     QString text;
-    if (m_aqPayment->Active() && m_aqPayment->fieldIndex(QStringLiteral("Amount")) >= 0) {
-        const QVariant v = m_aqPayment->value(QStringLiteral("Amount"));
+    if (m_aqPayment->Active() && m_aqPayment->fieldIndex(u"Amount"_s) >= 0) {
+        const QVariant v = m_aqPayment->value(u"Amount"_s);
         if (v.isValid() && !v.isNull())
-            text = editing ? v.value<Money>().toString() : FormatFloat(QStringLiteral("#.##"), v.value<Money>());
+            text = editing ? v.value<Money>().toString() : FormatFloat(u"#.##"_s, v.value<Money>());
     }
     m_ui->edtAmount->setText(text);
 }
@@ -226,7 +228,7 @@ void TfrmPaymentEditForm::amountEdited(const QString &text)
         return;
     bool ok = false;
     const Money m = Money::fromString(text, &ok);
-    m_aqPayment->setValue(QStringLiteral("Amount"), ok ? QVariant::fromValue(m) : QVariant());
+    m_aqPayment->setValue(u"Amount"_s, ok ? QVariant::fromValue(m) : QVariant());
 }
 
 bool TfrmPaymentEditForm::ValidateRow()
@@ -237,34 +239,34 @@ bool TfrmPaymentEditForm::ValidateRow()
         return false;
     };
     if (m_ui->edtDescription->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("Please input the description!"), m_ui->edtDescription);
+        return refuse(u"Please input the description!"_s, m_ui->edtDescription);
     if (m_ui->edtGroupName->text().isEmpty())
-        return refuse(QStringLiteral("Please select a group !"), m_ui->btnSelectGroup);
+        return refuse(u"Please select a group !"_s, m_ui->btnSelectGroup);
     if (amount() <= Money())
-        return refuse(QStringLiteral("Amount must more than Zero!"), m_ui->edtAmount);
+        return refuse(u"Amount must more than Zero!"_s, m_ui->edtAmount);
     if (m_ui->edtDueName->text().isEmpty())
-        return refuse(QStringLiteral("Please select a frequency !"), m_ui->SpeedButton2);
+        return refuse(u"Please select a frequency !"_s, m_ui->SpeedButton2);
     return true;
 }
 
 void TfrmPaymentEditForm::WriteRow()
 {
     Query *q = m_aqPayment;
-    q->setValue(QStringLiteral("Description"), m_ui->edtDescription->text());
-    q->setValue(QStringLiteral("DateBegin"), m_ui->dtpBegin->date());
-    q->setValue(QStringLiteral("DateEnd"), m_ui->dtpEnd->date());
-    q->setValue(QStringLiteral("Type"), m_ui->rbtnIncome->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    q->setValue(QStringLiteral("HasEnd"), m_ui->chkEnd->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+    q->setValue(u"Description"_s, m_ui->edtDescription->text());
+    q->setValue(u"DateBegin"_s, m_ui->dtpBegin->date());
+    q->setValue(u"DateEnd"_s, m_ui->dtpEnd->date());
+    q->setValue(u"Type"_s, m_ui->rbtnIncome->isChecked() ? u"1"_s : u"0"_s);
+    q->setValue(u"HasEnd"_s, m_ui->chkEnd->isChecked() ? u"0"_s : u"1"_s);
     // The book an item was created in is written once and never changed.
     if (q->state() == Query::State::Insert)
-        q->setValue(QStringLiteral("AccountID"), CurrentAccountID.isEmpty() ? QVariant() : QVariant(CurrentAccountID));
-    q->setValue(QStringLiteral("GroupID"), m_groupId);
-    q->setValue(QStringLiteral("FrequencyID"), m_frequencyId);
+        q->setValue(u"AccountID"_s, CurrentAccountID.isEmpty() ? QVariant() : QVariant(CurrentAccountID));
+    q->setValue(u"GroupID"_s, m_groupId);
+    q->setValue(u"FrequencyID"_s, m_frequencyId);
 }
 
 QString TfrmPaymentEditForm::CancelQuestion() const
 {
-    return QStringLiteral("Do you wish to cancel the operation?");
+    return u"Do you wish to cancel the operation?"_s;
 }
 
 void TfrmPaymentEditForm::btnSaveClick()
@@ -298,8 +300,8 @@ void TfrmPaymentEditForm::selectList(const QString &table)
 void TfrmPaymentEditForm::loadSelect()
 {
     OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect,
-                  QStringLiteral("select * from ") + m_selectTable, m_selectFilter);
-    m_ui->lblRecordCount->setText(QStringLiteral("record count:") + QString::number(m_aqSelect->RecordCount()));
+                  u"select * from "_s + m_selectTable, m_selectFilter);
+    m_ui->lblRecordCount->setText(u"record count:"_s + QString::number(m_aqSelect->RecordCount()));
 }
 
 void TfrmPaymentEditForm::showPicker(const QPoint &topLeft)
@@ -338,9 +340,9 @@ void TfrmPaymentEditForm::btnSearchClick()
 {
     const QString pattern = QuoteLike(m_ui->edtSearch->text());
     if (isGroupList())
-        m_selectFilter = QStringLiteral(" and GroupName like ") + pattern;
+        m_selectFilter = u" and GroupName like "_s + pattern;
     else if (m_selectTable.compare(DueTable, Qt::CaseInsensitive) == 0)
-        m_selectFilter = QStringLiteral(" and DueName like ") + pattern;
+        m_selectFilter = u" and DueName like "_s + pattern;
     else
         return;
     loadSelect();
@@ -361,8 +363,8 @@ void TfrmPaymentEditForm::grdSelectDblClick(int row)
     // An empty list chooses nothing: the save then asks for a choice.
     if (m_aqSelect->Active() && !m_aqSelect->IsEmpty()) {
         const int r = row >= 0 ? row : m_aqSelect->row();
-        id = m_aqSelect->value(r, m_aqSelect->fieldIndex(group ? QStringLiteral("GroupID") : QStringLiteral("FrequencyID")));
-        name = m_aqSelect->value(r, m_aqSelect->fieldIndex(group ? QStringLiteral("GroupName") : QStringLiteral("Frequency")))
+        id = m_aqSelect->value(r, m_aqSelect->fieldIndex(group ? u"GroupID"_s : u"FrequencyID"_s));
+        name = m_aqSelect->value(r, m_aqSelect->fieldIndex(group ? u"GroupName"_s : u"Frequency"_s))
                    .toString();
     }
     if (group) {

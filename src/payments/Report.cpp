@@ -46,12 +46,12 @@ QString escapeText(const QString &text)
 {
     QString escaped = text.toHtmlEscaped();
     escaped.replace(u"\r\n"_s, u"\n"_s);
-    escaped.replace(QLatin1Char('\n'), u"<br>"_s);
+    escaped.replace(u'\n', u"<br>"_s);
     QString out;
     out.reserve(escaped.size());
     for (qsizetype i = 0; i < escaped.size(); ++i) {
         const QChar c = escaped.at(i);
-        if (c == QLatin1Char(' ') && (i == 0 || escaped.at(i - 1) == QLatin1Char(' ')))
+        if (c == u' ' && (i == 0 || escaped.at(i - 1) == u' '))
             out += u"&nbsp;"_s;
         else
             out += c;
@@ -136,7 +136,7 @@ QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const 
                             + html.mid(m.capturedEnd(), c.capturedStart() - m.capturedEnd()) + u"</tr>"_s;
     QString body;
     for (const DueRow &row : rows)
-        body += fillRow(rowHtml, row, locale) + QLatin1Char('\n');
+        body += fillRow(rowHtml, row, locale) + u'\n';
     return html.left(m.capturedStart()) + body + html.mid(c.capturedEnd());
 }
 

@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 std::function<bool(const QStringList &)> g_start;
 std::function<bool(const QString &)> g_open;
@@ -18,15 +20,15 @@ void SetExternalToolHooks(std::function<bool(const QStringList &)> start, std::f
 
 QStringList CalculatorPrograms()
 {
-    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
-            QStringLiteral("mate-calc"), QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
+    return {u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s,
+            u"mate-calc"_s, u"qalculate-gtk"_s, u"xcalc"_s};
 }
 
 QStringList TextEditorPrograms()
 {
-    return {QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kate"),
-            QStringLiteral("kwrite"), QStringLiteral("mousepad"), QStringLiteral("pluma"), QStringLiteral("xed"),
-            QStringLiteral("featherpad"), QStringLiteral("leafpad"), QStringLiteral("xedit")};
+    return {u"gnome-text-editor"_s, u"gedit"_s, u"kate"_s,
+            u"kwrite"_s, u"mousepad"_s, u"pluma"_s, u"xed"_s,
+            u"featherpad"_s, u"leafpad"_s, u"xedit"_s};
 }
 
 bool StartFirstProgram(const QStringList &names)

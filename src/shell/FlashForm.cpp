@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 
+using namespace Qt::Literals::StringLiterals;
+
 TFrmFlashForm::TFrmFlashForm(const QPixmap &picture)
     : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Dialog), m_ui(std::make_unique<Ui::FrmFlashForm>())
 {
@@ -24,10 +26,10 @@ TFrmFlashForm::TFrmFlashForm(const QPixmap &picture)
         move(screen->geometry().center() - rect().center());
 
     m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setObjectName(u"Timer1"_s);
     m_timer1->setInterval(250);
     m_timer2 = new QTimer(this);
-    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setObjectName(u"Timer2"_s);
     m_timer2->setInterval(1000);
     connect(m_timer1, &QTimer::timeout, this, &TFrmFlashForm::Timer1Timer);
     connect(m_timer2, &QTimer::timeout, this, &TFrmFlashForm::Timer2Timer);
@@ -64,11 +66,11 @@ void TFrmFlashForm::Timer1Timer()
 
 bool ShowSplashScreen()
 {
-    const QString file = ProgramDir() + QStringLiteral("Picvault.rcc");
+    const QString file = ProgramDir() + u"Picvault.rcc"_s;
     // The picture library is loaded only for the life of the splash.
     if (!QResource::registerResource(file))
         return false;
-    const QPixmap picture(QStringLiteral(":/jpeg/ImgFlash"));
+    const QPixmap picture(u":/jpeg/ImgFlash"_s);
     bool shown = false;
     if (!picture.isNull()) {
         TFrmFlashForm form(picture);

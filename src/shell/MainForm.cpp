@@ -39,8 +39,8 @@ const char *const kHint = "Hint";
 
 QString productTitle()
 {
-    const QStringList parts = QStringLiteral(TELLMONT_VERSION_TEXT).split(QLatin1Char('.'));
-    return QStringLiteral(TELLMONT_PRODUCT_NAME " v") + parts.value(0) + QLatin1Char('.') + parts.value(1, QStringLiteral("0"));
+    const QStringList parts = QString::fromUtf8(TELLMONT_VERSION_TEXT).split(u'.');
+    return QString::fromUtf8(TELLMONT_PRODUCT_NAME " v") + parts.value(0) + u'.' + parts.value(1, u"0"_s);
 }
 }
 
@@ -48,7 +48,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     : QMainWindow(parent), m_ui(std::make_unique<Ui::frmMainForm>())
 {
     m_ui->setupUi(this);
-    QFont f(QStringLiteral("Arial"));
+    QFont f(u"Arial"_s);
     f.setPixelSize(12);
     setFont(f);
 
@@ -59,9 +59,9 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     m_imgClient->setBackground(background);
 
     m_groupBar = new NavigationBar;
-    m_groupBar->setObjectName(QStringLiteral("RzGroupBar1"));
+    m_groupBar->setObjectName(u"RzGroupBar1"_s);
     m_sizePanel = new SizePanel(m_groupBar, 199, this);
-    m_sizePanel->setObjectName(QStringLiteral("RzSizePanel1"));
+    m_sizePanel->setObjectName(u"RzSizePanel1"_s);
     connect(m_sizePanel, &SizePanel::HotSpotClick, this, &TfrmMainForm::RzSizePanel1HotSpotClick);
     m_sizePanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_ui->layClient->insertWidget(0, m_sizePanel);
@@ -113,39 +113,38 @@ void TfrmMainForm::buildMenusAndToolbar()
 void TfrmMainForm::buildNavigation()
 {
     QStyle *s = style();
-    m_groupBar->addGroup(QStringLiteral("groupList"), QStringLiteral("Income && Expense"), false);
-    m_groupBar->addItem(QStringLiteral("groupListItems1"), QStringLiteral("Group"),
+    m_groupBar->addGroup(u"groupList"_s, u"Income && Expense"_s, false);
+    m_groupBar->addItem(u"groupListItems1"_s, u"Group"_s,
                         s->standardIcon(QStyle::SP_FileDialogListView));
-    m_groupBar->addItem(QStringLiteral("RzGroup2Items0"), QStringLiteral("Income and expense"),
+    m_groupBar->addItem(u"RzGroup2Items0"_s, u"Income and expense"_s,
                         s->standardIcon(QStyle::SP_FileDialogDetailedView));
 
-    m_groupBar->addGroup(QStringLiteral("RzGroup3"), QStringLiteral("Tools"), false);
-    m_groupBar->addItem(QStringLiteral("RzGroup3Items0"), QStringLiteral("Address Book"),
+    m_groupBar->addGroup(u"RzGroup3"_s, u"Tools"_s, false);
+    m_groupBar->addItem(u"RzGroup3Items0"_s, u"Address Book"_s,
                         s->standardIcon(QStyle::SP_DirHomeIcon));
-    QToolButton *b = m_groupBar->addItem(QStringLiteral("RzGroup3Items1"), QStringLiteral("Calculator"),
+    QToolButton *b = m_groupBar->addItem(u"RzGroup3Items1"_s, u"Calculator"_s,
                             s->standardIcon(QStyle::SP_ComputerIcon));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::RzGroup3Items1Click);
-    b = m_groupBar->addItem(QStringLiteral("RzGroup3Items2"), QStringLiteral("Note book"),
+    b = m_groupBar->addItem(u"RzGroup3Items2"_s, u"Note book"_s,
                             s->standardIcon(QStyle::SP_FileIcon));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::RzGroup3Items2Click);
 
-    m_groupBar->addGroup(QStringLiteral("RzGroup1"), QStringLiteral("Setting"), true);
-    b = m_groupBar->addItem(QStringLiteral("RzGroup1Items0"), QStringLiteral("Change password"),
+    m_groupBar->addGroup(u"RzGroup1"_s, u"Setting"_s, true);
+    b = m_groupBar->addItem(u"RzGroup1Items0"_s, u"Change password"_s,
                             s->standardIcon(QStyle::SP_DialogResetButton));
     b->setEnabled(bool(ChangePasswordDialogFactory()));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton97Click);
 
-    m_groupBar->addGroup(QStringLiteral("RzGroup4"), QStringLiteral("Help"), false);
-    b = m_groupBar->addItem(QStringLiteral("RzGroup4Items1"), QStringLiteral("Help"),
+    m_groupBar->addGroup(u"RzGroup4"_s, u"Help"_s, false);
+    b = m_groupBar->addItem(u"RzGroup4Items1"_s, u"Help"_s,
                             s->standardIcon(QStyle::SP_DialogHelpButton));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton75Click);
-    b = m_groupBar->addItem(QStringLiteral("RzGroup4Items2"), QStringLiteral("Online update"),
+    b = m_groupBar->addItem(u"RzGroup4Items2"_s, u"Online update"_s,
                             s->standardIcon(QStyle::SP_BrowserReload));
     b->setEnabled(bool(UpdateDialogFactory()));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton109Click);
-    b = m_groupBar->addItem(QStringLiteral("RzGroup4Items3"), QStringLiteral("Exit"),
+    b = m_groupBar->addItem(u"RzGroup4Items3"_s, u"Exit"_s,
                             s->standardIcon(QStyle::SP_DialogCloseButton));
-    b->setStyleSheet(QStringLiteral("color: red;"));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton4Click);
 }
 
@@ -178,15 +177,14 @@ void TfrmMainForm::buildStatusBar()
     QStatusBar *bar = m_ui->StatusBar1;
     bar->setFixedHeight(22);
     bar->setSizeGripEnabled(false);
-    m_fixedPanel = new QLabel(QStringLiteral("Tellmont - household and small-business cash-flow book"));
+    m_fixedPanel = new QLabel(u"Tellmont - household and small-business cash-flow book"_s);
     m_fixedPanel->setAlignment(Qt::AlignCenter);
     m_fixedPanel->setMinimumWidth(417);
     m_pelDate = new QLabel;
-    m_pelDate->setObjectName(QStringLiteral("pelDate"));
+    m_pelDate->setObjectName(u"pelDate"_s);
     m_pelDate->setMinimumWidth(184);
-    m_pelDate->setStyleSheet(QStringLiteral("color: blue;"));
     m_pelAccount = new QLabel;
-    m_pelAccount->setObjectName(QStringLiteral("pelAccount"));
+    m_pelAccount->setObjectName(u"pelAccount"_s);
     m_pelAccount->setMinimumWidth(192);
     bar->addWidget(m_fixedPanel);
     bar->addWidget(m_pelDate);
@@ -198,8 +196,8 @@ void TfrmMainForm::buildTray()
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_tray = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
-    m_tray->setObjectName(QStringLiteral("bsTrayIcon1"));
-    m_tray->setToolTip(QStringLiteral("Tellmont"));
+    m_tray->setObjectName(u"bsTrayIcon1"_s);
+    m_tray->setToolTip(u"Tellmont"_s);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this] {
         showNormal();
         activateWindow();
@@ -227,7 +225,7 @@ void TfrmMainForm::FormShow()
 {
     if (MainFormShown)
         return;
-    m_pelAccount->setText(QStringLiteral("Current Account: ") + CurrentAccountName);
+    m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();
         setGeometry(work);
@@ -236,7 +234,7 @@ void TfrmMainForm::FormShow()
     m_childHeight = client.height() - style()->pixelMetric(QStyle::PM_TitleBarHeight) / 3;
     m_childWidth = client.width() - 10;
     MainFormShown = true;
-    m_pelDate->setText(QStringLiteral("Current Date : ") + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    m_pelDate->setText(u"Current Date : "_s + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     setWindowTitle(productTitle());
 }
 
@@ -297,7 +295,7 @@ void TfrmMainForm::OpenChildWindow(const QString &moduleCode)
     const ChildFactory factory = ChildWindowFactory(moduleCode);
     if (!factory)
         return;
-    QWidget *child = factory(this, QStringLiteral("0"));
+    QWidget *child = factory(this, u"0"_s);
     if (!child)
         return;
     child->setProperty(kHint, moduleCode);
@@ -326,7 +324,7 @@ void TfrmMainForm::OpenAnotherAccount()
         const auto frames = childFrames();
         for (QMdiSubWindow *sw : frames)
             delete sw;
-        m_pelAccount->setText(QStringLiteral("Current Account: ") + CurrentAccountName);
+        m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName);
     }
     delete dialog;
 }
@@ -369,7 +367,7 @@ void TfrmMainForm::dxBarButton97Click()
 
 void TfrmMainForm::dxBarButton75Click()
 {
-    OpenDocument(ProgramDir() + QStringLiteral("help/index.html"));
+    OpenDocument(ProgramDir() + u"help/index.html"_s);
 }
 
 void TfrmMainForm::dxBarButton109Click()
@@ -389,8 +387,8 @@ void TfrmMainForm::RzGroup3Items2Click()
 
 void TfrmMainForm::closeEvent(QCloseEvent *event)
 {
-    const auto answer = ShowPlainMessage(this, QStringLiteral("Do you really want to exit the system?"),
-                                         QStringLiteral("message"), QMessageBox::Question,
+    const auto answer = ShowPlainMessage(this, u"Do you really want to exit the system?"_s,
+                                         u"message"_s, QMessageBox::Question,
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         event->accept();

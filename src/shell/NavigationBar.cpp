@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 NavigationBar::NavigationBar(QWidget *parent)
     : QWidget(parent)
 {
@@ -39,16 +41,11 @@ QWidget *NavigationBar::addGroup(const QString &objectName, const QString &capti
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
-    header->setStyleSheet(QStringLiteral(
-        "QToolButton { background: qlineargradient(x1:0,y1:0,x2:0,y2:1, stop:0 #ffffff, stop:1 #c6d3ea);"
-        " border: 1px solid #8da2c8; border-radius: 4px; padding: 3px; text-align: left; color: #1d3b6f; }"));
+    header->setProperty("navigationHeader", true);
 
     auto *body = new QWidget(this);
-    body->setObjectName(objectName + QStringLiteral("Items"));
-    body->setAutoFillBackground(true);
-    QPalette pal = body->palette();
-    pal.setColor(QPalette::Window, QColor(0xf4, 0xf7, 0xfc));
-    body->setPalette(pal);
+    body->setObjectName(objectName + u"Items"_s);
+    body->setProperty("navigationBody", true);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(8, 4, 4, 6);
     bodyLayout->setSpacing(2);
@@ -108,12 +105,12 @@ SizePanel::SizePanel(QWidget *content, int width, QWidget *parent)
     content->setFixedWidth(width);
     layout->addWidget(content);
     m_hotSpot = new QToolButton(this);
-    m_hotSpot->setObjectName(QStringLiteral("HotSpot"));
+    m_hotSpot->setObjectName(u"HotSpot"_s);
     m_hotSpot->setFixedWidth(7);
     m_hotSpot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_hotSpot->setArrowType(Qt::LeftArrow);
     m_hotSpot->setAutoRaise(true);
-    m_hotSpot->setToolTip(QStringLiteral("Hide or show the navigation panel"));
+    m_hotSpot->setToolTip(u"Hide or show the navigation panel"_s);
     layout->addWidget(m_hotSpot);
     connect(m_hotSpot, &QToolButton::clicked, this, [this] {
         setCollapsed(!m_collapsed);

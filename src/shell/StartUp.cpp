@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDialog>
 
+using namespace Qt::Literals::StringLiterals;
+
 int RunTellmont()
 {
     ShowSplashScreen();
@@ -26,7 +28,7 @@ int RunTellmont()
     const DialogFactory title = ReportTitleDialogFactory();
     // One report-title window exists hidden for the life of the program.
     QDialog *hiddenTitle = title ? title(nullptr) : nullptr;
-    QCoreApplication::setApplicationName(QStringLiteral("Tellmont"));
+    QCoreApplication::setApplicationName(u"Tellmont"_s);
     mainForm.show();
     const int code = QApplication::exec();
     delete hiddenTitle;

@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QShowEvent>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 TfrmExeUpdateForm::StartProgramHook &startProgramHook()
@@ -86,7 +88,7 @@ void TfrmExeUpdateForm::Button3Click()
         ShowMessageBox(this, error, 1);
         return;
     }
-    ShowMessageBox(this, QStringLiteral("保存成功!"), 1);
+    ShowMessageBox(this, u"保存成功!"_s, 1);
 }
 
 void TfrmExeUpdateForm::Button1Click()
@@ -109,14 +111,14 @@ void TfrmExeUpdateForm::Button1Click()
         return;
 
     if (!newer) {
-        ShowMessageBox(this, QStringLiteral("Have the latest version, no update!"), 1);
+        ShowMessageBox(this, u"Have the latest version, no update!"_s, 1);
         return;
     }
 
     // Ending Tellmont without a running updater would leave the user with neither.
-    const QString program = ProgramDir() + QStringLiteral("refreshor");
+    const QString program = ProgramDir() + u"refreshor"_s;
     if (!startProgram(program)) {
-        ShowMessageBox(this, QStringLiteral("Cannot start the updater ") + QDir::toNativeSeparators(program), 1);
+        ShowMessageBox(this, u"Cannot start the updater "_s + QDir::toNativeSeparators(program), 1);
         return;
     }
     done(QDialog::Rejected);

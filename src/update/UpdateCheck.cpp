@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The description is a few lines; anything far larger is not one.
@@ -49,22 +51,22 @@ void SplitText(const QString &text, const QString &separator, QStringList &list)
 QString NormaliseVersionText(const QString &text)
 {
     QStringList pieces;
-    SplitText(text.trimmed(), QStringLiteral("."), pieces);
+    SplitText(text.trimmed(), u"."_s, pieces);
     if (pieces.isEmpty())
         return QString();
     while (pieces.size() < 4)
-        pieces << QStringLiteral("0");
-    return pieces.mid(0, 4).join(QLatin1Char('.'));
+        pieces << u"0"_s;
+    return pieces.mid(0, 4).join(u'.');
 }
 
 QString GetFileVersionText(const QString &)
 {
-    return NormaliseVersionText(QStringLiteral(TELLMONT_VERSION_TEXT));
+    return NormaliseVersionText(QString::fromUtf8(TELLMONT_VERSION_TEXT));
 }
 
 std::optional<VersionParts> ParseVersionText(const QString &text)
 {
-    const QStringList pieces = text.trimmed().split(QLatin1Char('.'));
+    const QStringList pieces = text.trimmed().split(u'.');
     if (pieces.size() != 4)
         return std::nullopt;
     VersionParts parts{};
@@ -74,7 +76,7 @@ std::optional<VersionParts> ParseVersionText(const QString &text)
         if (piece.isEmpty() || piece.size() > 19)
             return std::nullopt;
         for (QChar c : piece)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            if (c < u'0' || c > u'9')
                 return std::nullopt;
         parts[i] = piece.toULongLong();
     }
@@ -114,12 +116,12 @@ void SetUpdateTimeout(int msecs)
 
 QString UpdateInfoUrl(const QString &updateIP)
 {
-    return QStringLiteral("http://") + updateIP + QStringLiteral("/download/ProductUpdateInfo.inf");
+    return u"http://"_s + updateIP + u"/download/ProductUpdateInfo.inf"_s;
 }
 
 QString UpdateInfoFileName()
 {
-    return ProgramDir() + QStringLiteral("ini/ProductUpdateInfo.inf");
+    return ProgramDir() + u"ini/ProductUpdateInfo.inf"_s;
 }
 
 UpdateCheck::UpdateCheck(QObject *parent)
@@ -189,7 +191,7 @@ bool UpdateCheck::run()
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
         return false;
 
-    m_serverVersion = IniFile(UpdateInfoFileName()).ReadString(QStringLiteral("Tellmont"), QStringLiteral("Version"), QString());
+    m_serverVersion = IniFile(UpdateInfoFileName()).ReadString(u"Tellmont"_s, u"Version"_s, QString());
     return IsNewerVersion(m_serverVersion, LocalVersionText());
 }
 

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Test helpers of the account dialogs.
 
 // Reads and changes the registry of the temporary program directory behind the
@@ -26,7 +28,7 @@ inline QList<RegistryRow> RegistryRows()
     Connection connection;
     OpenRegistry(&connection);
     Query q(&connection);
-    q.setSql(QStringLiteral("select AccountID, AccountName, LastName, PWD from xt_tc_Account order by AccountID"));
+    q.setSql(u"select AccountID, AccountName, LastName, PWD from xt_tc_Account order by AccountID"_s);
     q.Open();
     QList<RegistryRow> rows;
     for (int r = 0; r < q.RecordCount(); ++r)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::Literals::StringLiterals;
+
 static bool copyTree(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
@@ -16,7 +18,7 @@ static bool copyTree(const QString &from, const QString &to)
     while (it.hasNext()) {
         const QString src = it.next();
         const QString rel = QDir(from).relativeFilePath(src);
-        const QString dst = to + QLatin1Char('/') + rel;
+        const QString dst = to + u'/' + rel;
         if (QFileInfo(src).isDir()) {
             QDir().mkpath(dst);
         } else {
@@ -31,13 +33,13 @@ static bool copyTree(const QString &from, const QString &to)
 
 TempProgramDir::TempProgramDir()
 {
-    const QString layout = QStringLiteral(TELLMONT_LAYOUT_DIR);
+    const QString layout = QString::fromUtf8(TELLMONT_LAYOUT_DIR);
     m_valid = m_dir.isValid();
     for (const char *sub : {"db", "rep", "help"})
-        m_valid = m_valid && copyTree(layout + QLatin1Char('/') + QLatin1String(sub), m_dir.path() + QLatin1Char('/') + QLatin1String(sub));
-    QDir().mkpath(m_dir.path() + QStringLiteral("/ini"));
-    if (QFile::exists(layout + QStringLiteral("/Picvault.rcc")))
-        QFile::copy(layout + QStringLiteral("/Picvault.rcc"), m_dir.path() + QStringLiteral("/Picvault.rcc"));
+        m_valid = m_valid && copyTree(layout + u'/' + QLatin1String(sub), m_dir.path() + u'/' + QLatin1String(sub));
+    QDir().mkpath(m_dir.path() + u"/ini"_s);
+    if (QFile::exists(layout + u"/Picvault.rcc"_s))
+        QFile::copy(layout + u"/Picvault.rcc"_s, m_dir.path() + u"/Picvault.rcc"_s);
     SetProgramDir(m_dir.path());
 }
 
@@ -50,7 +52,7 @@ TempProgramDir::~TempProgramDir()
 
 QString TempProgramDir::path() const
 {
-    return m_dir.path() + QLatin1Char('/');
+    return m_dir.path() + u'/';
 }
 
 bool OpenTestBook(const QString &fileName, const QString &accountName)
@@ -58,8 +60,8 @@ bool OpenTestBook(const QString &fileName, const QString &accountName)
     if (!OpenSession(fileName))
         return false;
     CurrentAccountName = accountName;
-    CurrentAccountID = QStringLiteral("1");
+    CurrentAccountID = u"1"_s;
     CurrentAccountFile = fileName;
-    CurrentAccountPath = ProgramDir() + QStringLiteral("db/") + fileName;
+    CurrentAccountPath = ProgramDir() + u"db/"_s + fileName;
     return true;
 }

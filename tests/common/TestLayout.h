@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+using namespace Qt::Literals::StringLiterals;
+
 // A temporary copy of the runtime layout (db, ini, rep, help, Picvault.rcc)
 // that ProgramDir() points at for the lifetime of the object.
 class TempProgramDir
@@ -20,4 +22,4 @@ private:
 
 // Opens a session on a book of the temporary layout and fills the current-account
 // record as opening from the registry would. Returns false when the book cannot be connected.
-bool OpenTestBook(const QString &fileName = QStringLiteral("Sample.tqx"), const QString &accountName = QStringLiteral("Sample"));
+bool OpenTestBook(const QString &fileName = u"Sample.tqx"_s, const QString &accountName = u"Sample"_s);

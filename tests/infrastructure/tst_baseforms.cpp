@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 // A dialog of the family with three fields and a button, in tab order.
 class FieldsForm : public TTBas
@@ -24,9 +26,9 @@ public:
         auto *layout = new QVBoxLayout(this);
         first = new QLineEdit(this);
         second = new QDateEdit(this);
-        check = new QCheckBox(QStringLiteral("check"), this);
+        check = new QCheckBox(u"check"_s, this);
         third = new QLineEdit(this);
-        button = new QPushButton(QStringLiteral("Save"), this);
+        button = new QPushButton(u"Save"_s, this);
         for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(second), static_cast<QWidget *>(check),
                            static_cast<QWidget *>(third), static_cast<QWidget *>(button)})
             layout->addWidget(w);
@@ -101,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.EdtSetFoust()->width(), 0);
         QVERIFY(!form.BaseClass()->isVisible());
-        QCOMPARE(form.BaseClass()->text(), QStringLiteral("不可见，基类专用"));
+        QCOMPARE(form.BaseClass()->text(), u"不可见，基类专用"_s);
         form.first->setFocus();
         QTRY_VERIFY(form.first->hasFocus());
         int visits = 0;
@@ -161,10 +163,10 @@ private Q_SLOTS:
             QVERIFY(!form.isVisible());
         }
         QueryForm form;
-        QCOMPARE(form.btnOk()->text(), QStringLiteral("确定(&Ent)"));
-        QCOMPARE(form.btnCancel()->text(), QStringLiteral("关闭(&ESC)"));
-        QCOMPARE(form.Label1()->text(), QStringLiteral("功能介绍"));
-        QCOMPARE(form.Label2()->text(), QStringLiteral("数据检索"));
+        QCOMPARE(form.btnOk()->text(), u"确定(&Ent)"_s);
+        QCOMPARE(form.btnCancel()->text(), u"关闭(&ESC)"_s);
+        QCOMPARE(form.Label1()->text(), u"功能介绍"_s);
+        QCOMPARE(form.Label2()->text(), u"数据检索"_s);
     }
 
     void escDoesNotCloseAnEditingDialog()
@@ -194,12 +196,12 @@ private Q_SLOTS:
         auto *check = new QCheckBox(&panel);
         ApplyInputMethod(&panel);
         // Without Connect.ini the default names no installed input method.
-        QCOMPARE(direct->property("inputMethodName").toString(), QStringLiteral("Error"));
+        QCOMPARE(direct->property("inputMethodName").toString(), u"Error"_s);
 
-        IniFile(dir.path() + QStringLiteral("Connect.ini"))
-            .WriteString(QStringLiteral("IME"), QStringLiteral("CURIME"), QStringLiteral("fcitx-pinyin"));
+        IniFile(dir.path() + u"Connect.ini"_s)
+            .WriteString(u"IME"_s, u"CURIME"_s, u"fcitx-pinyin"_s);
         ApplyInputMethod(&panel);
-        QCOMPARE(direct->property("inputMethodName").toString(), QStringLiteral("fcitx-pinyin"));
+        QCOMPARE(direct->property("inputMethodName").toString(), u"fcitx-pinyin"_s);
         QVERIFY(!nested->property("inputMethodName").isValid());
         QVERIFY(!check->property("inputMethodName").isValid());
     }
@@ -210,15 +212,15 @@ private Q_SLOTS:
         QPushButton button;
         int after = 0;
         connect(&button, &QPushButton::clicked, &button,
-                GuardedCall([] { throw DbError(QStringLiteral("no such table: xt_td_Nothing")); }));
+                GuardedCall([] { throw DbError(u"no such table: xt_td_Nothing"_s); }));
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(messages.count(), 1);
-        QCOMPARE(messages.lastText(), QStringLiteral("no such table: xt_td_Nothing"));
+        QCOMPARE(messages.lastText(), u"no such table: xt_td_Nothing"_s);
         QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
         QTimer::singleShot(0, &button, [&after] { ++after; });
         QTRY_COMPARE(after, 1); // the event loop goes on
-        QVERIFY(!RunGuarded([] { throw DbError(QStringLiteral("x")); }));
+        QVERIFY(!RunGuarded([] { throw DbError(u"x"_s); }));
         QVERIFY(RunGuarded([] {}));
         QCOMPARE(messages.count(), 2);
     }

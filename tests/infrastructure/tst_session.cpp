@@ -24,30 +24,30 @@ private Q_SLOTS:
     void connectionString()
     {
         TempProgramDir dir;
-        const QString text = BuildConnectionString(QStringLiteral("Home.tqx"));
-        QCOMPARE(text, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Data Source=") + dir.path()
-                           + QStringLiteral("db/Home.tqx;Mode=ReadWrite;Jet OLEDB:Database Password=kpw794;"));
-        QVERIFY(text.endsWith(QStringLiteral("db/Home.tqx;Mode=ReadWrite;Jet OLEDB:Database Password=kpw794;")));
+        const QString text = BuildConnectionString(u"Home.tqx"_s);
+        QCOMPARE(text, u"Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Data Source="_s + dir.path()
+                           + u"db/Home.tqx;Mode=ReadWrite;Jet OLEDB:Database Password=kpw794;"_s);
+        QVERIFY(text.endsWith(u"db/Home.tqx;Mode=ReadWrite;Jet OLEDB:Database Password=kpw794;"_s));
         const ConnectionStringParts parts = ParseConnectionString(text);
-        QCOMPARE(parts.provider, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
-        QCOMPARE(parts.userId, QStringLiteral("admin"));
-        QCOMPARE(parts.dataSource, dir.path() + QStringLiteral("db/Home.tqx"));
-        QCOMPARE(parts.mode, QStringLiteral("ReadWrite"));
-        QCOMPARE(parts.password, QStringLiteral("kpw794"));
-        QCOMPARE(RegistryConnectionString(), BuildConnectionString(QStringLiteral("Account.tqx")));
+        QCOMPARE(parts.provider, u"Microsoft.Jet.OLEDB.4.0"_s);
+        QCOMPARE(parts.userId, u"admin"_s);
+        QCOMPARE(parts.dataSource, dir.path() + u"db/Home.tqx"_s);
+        QCOMPARE(parts.mode, u"ReadWrite"_s);
+        QCOMPARE(parts.password, u"kpw794"_s);
+        QCOMPARE(RegistryConnectionString(), BuildConnectionString(u"Account.tqx"_s));
         // Keys compare without regard to case; blanks in the path survive.
-        const auto other = ParseConnectionString(QStringLiteral("data source=/x/my book.tqx;JET OLEDB:DATABASE PASSWORD=p;"));
-        QCOMPARE(other.dataSource, QStringLiteral("/x/my book.tqx"));
-        QCOMPARE(other.password, QStringLiteral("p"));
+        const auto other = ParseConnectionString(u"data source=/x/my book.tqx;JET OLEDB:DATABASE PASSWORD=p;"_s);
+        QCOMPARE(other.dataSource, u"/x/my book.tqx"_s);
+        QCOMPARE(other.password, u"p"_s);
     }
 
     void connectOpensTheBookAndSetsTheString()
     {
         TempProgramDir dir;
         MessageRecorder messages;
-        QVERIFY(OpenSession(QStringLiteral("Sample.tqx")));
+        QVERIFY(OpenSession(u"Sample.tqx"_s));
         QVERIFY(dm && dm->adc->Connected());
-        QCOMPARE(CurrentConnectionString, BuildConnectionString(QStringLiteral("Sample.tqx")));
+        QCOMPARE(CurrentConnectionString, BuildConnectionString(u"Sample.tqx"_s));
         QCOMPARE(messages.count(), 0);
         QVERIFY(!TerminationRequested());
     }
@@ -67,25 +67,25 @@ private Q_SLOTS:
         QFETCH(bool, create);
         TempProgramDir dir;
         MessageRecorder messages;
-        const QString file = dir.path() + QStringLiteral("db/Broken.tqx");
+        const QString file = dir.path() + u"db/Broken.tqx"_s;
         if (create) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        CurrentConnectionString = QStringLiteral("before");
-        QVERIFY(!OpenSession(QStringLiteral("Broken.tqx")));
+        CurrentConnectionString = u"before"_s;
+        QVERIFY(!OpenSession(u"Broken.tqx"_s));
         QVERIFY(TerminationRequested());
         ResetTermination();
         QCOMPARE(messages.count(), 1);
         const MessageRequest m = messages.messages().first();
-        QVERIFY2(m.text.startsWith(QStringLiteral("Error Message:\r\r")), qPrintable(m.text));
-        QVERIFY(m.text.size() > QStringLiteral("Error Message:\r\r").size());
-        QVERIFY(!m.text.contains(QLatin1Char('\n')));
-        QCOMPARE(m.caption, QStringLiteral("Message"));
+        QVERIFY2(m.text.startsWith(u"Error Message:\r\r"_s), qPrintable(m.text));
+        QVERIFY(m.text.size() > u"Error Message:\r\r"_s.size());
+        QVERIFY(!m.text.contains(u'\n'));
+        QCOMPARE(m.caption, u"Message"_s);
         QCOMPARE(m.icon, QMessageBox::Information);
         QCOMPARE(m.owner, nullptr);
-        QCOMPARE(CurrentConnectionString, QStringLiteral("before"));
+        QCOMPARE(CurrentConnectionString, u"before"_s);
         // The file is left as it was: a failed open never creates or changes a book.
         QCOMPARE(QFile::exists(file), create);
         if (create) {
@@ -98,54 +98,54 @@ private Q_SLOTS:
     void queryTypesLocateAndSort()
     {
         TempProgramDir dir;
-        QVERIFY(OpenTestBook(QStringLiteral("Blank.tqx"), QStringLiteral("Blank")));
+        QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
         Connection *adc = dm->adc;
-        adc->Execute(QStringLiteral("insert into xt_tc_Group(GroupName) values ('Home')"));
-        adc->Execute(QStringLiteral("insert into xt_td_Payment(Description,Amount,Type,DateBegin,DateEnd,HasEnd,GroupID,FrequencyID,AccountID) "
+        adc->Execute(u"insert into xt_tc_Group(GroupName) values ('Home')"_s);
+        adc->Execute(u"insert into xt_td_Payment(Description,Amount,Type,DateBegin,DateEnd,HasEnd,GroupID,FrequencyID,AccountID) "
                                     "values ('rent',500,'0','2011-03-01','2011-03-01','0',1,'05',1),"
                                     "('salary',1234.5678,'1','2011-03-25','2012-01-31','1',1,'05',1),"
                                     "('Bonus',1234.5678,'1','2011-02-01','2011-02-01','1',1,'01',1),"
-                                    "('apples',-2.5,'0','2011-03-01','2011-03-01','0',1,'02',1)"));
+                                    "('apples',-2.5,'0','2011-03-01','2011-03-01','0',1,'02',1)"_s);
         Query q(adc);
-        q.setSql(QStringLiteral("select * from xt_vd_Payment where 1=1  order by IncID"));
+        q.setSql(u"select * from xt_vd_Payment where 1=1  order by IncID"_s);
         q.Open();
         QCOMPARE(q.RecordCount(), 4);
-        QCOMPARE(q.field(q.fieldIndex(QStringLiteral("IncID"))).type, FieldType::Integer);
-        QCOMPARE(q.field(q.fieldIndex(QStringLiteral("amount"))).type, FieldType::Money);
-        QCOMPARE(q.field(q.fieldIndex(QStringLiteral("DateBegin"))).type, FieldType::Date);
-        QCOMPARE(q.field(q.fieldIndex(QStringLiteral("GroupName"))).type, FieldType::Text);
-        QVERIFY(q.field(q.fieldIndex(QStringLiteral("Amount"))).isNumeric());
-        QVERIFY(!q.field(q.fieldIndex(QStringLiteral("DateBegin"))).isNumeric());
-        QCOMPARE(q.value(1, q.fieldIndex(QStringLiteral("Amount"))).value<Money>(), Money::fromUnits(12345678));
-        QCOMPARE(q.value(0, q.fieldIndex(QStringLiteral("DateBegin"))).toDate(), QDate(2011, 3, 1));
-        QCOMPARE(q.value(0, q.fieldIndex(QStringLiteral("GroupName"))).toString(), QStringLiteral("Home"));
+        QCOMPARE(q.field(q.fieldIndex(u"IncID"_s)).type, FieldType::Integer);
+        QCOMPARE(q.field(q.fieldIndex(u"amount"_s)).type, FieldType::Money);
+        QCOMPARE(q.field(q.fieldIndex(u"DateBegin"_s)).type, FieldType::Date);
+        QCOMPARE(q.field(q.fieldIndex(u"GroupName"_s)).type, FieldType::Text);
+        QVERIFY(q.field(q.fieldIndex(u"Amount"_s)).isNumeric());
+        QVERIFY(!q.field(q.fieldIndex(u"DateBegin"_s)).isNumeric());
+        QCOMPARE(q.value(1, q.fieldIndex(u"Amount"_s)).value<Money>(), Money::fromUnits(12345678));
+        QCOMPARE(q.value(0, q.fieldIndex(u"DateBegin"_s)).toDate(), QDate(2011, 3, 1));
+        QCOMPARE(q.value(0, q.fieldIndex(u"GroupName"_s)).toString(), u"Home"_s);
 
-        QVERIFY(q.Locate(QStringLiteral("description"), QStringLiteral("SALARY")));
+        QVERIFY(q.Locate(u"description"_s, u"SALARY"_s));
         QCOMPARE(q.RecNo(), 2);
-        QVERIFY(!q.Locate(QStringLiteral("Description"), QStringLiteral("SALARY"), Qt::CaseSensitive));
-        QVERIFY(!q.Locate(QStringLiteral("Description"), QStringLiteral("nothing")));
+        QVERIFY(!q.Locate(u"Description"_s, u"SALARY"_s, Qt::CaseSensitive));
+        QVERIFY(!q.Locate(u"Description"_s, u"nothing"_s));
         QCOMPARE(q.RecNo(), 2);
-        QVERIFY(q.Locate(QStringLiteral("IncID"), 3));
+        QVERIFY(q.Locate(u"IncID"_s, 3));
         const Query::Bookmark mark = q.GetBookmark();
 
         // Several fields: amount descending, then description ascending (text without regard to case).
-        q.setSort(QStringLiteral("Amount DESC ,Description ASC"));
+        q.setSort(u"Amount DESC ,Description ASC"_s);
         QStringList order;
         for (int r = 0; r < q.RecordCount(); ++r)
-            order << q.value(r, q.fieldIndex(QStringLiteral("Description"))).toString();
-        QCOMPARE(order, QStringList({QStringLiteral("Bonus"), QStringLiteral("salary"), QStringLiteral("rent"),
-                                     QStringLiteral("apples")}));
-        QCOMPARE(q.text(QStringLiteral("Description")), QStringLiteral("Bonus")); // the current row stays
-        q.setSort(QStringLiteral("Type ASC,DateBegin DESC "));
+            order << q.value(r, q.fieldIndex(u"Description"_s)).toString();
+        QCOMPARE(order, QStringList({u"Bonus"_s, u"salary"_s, u"rent"_s,
+                                     u"apples"_s}));
+        QCOMPARE(q.text(u"Description"_s), u"Bonus"_s); // the current row stays
+        q.setSort(u"Type ASC,DateBegin DESC "_s);
         order.clear();
         for (int r = 0; r < q.RecordCount(); ++r)
-            order << q.value(r, q.fieldIndex(QStringLiteral("Description"))).toString();
-        QCOMPARE(order, QStringList({QStringLiteral("rent"), QStringLiteral("apples"), QStringLiteral("salary"),
-                                     QStringLiteral("Bonus")}));
+            order << q.value(r, q.fieldIndex(u"Description"_s)).toString();
+        QCOMPARE(order, QStringList({u"rent"_s, u"apples"_s, u"salary"_s,
+                                     u"Bonus"_s}));
         q.setSort(QString());
-        QCOMPARE(q.value(0, 1).toString(), QStringLiteral("rent"));
+        QCOMPARE(q.value(0, 1).toString(), u"rent"_s);
         QVERIFY(q.GotoBookmark(mark));
-        QCOMPARE(q.text(QStringLiteral("Description")), QStringLiteral("Bonus"));
+        QCOMPARE(q.text(u"Description"_s), u"Bonus"_s);
 
         q.Last();
         QVERIFY(!q.Eof());
@@ -157,49 +157,49 @@ private Q_SLOTS:
     void appendAndEditPostByKey()
     {
         TempProgramDir dir;
-        QVERIFY(OpenTestBook(QStringLiteral("Blank.tqx"), QStringLiteral("Blank")));
+        QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
         Query q(dm->adc);
-        q.setSql(QStringLiteral("select * from xt_td_payment where 1=2 "));
+        q.setSql(u"select * from xt_td_payment where 1=2 "_s);
         q.Open();
         QVERIFY(q.IsEmpty());
         q.Append();
-        q.setValue(QStringLiteral("Description"), QStringLiteral("it's rent"));
-        q.setValue(QStringLiteral("Amount"), QVariant::fromValue(Money::fromString(QStringLiteral("500.10"))));
-        q.setValue(QStringLiteral("Type"), QStringLiteral("0"));
-        q.setValue(QStringLiteral("DateBegin"), QDate(2011, 3, 1));
-        q.setValue(QStringLiteral("DateEnd"), QDate(2011, 3, 1));
-        q.setValue(QStringLiteral("HasEnd"), QStringLiteral("0"));
-        q.setValue(QStringLiteral("GroupID"), 7);
-        q.setValue(QStringLiteral("FrequencyID"), QStringLiteral("05"));
+        q.setValue(u"Description"_s, u"it's rent"_s);
+        q.setValue(u"Amount"_s, QVariant::fromValue(Money::fromString(u"500.10"_s)));
+        q.setValue(u"Type"_s, u"0"_s);
+        q.setValue(u"DateBegin"_s, QDate(2011, 3, 1));
+        q.setValue(u"DateEnd"_s, QDate(2011, 3, 1));
+        q.setValue(u"HasEnd"_s, u"0"_s);
+        q.setValue(u"GroupID"_s, 7);
+        q.setValue(u"FrequencyID"_s, u"05"_s);
         q.Post();
-        const qlonglong id = q.value(QStringLiteral("IncID")).toLongLong();
+        const qlonglong id = q.value(u"IncID"_s).toLongLong();
         QVERIFY(id > 0);
         QCOMPARE(q.state(), Query::State::Browse);
 
         Query check(dm->adc);
-        check.setSql(QStringLiteral("select * from xt_td_payment where IncID=") + QString::number(id));
+        check.setSql(u"select * from xt_td_payment where IncID="_s + QString::number(id));
         check.Open();
         QCOMPARE(check.RecordCount(), 1);
-        QCOMPARE(check.text(QStringLiteral("Description")), QStringLiteral("it's rent"));
-        QCOMPARE(check.value(QStringLiteral("Amount")).value<Money>(), Money::fromUnits(5001000));
-        QCOMPARE(check.value(QStringLiteral("DateBegin")).toDate(), QDate(2011, 3, 1));
-        QVERIFY(check.value(QStringLiteral("AccountID")).isNull());
+        QCOMPARE(check.text(u"Description"_s), u"it's rent"_s);
+        QCOMPARE(check.value(u"Amount"_s).value<Money>(), Money::fromUnits(5001000));
+        QCOMPARE(check.value(u"DateBegin"_s).toDate(), QDate(2011, 3, 1));
+        QVERIFY(check.value(u"AccountID"_s).isNull());
 
         check.Edit();
-        check.setValue(QStringLiteral("Description"), QStringLiteral("rent"));
-        check.setValue(QStringLiteral("DateEnd"), QDate(2012, 2, 29));
+        check.setValue(u"Description"_s, u"rent"_s);
+        check.setValue(u"DateEnd"_s, QDate(2012, 2, 29));
         check.Post();
         check.Requery();
-        QCOMPARE(check.text(QStringLiteral("Description")), QStringLiteral("rent"));
-        QCOMPARE(check.value(QStringLiteral("DateEnd")).toDate(), QDate(2012, 2, 29));
-        QCOMPARE(check.value(QStringLiteral("Amount")).value<Money>(), Money::fromUnits(5001000));
+        QCOMPARE(check.text(u"Description"_s), u"rent"_s);
+        QCOMPARE(check.value(u"DateEnd"_s).toDate(), QDate(2012, 2, 29));
+        QCOMPARE(check.value(u"Amount"_s).value<Money>(), Money::fromUnits(5001000));
 
         // Cancel discards the pending row.
         q.Append();
-        q.setValue(QStringLiteral("Description"), QStringLiteral("never"));
+        q.setValue(u"Description"_s, u"never"_s);
         q.Cancel();
         Query all(dm->adc);
-        all.setSql(QStringLiteral("select * from xt_td_payment"));
+        all.setSql(u"select * from xt_td_payment"_s);
         all.Open();
         QCOMPARE(all.RecordCount(), 1);
     }
@@ -207,17 +207,17 @@ private Q_SLOTS:
     void runSqlModes()
     {
         TempProgramDir dir;
-        QVERIFY(OpenTestBook(QStringLiteral("Blank.tqx"), QStringLiteral("Blank")));
+        QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
         Query *q = dm->AQ_Query;
-        dm->RunSql(q, QStringLiteral("insert into xt_tc_Group(GroupName) values ('Car')"), 0);
+        dm->RunSql(q, u"insert into xt_tc_Group(GroupName) values ('Car')"_s, 0);
         QVERIFY(!q->Active());
-        dm->RunSql(q, QStringLiteral("select * from xt_tc_Group"), 1);
+        dm->RunSql(q, u"select * from xt_tc_Group"_s, 1);
         QVERIFY(q->Active());
         QCOMPARE(q->RecordCount(), 1);
-        dm->RunSql(q, QStringLiteral("select * from xt_tc_Due"), 2);
+        dm->RunSql(q, u"select * from xt_tc_Due"_s, 2);
         QVERIFY(!q->Active());
-        QCOMPARE(q->sql(), QStringLiteral("select * from xt_tc_Due"));
-        QVERIFY_THROWS_EXCEPTION(DbError, dm->RunSql(q, QStringLiteral("select * from no_such_table"), 1));
+        QCOMPARE(q->sql(), u"select * from xt_tc_Due"_s);
+        QVERIFY_THROWS_EXCEPTION(DbError, dm->RunSql(q, u"select * from no_such_table"_s, 1));
         QVERIFY(!q->Active());
     }
 
@@ -226,12 +226,12 @@ private Q_SLOTS:
         TempProgramDir dir;
         QVERIFY(OpenTestBook());
         Query q(dm->adc);
-        q.setSql(QStringLiteral("select * from xt_tc_Group"));
+        q.setSql(u"select * from xt_tc_Group"_s);
         q.Open();
         const int groups = q.RecordCount();
         dm->adc->Close();
         QVERIFY_THROWS_EXCEPTION(DbError, q.Requery());
-        QVERIFY(dm->Connect(QStringLiteral("Sample.tqx")));
+        QVERIFY(dm->Connect(u"Sample.tqx"_s));
         q.Requery();
         QCOMPARE(q.RecordCount(), groups);
     }

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 int g_created = 0;
 
@@ -71,25 +73,25 @@ private Q_SLOTS:
 
     void firstShowFillsStatusAndTitleOnce()
     {
-        CurrentAccountName = QStringLiteral("Home");
+        CurrentAccountName = u"Home"_s;
         TfrmMainForm form;
         QVERIFY(!MainFormShown);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(MainFormShown);
-        QCOMPARE(form.pelAccount()->text(), QStringLiteral("Current Account: Home"));
-        QVERIFY(form.pelDate()->text().startsWith(QStringLiteral("Current Date : ")));
-        QCOMPARE(form.windowTitle(), QStringLiteral("Tellmont v1.0"));
+        QCOMPARE(form.pelAccount()->text(), u"Current Account: Home"_s);
+        QVERIFY(form.pelDate()->text().startsWith(u"Current Date : "_s));
+        QCOMPARE(form.windowTitle(), u"Tellmont v1.0"_s);
         // The navigation panel keeps its width; the client area takes the rest.
         QCOMPARE(form.RzSizePanel1()->width(), 199 + 7);
         QVERIFY(form.imgClient()->width() > form.width() - 199 - 7 - 20);
         // Only "Setting" is expanded at start.
         NavigationBar *bar = form.RzGroupBar1();
-        QVERIFY(bar->isGroupExpanded(QStringLiteral("RzGroup1")));
+        QVERIFY(bar->isGroupExpanded(u"RzGroup1"_s));
         for (const char *g : {"groupList", "RzGroup3", "RzGroup4"})
             QVERIFY(!bar->isGroupExpanded(QLatin1String(g)));
         // A second main window in the same run does not redo the first-show work.
-        CurrentAccountName = QStringLiteral("Other");
+        CurrentAccountName = u"Other"_s;
         TfrmMainForm second;
         second.show();
         QCOMPARE(second.pelAccount()->text(), QString());
@@ -102,22 +104,22 @@ private Q_SLOTS:
         QStringList menus;
         for (QAction *a : form.menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, QStringList({QStringLiteral("&File"), QStringLiteral("&Income And Expense"),
-                                     QStringLiteral("&Tools"), QStringLiteral("&Setting"), QStringLiteral("&Help")}));
-        QCOMPARE(form.action(QStringLiteral("dxBarButton2"))->text(), QStringLiteral("Open Account(&B)"));
-        QCOMPARE(form.action(QStringLiteral("dxBarButton40"))->statusTip(), QStringLiteral("Add Group"));
-        QCOMPARE(form.action(QStringLiteral("dxBarButton75"))->shortcut(), QKeySequence(Qt::Key_F1));
-        auto *toolbar = form.findChild<QToolBar *>(QStringLiteral("Shortcut"));
+        QCOMPARE(menus, QStringList({u"&File"_s, u"&Income And Expense"_s,
+                                     u"&Tools"_s, u"&Setting"_s, u"&Help"_s}));
+        QCOMPARE(form.action(u"dxBarButton2"_s)->text(), u"Open Account(&B)"_s);
+        QCOMPARE(form.action(u"dxBarButton40"_s)->statusTip(), u"Add Group"_s);
+        QCOMPARE(form.action(u"dxBarButton75"_s)->shortcut(), QKeySequence(Qt::Key_F1));
+        auto *toolbar = form.findChild<QToolBar *>(u"Shortcut"_s);
         QVERIFY(toolbar);
-        QCOMPARE(toolbar->windowTitle(), QStringLiteral("Shortcut"));
+        QCOMPARE(toolbar->windowTitle(), u"Shortcut"_s);
         QStringList tools;
         for (QAction *a : toolbar->actions())
-            tools << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        QCOMPARE(tools, QStringList({QStringLiteral("|"), QStringLiteral("打开账套(&B)"), QStringLiteral("Backup(&B)"),
-                                     QStringLiteral("|"), QStringLiteral("Group(&G)"), QStringLiteral("Income && Expense(&I)"),
-                                     QStringLiteral("Report Title(&A)"), QStringLiteral("Change Password(&P)"),
-                                     QStringLiteral("|"), QStringLiteral("Help(&H)"), QStringLiteral("Online Update"),
-                                     QStringLiteral("|"), QStringLiteral("Exit(&X)")}));
+            tools << (a->isSeparator() ? u"|"_s : a->text());
+        QCOMPARE(tools, QStringList({u"|"_s, u"打开账套(&B)"_s, u"Backup(&B)"_s,
+                                     u"|"_s, u"Group(&G)"_s, u"Income && Expense(&I)"_s,
+                                     u"Report Title(&A)"_s, u"Change Password(&P)"_s,
+                                     u"|"_s, u"Help(&H)"_s, u"Online Update"_s,
+                                     u"|"_s, u"Exit(&X)"_s}));
     }
 
     void oneChildPerCode()
@@ -125,17 +127,17 @@ private Q_SLOTS:
         TfrmMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.OpenChildWindow(QStringLiteral("0201"));
-        form.OpenChildWindow(QStringLiteral("0102"));
-        form.OpenChildWindow(QStringLiteral("0301"));
+        form.OpenChildWindow(u"0201"_s);
+        form.OpenChildWindow(u"0102"_s);
+        form.OpenChildWindow(u"0301"_s);
         QCOMPARE(g_created, 3);
         QCOMPARE(form.childFrames().size(), 3);
-        QCOMPARE(form.childWindow(QStringLiteral("0201"))->property("mode").toString(), QStringLiteral("0"));
+        QCOMPARE(form.childWindow(u"0201"_s)->property("mode").toString(), u"0"_s);
 
         QMdiSubWindow *frame = form.childFrames().first();
         frame->move(40, 30);
         frame->showMinimized();
-        form.OpenChildWindow(QStringLiteral("0201"));
+        form.OpenChildWindow(u"0201"_s);
         QCOMPARE(g_created, 3);
         QVERIFY(!frame->isMinimized());
         QVERIFY(!frame->isMaximized());
@@ -143,10 +145,10 @@ private Q_SLOTS:
         QCOMPARE(form.imgClient()->activeSubWindow(), frame);
 
         frame->showMaximized();
-        QVERIFY(form.FindChildWindow(QStringLiteral("0201")));
+        QVERIFY(form.FindChildWindow(u"0201"_s));
         QVERIFY(!frame->isMaximized());
-        QVERIFY(!form.FindChildWindow(QStringLiteral("9999")));
-        QVERIFY(!form.FindChildWindow(QStringLiteral("0201 ")));
+        QVERIFY(!form.FindChildWindow(u"9999"_s));
+        QVERIFY(!form.FindChildWindow(u"0201 "_s));
     }
 
     void closedChildIsCreatedAfresh()
@@ -154,14 +156,14 @@ private Q_SLOTS:
         TfrmMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.OpenChildWindow(QStringLiteral("0201"));
-        QPointer<QWidget> child = form.childWindow(QStringLiteral("0201"));
+        form.OpenChildWindow(u"0201"_s);
+        QPointer<QWidget> child = form.childWindow(u"0201"_s);
         child->close(); // the child frees itself
         QTRY_VERIFY(child.isNull());
         QTRY_COMPARE(form.childFrames().size(), 0);
-        form.OpenChildWindow(QStringLiteral("0201"));
+        form.OpenChildWindow(u"0201"_s);
         QCOMPARE(g_created, 2);
-        QVERIFY(form.childWindow(QStringLiteral("0201")));
+        QVERIFY(form.childWindow(u"0201"_s));
     }
 
     void childrenFollowTheClientSize()
@@ -169,7 +171,7 @@ private Q_SLOTS:
         TfrmMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.OpenChildWindow(QStringLiteral("0201"));
+        form.OpenChildWindow(u"0201"_s);
         const QSize first = form.childFrames().first()->size();
         QCOMPARE(first, QSize(form.ChildWidth(), form.ChildHeight()));
         form.resize(form.width() - 50, form.height() - 40);
@@ -179,24 +181,24 @@ private Q_SLOTS:
 
     void openAnotherAccount()
     {
-        CurrentAccountName = QStringLiteral("Home");
+        CurrentAccountName = u"Home"_s;
         TfrmMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.OpenChildWindow(QStringLiteral("0201"));
-        form.OpenChildWindow(QStringLiteral("0102"));
+        form.OpenChildWindow(u"0201"_s);
+        form.OpenChildWindow(u"0102"_s);
 
         SetOpenAccountDialogFactory([](QWidget *) { return new FakeGate(false, QString()); });
         form.OpenAnotherAccount();
         QCOMPARE(form.childFrames().size(), 2);
-        QCOMPARE(form.pelAccount()->text(), QStringLiteral("Current Account: Home"));
+        QCOMPARE(form.pelAccount()->text(), u"Current Account: Home"_s);
 
         const QString title = form.windowTitle();
         const QString date = form.pelDate()->text();
-        SetOpenAccountDialogFactory([](QWidget *) { return new FakeGate(true, QStringLiteral("Shop")); });
+        SetOpenAccountDialogFactory([](QWidget *) { return new FakeGate(true, u"Shop"_s); });
         form.OpenAnotherAccount();
         QCOMPARE(form.childFrames().size(), 0);
-        QCOMPARE(form.pelAccount()->text(), QStringLiteral("Current Account: Shop"));
+        QCOMPARE(form.pelAccount()->text(), u"Current Account: Shop"_s);
         QCOMPARE(form.windowTitle(), title);
         QCOMPARE(form.pelDate()->text(), date);
         CurrentAccountName.clear();
@@ -208,15 +210,15 @@ private Q_SLOTS:
         TfrmMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.OpenChildWindow(QStringLiteral("0201"));
+        form.OpenChildWindow(u"0201"_s);
         messages.answer(QMessageBox::No);
         form.dxBarButton4Click();
         QVERIFY(form.isVisible());
         QCOMPARE(form.childFrames().size(), 1);
         QCOMPARE(messages.count(), 1);
         const MessageRequest m = messages.messages().first();
-        QCOMPARE(m.text, QStringLiteral("Do you really want to exit the system?"));
-        QCOMPARE(m.caption, QStringLiteral("message"));
+        QCOMPARE(m.text, u"Do you really want to exit the system?"_s);
+        QCOMPARE(m.caption, u"message"_s);
         QCOMPARE(m.icon, QMessageBox::Question);
         QCOMPARE(m.buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(m.defaultButton, QMessageBox::No);
@@ -235,12 +237,12 @@ private Q_SLOTS:
         TfrmMainForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.RzGroupBar1()->item(QStringLiteral("RzGroup3Items1"))->click();
-        form.action(QStringLiteral("dxBarButton64"))->trigger();
+        form.RzGroupBar1()->item(u"RzGroup3Items1"_s)->click();
+        form.action(u"dxBarButton64"_s)->trigger();
         QCOMPARE(started, QStringList({CalculatorPrograms().first(), TextEditorPrograms().first()}));
         // F1 from anywhere in the window.
         QTest::keyClick(&form, Qt::Key_F1);
-        QCOMPARE(opened, QStringList({dir.path() + QStringLiteral("help/index.html")}));
+        QCOMPARE(opened, QStringList({dir.path() + u"help/index.html"_s}));
         QVERIFY(QFile::exists(opened.first()));
     }
 
@@ -248,10 +250,10 @@ private Q_SLOTS:
     {
         // The address book has no module yet: its entries stay off even with a window to open.
         TfrmMainForm form;
-        QVERIFY(!form.action(QStringLiteral("dxBarButton62"))->isEnabled());
-        QVERIFY(!form.RzGroupBar1()->item(QStringLiteral("RzGroup3Items0"))->isEnabled());
-        QVERIFY(form.action(QStringLiteral("dxBarButton105"))->isEnabled());
-        QVERIFY(form.RzGroupBar1()->item(QStringLiteral("RzGroup2Items0"))->isEnabled());
+        QVERIFY(!form.action(u"dxBarButton62"_s)->isEnabled());
+        QVERIFY(!form.RzGroupBar1()->item(u"RzGroup3Items0"_s)->isEnabled());
+        QVERIFY(form.action(u"dxBarButton105"_s)->isEnabled());
+        QVERIFY(form.RzGroupBar1()->item(u"RzGroup2Items0"_s)->isEnabled());
     }
 
     void moduleTableOpensEachCodeOnce()
@@ -283,16 +285,16 @@ private Q_SLOTS:
         QCOMPARE(form.ImgFlash()->geometry(), QRect(0, 0, 123, 45));
 
         TempProgramDir dir;
-        QVERIFY(QFile::exists(dir.path() + QStringLiteral("Picvault.rcc")));
+        QVERIFY(QFile::exists(dir.path() + u"Picvault.rcc"_s));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(ShowSplashScreen());
         const qint64 shown = clock.elapsed();
         QVERIFY2(shown >= 1900 && shown < 4000, qPrintable(QString::number(shown)));
         // The picture is released with the splash.
-        QVERIFY(!QFile::exists(QStringLiteral(":/jpeg/ImgFlash")));
+        QVERIFY(!QFile::exists(u":/jpeg/ImgFlash"_s));
 
-        QFile::remove(dir.path() + QStringLiteral("Picvault.rcc"));
+        QFile::remove(dir.path() + u"Picvault.rcc"_s);
         clock.restart();
         QVERIFY(!ShowSplashScreen());
         QVERIFY(clock.elapsed() < 500);

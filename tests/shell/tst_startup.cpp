@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 class FakeGate : public QDialog
 {
@@ -20,7 +22,7 @@ public:
     {
         ++opened;
         if (m_result == Accepted)
-            CurrentAccountName = QStringLiteral("Sample");
+            CurrentAccountName = u"Sample"_s;
         return m_result;
     }
     static inline int opened = 0;
@@ -54,7 +56,7 @@ private Q_SLOTS:
     void closingTheGateEndsWithoutMainWindow()
     {
         TempProgramDir dir;
-        QFile::remove(dir.path() + QStringLiteral("Picvault.rcc")); // no splash: no wait
+        QFile::remove(dir.path() + u"Picvault.rcc"_s); // no splash: no wait
         FakeGate::opened = 0;
         SetOpenAccountDialogFactory([](QWidget *) { return new FakeGate(QDialog::Rejected); });
         QCOMPARE(RunTellmont(), 0);
@@ -65,7 +67,7 @@ private Q_SLOTS:
     void openingABookRunsTheMainWindow()
     {
         TempProgramDir dir;
-        QFile::remove(dir.path() + QStringLiteral("Picvault.rcc"));
+        QFile::remove(dir.path() + u"Picvault.rcc"_s);
         MessageRecorder messages;
         SetOpenAccountDialogFactory([](QWidget *) { return new FakeGate(QDialog::Accepted); });
         MainFormShown = true; // the start-up resets it before the gate
@@ -89,9 +91,9 @@ private Q_SLOTS:
         QCOMPARE(mainWindows, 1);
         QCOMPARE(titleWindows, 1);
         QVERIFY(titleHidden);
-        QCOMPARE(account, QStringLiteral("Current Account: Sample"));
-        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tellmont"));
-        QCOMPARE(messages.lastText(), QStringLiteral("Do you really want to exit the system?"));
+        QCOMPARE(account, u"Current Account: Sample"_s);
+        QCOMPARE(QCoreApplication::applicationName(), u"Tellmont"_s);
+        QCOMPARE(messages.lastText(), u"Do you really want to exit the system?"_s);
     }
 };
 

@@ -230,7 +230,7 @@ void TestUpdateCheck::normaliseVersionText()
 void TestUpdateCheck::programVersionIsFourNumbers()
 {
     // The version the build declares, read from the top-level project() line.
-    const QString cmakeLists = QStringLiteral(TELLMONT_SOURCE_DIR "/CMakeLists.txt");
+    const QString cmakeLists = QString::fromUtf8(TELLMONT_SOURCE_DIR "/CMakeLists.txt");
     static const QRegularExpression projectLine(uR"(project\(\s*Tellmont\s+VERSION\s+([0-9.]+))"_s);
     const QRegularExpressionMatch declared = projectLine.match(QString::fromUtf8(readFile(cmakeLists)));
     QVERIFY2(declared.hasMatch(), qPrintable(cmakeLists));
