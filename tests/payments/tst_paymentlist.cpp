@@ -370,10 +370,10 @@ private Q_SLOTS:
         // The sample book has due rows in every month from now on.
         const int count = window.dueList().RecordCount();
         QVERIFY(count > 0);
-        QCOMPARE(window.aq_Due()->RecordCount(), count);
+        QCOMPARE(window.grdDue()->view()->model()->rowCount(), count);
         QCOMPARE(window.DueStatusText(0), u"Recordcount :"_s + QString::number(count));
         for (int r = 0; r < count; ++r) {
-            const QDate date = window.aq_Due()->value(r, 0).toDate();
+            const QDate date = window.grdDue()->cellValue(r, 0).toDate();
             QVERIFY(date >= monthStart(0) && date <= monthEnd(0));
         }
 
@@ -453,8 +453,7 @@ private Q_SLOTS:
         QCOMPARE(refreshed.count(), recomputed ? 1 : 0);
         QVERIFY(!window.ItemsChanged);
         QCOMPARE(statuses(window).count(u"Ignore"_s), recomputed ? 0 : 1);
-        QCOMPARE(window.aq_Due()->value(1, window.aq_Due()->fieldIndex(u"Status"_s)).toString(),
-                 recomputed ? u"count"_s : u"Ignore"_s);
+        QCOMPARE(cell(window, 1, u"Status"_s), recomputed ? u"count"_s : u"Ignore"_s);
         if (change == u"new")
             QCOMPARE(window.dueList().RecordCount(), before + 1);
 
@@ -709,7 +708,7 @@ private Q_SLOTS:
 
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
         refreshed.clear();
-        window.aq_Due()->setRow(1);
+        window.grdDue()->selectRow(1);
         window.findChild<QPushButton *>(u"btnEditItem"_s)->click();
         QCOMPARE(runs, 1);
         QCOMPARE(mode, 0);
