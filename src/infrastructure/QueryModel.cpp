@@ -101,7 +101,7 @@ int QueryModel::columnCount(const QModelIndex &parent) const
 
 QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_query || !checkIndex(index, CheckIndexOption::IndexIsValid) || index.column() >= m_query->fieldCount())
+    if (!m_query || !index.isValid() || !checkIndex(index) || index.column() >= m_query->fieldCount())
         return QVariant();
     switch (role) {
     case Qt::DisplayRole: {
@@ -136,14 +136,14 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index))
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
 }
 
 bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !m_query || !checkIndex(index, CheckIndexOption::IndexIsValid)
+    if (role != Qt::EditRole || !m_query || !index.isValid() || !checkIndex(index)
         || index.column() >= m_query->fieldCount())
         return false;
     const QVariant typed = toFieldType(m_query->field(index.column()).type, value);

@@ -86,7 +86,7 @@ int DueListModel::columnCount(const QModelIndex &parent) const
 
 QVariant DueListModel::data(const QModelIndex &index, int role) const
 {
-    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || !checkIndex(index))
         return QVariant();
     const QVariant value = valueOf(m_list.rows().at(index.row()), index.column());
     if (role == Qt::DisplayRole && value.metaType() == QMetaType::fromType<Money>())
@@ -111,7 +111,7 @@ QVariant DueListModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DueListModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (!index.isValid() || !checkIndex(index))
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }

@@ -213,6 +213,8 @@ void TfrmPaymentListForm::setupDueGrid()
         hidden(u"PaymentIncID"_s),
     });
     grid->setSourceModel(m_dueModel);
+    // An Ignore mark moves the ending balance, whoever sets it.
+    connect(m_dueModel, &QAbstractItemModel::dataChanged, this, &TfrmPaymentListForm::showTotals);
     grid->setMultiSelect(false);
     grid->setSelectionColour(DataGrid::SelectedRowColour());
     grid->setCellStyleHook([this](int row, int column, QColor &background, QColor &text) {
@@ -513,7 +515,6 @@ void TfrmPaymentListForm::grdDueDblClick(int row)
         return;
     m_ui->grdDue->selectRow(row);
     m_dueModel->toggleIgnore(row);
-    showTotals();
 }
 
 void TfrmPaymentListForm::btnEditItemClick()
