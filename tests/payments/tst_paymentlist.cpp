@@ -772,6 +772,60 @@ private Q_SLOTS:
         QCOMPARE(window.edtEndingBalance()->text(), u"-500.00"_s);
     }
 
+    void ignoreLivesInTheDueListOnly()
+    {
+        useMarchItems();
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        // The grid shows the window's due list itself; no table holds a copy of its rows.
+        QCOMPARE(window.grdDue()->sourceModel(), window.dueModel());
+        for (const Query *q : window.findChildren<Query *>())
+            QCOMPARE(q->fieldIndex(u"PK"_s), -1);
+
+        // A mark set through the model shows in the grid, the totals and the printed rows.
+        window.dueModel()->toggleIgnore(2);
+        QCOMPARE(window.dueList().rows().at(2).Status, u"Ignore"_s);
+        QCOMPARE(cell(window, 2, u"Status"_s), u"Ignore"_s);
+        QColor background, text;
+        window.grdDue()->cellColours(2, dueColumn(window, u"Status"_s), background, text);
+        QCOMPARE(background, Alert);
+        QCOMPARE(window.edtEndingBalance()->text(), u"700.00"_s);
+        QCOMPARE(window.DisplayedDueRows().at(2).Status, u"Ignore"_s);
+
+        // A double click marks the same row back, and the row becomes current.
+        window.grdDueDblClick(2);
+        QCOMPARE(window.dueList().rows().at(2).Status, u"count"_s);
+        QCOMPARE(cell(window, 2, u"Status"_s), u"count"_s);
+        QCOMPARE(window.DisplayedDueRows().at(2).Status, u"count"_s);
+        QCOMPARE(window.edtEndingBalance()->text(), u"500.00"_s);
+        QCOMPARE(window.grdDue()->currentRow(), 2);
+    }
+
+    void totalsOfManyDueRowsAreExact()
+    {
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        dm->adc->Execute(u"insert into xt_td_Payment (IncID, Description, Amount, Type, DateBegin, DateEnd, HasEnd, "
+                         "GroupID, FrequencyID, AccountID) "
+                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                         "select 1000 + i, 'Item ' || i, 12345678.9123, '1', '2030-03-01', '2030-03-01', '0', 1, "
+                         "'01', 1 from n"_s);
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        QCOMPARE(window.DueStatusText(0), u"Recordcount :10000"_s);
+        // Summed in double the ten thousand amounts would come to 123,456,789,122.97.
+        QCOMPARE(window.dueList().Income(), Money::fromUnits(1234567891230000));
+        QCOMPARE(window.edtIncome()->text(), u"123,456,789,123.00"_s);
+        QCOMPARE(window.edtExpense()->text(), u".00"_s);
+        QCOMPARE(window.edtEndingBalance()->text(), u"123,456,789,123.00"_s);
+        QCOMPARE(cell(window, 9999, u"Balance"_s), u"123,456,789,123"_s);
+
+        window.grdDueDblClick(9999);
+        QCOMPARE(window.edtEndingBalance()->text(), u"123,444,443,444.09"_s);
+        QCOMPARE(window.dueList().EndingBalance(), Money::fromUnits(1234444434440877));
+    }
+
     void cellColours()
     {
         useMarchItems();
