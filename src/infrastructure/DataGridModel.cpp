@@ -283,19 +283,8 @@ void DataGridModel::setColumn(int column, const DataGridColumn &description)
 
 void DataGridModel::setEditableFields(const QStringList &fieldNames)
 {
-    m_editable = QSet<QString>(fieldNames.begin(), fieldNames.end());
-}
-
-QStringList DataGridModel::editableFields() const
-{
-    QStringList names;
-    for (const DataGridColumn &c : m_columns)
-        if (m_editable.contains(c.fieldName) && !names.contains(c.fieldName))
-            names << c.fieldName;
-    for (const QString &name : m_editable)
-        if (!names.contains(name))
-            names << name;
-    return names;
+    m_editable = fieldNames;
+    m_editable.removeDuplicates();
 }
 
 void DataGridModel::readSourceFields()

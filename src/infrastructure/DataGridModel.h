@@ -8,7 +8,6 @@
 #include <QList>
 #include <QLocale>
 #include <QPersistentModelIndex>
-#include <QSet>
 #include <QStringList>
 
 // The model a DataGrid's view shows: the rows of any table model, in the
@@ -65,7 +64,7 @@ public:
     // Columns of these fields are edited in place through the source's setData
     // where the source allows it; all others are read-only.
     void setEditableFields(const QStringList &fieldNames);
-    QStringList editableFields() const;
+    QStringList editableFields() const { return m_editable; }
 
     // A value as the grid shows it. Numbers take a pattern such as "#,###.##";
     // "short date" gives dates in the locale's short format. Without a pattern
@@ -92,7 +91,7 @@ private:
     QList<int> m_sortedColumns;
     QStringList m_sourceFields;
     QList<FieldType> m_sourceTypes;
-    QSet<QString> m_editable;
+    QStringList m_editable;
     QList<QMetaObject::Connection> m_connections;
     QModelIndexList m_layoutProxyIndexes;
     QList<QPersistentModelIndex> m_layoutSourceIndexes;

@@ -320,7 +320,8 @@ void TestDataGrid::editsChosenColumnsInPlace()
     QCOMPARE(grid.editableColumns(), QStringList());
     QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-    grid.setEditableColumns({u"Description"_s, u"Amount"_s});
+    grid.setEditableColumns({u"Description"_s, u"Amount"_s, u"Amount"_s});
+    QCOMPARE(grid.editableColumns(), (QStringList{u"Description"_s, u"Amount"_s}));
     for (int c = 0; c < grid.columnCount(); ++c)
         QCOMPARE(model->flags(model->index(0, c)).testFlag(Qt::ItemIsEditable), c == Name || c == Amount);
 
