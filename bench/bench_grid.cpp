@@ -37,12 +37,12 @@ bool makeBook(Book &book)
         return false;
     Transaction t(dm->adc);
     dm->adc->Execute(u"delete from xt_td_Payment"_s);
-    dm->adc->Execute(QStringLiteral(
-        "insert into xt_td_Payment (Description, Amount, Type, DateBegin, DateEnd, HasEnd, GroupID, FrequencyID, AccountID) "
+    dm->adc->Execute(
+        u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, DateEnd, HasEnd, GroupID, FrequencyID, AccountID) "
         "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
         "select 'Item ' || ((i * 7919) % %1), ((i * 37) % 100000) / 100.0 - 250, i % 2, "
         "date('2024-01-01', '+' || (i % 700) || ' days'), date('2026-01-01', '+' || (i % 300) || ' days'), "
-        "i % 2, 1 + i % 6, printf('%02d', 1 + i % 10), 1 from n").arg(Rows));
+        "i % 2, 1 + i % 6, printf('%02d', 1 + i % 10), 1 from n"_s.arg(Rows));
     t.commit();
     book.query = std::make_unique<Query>(dm->adc);
     book.grid = std::make_unique<DataGrid>();

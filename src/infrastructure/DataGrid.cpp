@@ -3,9 +3,11 @@
 #include "DataGridModel.h"
 #include "Money.h"
 #include "Query.h"
+#include "QueryModel.h"
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
 
 // The row of sums below the table. It draws one cell under each visible
 // column at the column's on-screen position, so it follows resizing and
@@ -53,13 +57,56 @@ private:
 
 namespace {
 
-// Paints each cell with the grid's colours: the selection colour first, then the hook.
+// Paints each cell with the grid's colours (the selection colour first, then
+// the hook) and edits the cells of editable columns.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
     explicit CellDelegate(DataGrid *grid)
         : QStyledItemDelegate(grid), m_grid(grid)
     {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        switch (m_grid->columnType(index.column())) {
+        case FieldType::Boolean:
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        default: {
+            // Amounts and numbers are typed as text: the model converts them
+            // exactly, where a spin box would go through double and a range.
+            auto *editor = new QLineEdit(parent);
+            editor->setFrame(false);
+            editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+            return editor;
+        }
+        }
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            const QVariant v = index.data(Qt::EditRole);
+            if (v.metaType() == QMetaType::fromType<Money>())
+                line->setText(v.value<Money>().toString());
+            else if (v.typeId() == QMetaType::Double)
+                line->setText(QString::number(v.toDouble(), 'g', 15));
+            else
+                line->setText(v.toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            model->setData(index, line->text(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 protected:
@@ -90,7 +137,7 @@ DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent)
 {
     m_view = new QTableView(this);
-    m_view->setObjectName(QStringLiteral("view"));
+    m_view->setObjectName(u"view"_s);
     m_model = new DataGridModel(this);
     m_view->setModel(m_model);
     m_view->setItemDelegate(new CellDelegate(this));
@@ -120,7 +167,7 @@ DataGrid::DataGrid(QWidget *parent)
     m_rowsViewport->installEventFilter(this);
 
     m_footer = new DataGridFooter(this);
-    m_footer->setObjectName(QStringLiteral("footer"));
+    m_footer->setObjectName(u"footer"_s);
     m_footer->setVisible(m_footerVisible);
 
     auto *layout = new QVBoxLayout(this);
@@ -129,6 +176,16 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
 
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::modelAboutToBeReset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::modelReset);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                // A new display format changes no value.
+                if (roles.isEmpty() || roles.contains(Qt::EditRole))
+                    invalidateSums();
+            });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateSums);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataGrid::invalidateSums);
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::ColumnClick);
     connect(header, &QHeaderView::sectionResized, this, &DataGrid::sectionResized);
     connect(header, &QHeaderView::geometriesChanged, m_footer, qOverload<>(&QWidget::update));
@@ -139,29 +196,37 @@ DataGrid::DataGrid(QWidget *parent)
 
 DataGrid::~DataGrid()
 {
-    // Tearing the view down must not move the data set, and the view and its
-    // model ask the grid for columns while they go: both go while it is whole.
+    // Tearing the view down must not move the data set, and the view paints
+    // through the grid's colours while it goes: it goes while the grid is whole.
     disconnect(m_view->selectionModel(), nullptr, this, nullptr);
+    disconnect(m_model, nullptr, this, nullptr);
     m_headerViewport->removeEventFilter(this);
     m_rowsViewport->removeEventFilter(this);
     delete m_view;
     delete m_model;
 }
 
+void DataGrid::setSourceModel(QAbstractItemModel *model)
+{
+    if (model == m_model->sourceModel())
+        return;
+    if (m_queryModel)
+        disconnect(m_queryModel, nullptr, this, nullptr);
+    m_queryModel = qobject_cast<QueryModel *>(model);
+    m_query = m_queryModel ? m_queryModel->query() : nullptr;
+    if (m_queryModel)
+        connect(m_queryModel, &QueryModel::currentRowChanged, this, &DataGrid::queryCurrentChanged);
+    m_model->setSourceModel(model);
+}
+
+QAbstractItemModel *DataGrid::sourceModel() const
+{
+    return m_model->sourceModel();
+}
+
 void DataGrid::setDataSet(Query *query)
 {
-    if (m_query == query)
-        return;
-    if (m_query)
-        disconnect(m_query, nullptr, this, nullptr);
-    m_query = query;
-    if (m_query) {
-        connect(m_query, &Query::reset, this, &DataGrid::dataSetReset);
-        connect(m_query, &Query::rowChanged, this, &DataGrid::dataSetRowChanged);
-        connect(m_query, &Query::currentRowChanged, this, &DataGrid::dataSetCurrentChanged);
-        connect(m_query, &QObject::destroyed, this, [this] { dataSetReset(); });
-    }
-    dataSetReset();
+    setSourceModel(QueryModel::forQuery(query));
 }
 
 Query *DataGrid::dataSet() const
@@ -169,95 +234,76 @@ Query *DataGrid::dataSet() const
     return m_query;
 }
 
+void DataGrid::setAutoColumns(bool on)
+{
+    m_model->setAutoColumns(on);
+}
+
+bool DataGrid::autoColumns() const
+{
+    return m_model->autoColumns();
+}
+
 void DataGrid::clearColumns()
 {
-    m_model->beginReset();
-    m_columns.clear();
-    m_fieldIndex.clear();
-    m_sortedColumns.clear();
-    m_model->endReset();
-    invalidateSums();
-    applyHeaderState();
+    m_model->setColumns({});
 }
 
 void DataGrid::buildColumns()
 {
-    m_model->beginReset();
-    makeColumns();
-    m_model->endReset();
-    invalidateSums();
-    applyHeaderState();
-    syncViewToDataSet();
+    m_model->makeColumns();
 }
 
-void DataGrid::makeColumns()
+void DataGrid::setColumns(const QList<DataGridColumn> &columns)
 {
-    m_columns.clear();
-    m_sortedColumns.clear();
-    if (m_query) {
-        for (const Field &f : m_query->fields()) {
-            DataGridColumn c;
-            c.fieldName = f.name;
-            c.caption = f.name;
-            c.width = DefaultColumnWidth;
-            c.summary = f.isNumeric() ? GridSummary::Sum : GridSummary::None;
-            m_columns << c;
-        }
-    }
-    resolveFields();
+    m_model->setColumns(columns);
 }
 
-void DataGrid::resolveFields()
+int DataGrid::columnCount() const
 {
-    m_fieldIndex.clear();
-    for (const DataGridColumn &c : std::as_const(m_columns)) {
-        int index = -1;
-        if (m_query) {
-            // An exact name first; the database itself ignores case.
-            const auto &fields = m_query->fields();
-            for (int i = 0; i < fields.size() && index < 0; ++i)
-                if (fields.at(i).name == c.fieldName)
-                    index = i;
-            if (index < 0)
-                index = m_query->fieldIndex(c.fieldName);
-        }
-        m_fieldIndex << index;
-    }
+    return m_model->columnCount();
 }
 
-bool DataGrid::fieldsMatchColumns() const
+const DataGridColumn &DataGrid::column(int index) const
 {
-    const int n = m_query ? m_query->fieldCount() : 0;
-    if (n != m_columns.size())
-        return false;
-    for (int i = 0; i < n; ++i)
-        if (m_query->field(i).name != m_columns.at(i).fieldName)
-            return false;
-    return true;
+    return m_model->column(index);
 }
 
 int DataGrid::columnByField(const QString &fieldName) const
 {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns.at(i).fieldName == fieldName)
+    const QList<DataGridColumn> &columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).fieldName == fieldName)
             return i;
     return -1;
 }
 
 int DataGrid::fieldOfColumn(int column) const
 {
-    return m_fieldIndex.value(column, -1);
+    return m_model->sourceColumn(column);
+}
+
+FieldType DataGrid::columnType(int column) const
+{
+    return m_model->fieldType(column);
+}
+
+void DataGrid::updateColumn(int column, const std::function<void(DataGridColumn &)> &change)
+{
+    DataGridColumn c = m_model->column(column);
+    change(c);
+    m_model->setColumn(column, c);
 }
 
 void DataGrid::setColumnVisible(int column, bool visible)
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= columnCount())
         return;
-    m_columns[column].visible = visible;
+    updateColumn(column, [visible](DataGridColumn &c) { c.visible = visible; });
     QHeaderView *header = m_view->horizontalHeader();
     if (visible) {
         header->showSection(column);
-        header->resizeSection(column, m_columns.at(column).width);
+        header->resizeSection(column, columnWidth(column));
     } else {
         header->hideSection(column);
     }
@@ -266,74 +312,69 @@ void DataGrid::setColumnVisible(int column, bool visible)
 
 bool DataGrid::columnVisible(int column) const
 {
-    return column >= 0 && column < m_columns.size() && m_columns.at(column).visible;
+    return column >= 0 && column < columnCount() && m_model->column(column).visible;
 }
 
 void DataGrid::setColumnWidth(int column, int width)
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= columnCount())
         return;
     width = qMax(width, m_view->horizontalHeader()->minimumSectionSize());
-    m_columns[column].width = width;
-    if (m_columns.at(column).visible)
+    updateColumn(column, [width](DataGridColumn &c) { c.width = width; });
+    if (columnVisible(column))
         m_view->horizontalHeader()->resizeSection(column, width);
 }
 
 int DataGrid::columnWidth(int column) const
 {
-    return column >= 0 && column < m_columns.size() ? m_columns.at(column).width : 0;
+    return column >= 0 && column < columnCount() ? m_model->column(column).width : 0;
 }
 
 void DataGrid::setColumnCaption(int column, const QString &caption)
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= columnCount())
         return;
-    m_columns[column].caption = caption;
-    m_model->headerUpdated(column);
+    updateColumn(column, [&caption](DataGridColumn &c) { c.caption = caption; });
 }
 
 void DataGrid::setColumnFormat(int column, const QString &format)
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= columnCount())
         return;
-    m_columns[column].displayFormat = format;
-    m_view->viewport()->update();
+    updateColumn(column, [&format](DataGridColumn &c) { c.displayFormat = format; });
     m_footer->update();
 }
 
 void DataGrid::setColumnSummary(int column, GridSummary summary)
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= columnCount())
         return;
-    m_columns[column].summary = summary;
+    updateColumn(column, [summary](DataGridColumn &c) { c.summary = summary; });
     invalidateSums();
 }
 
 GridSortOrder DataGrid::sortState(int column) const
 {
-    return column >= 0 && column < m_columns.size() ? m_columns.at(column).sortOrder : GridSortOrder::None;
+    return column >= 0 && column < columnCount() ? m_model->column(column).sortOrder : GridSortOrder::None;
 }
 
 void DataGrid::setSortState(int column, GridSortOrder order)
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= columnCount())
         return;
-    m_columns[column].sortOrder = order;
-    if (order == GridSortOrder::None)
-        m_sortedColumns.removeAll(column);
-    else if (!m_sortedColumns.contains(column))
-        m_sortedColumns << column;
-    m_model->headerUpdated(column);
+    updateColumn(column, [order](DataGridColumn &c) { c.sortOrder = order; });
 }
 
 void DataGrid::clearSortStates()
 {
-    const QList<int> sorted = m_sortedColumns;
-    m_sortedColumns.clear();
-    for (int c : sorted) {
-        m_columns[c].sortOrder = GridSortOrder::None;
-        m_model->headerUpdated(c);
-    }
+    const QList<int> sorted = m_model->sortedColumns();
+    for (int c : sorted)
+        setSortState(c, GridSortOrder::None);
+}
+
+QList<int> DataGrid::sortedColumns() const
+{
+    return m_model->sortedColumns();
 }
 
 void DataGrid::setMultiSelect(bool on)
@@ -368,7 +409,7 @@ bool DataGrid::isRowSelected(int row) const
 
 void DataGrid::selectRow(int row, bool add)
 {
-    if (row < 0 || row >= m_model->rowCount() || m_columns.isEmpty())
+    if (row < 0 || row >= m_model->rowCount() || columnCount() == 0)
         return;
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
     flags |= add && m_multiSelect ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
@@ -386,6 +427,12 @@ void DataGrid::clearSelection()
     m_view->selectionModel()->clearSelection();
 }
 
+int DataGrid::currentRow() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
 void DataGrid::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
@@ -400,25 +447,24 @@ void DataGrid::invalidateSums()
 
 void DataGrid::computeSums() const
 {
-    m_sums = QList<QVariant>(m_columns.size());
-    const Query *q = m_query;
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const int f = m_fieldIndex.value(c, -1);
-        if (m_columns.at(c).summary != GridSummary::Sum || !q || f < 0 || f >= q->fieldCount())
+    const int columns = columnCount();
+    const int rows = m_model->rowCount();
+    m_sums = QList<QVariant>(columns);
+    for (int c = 0; c < columns; ++c) {
+        if (m_model->column(c).summary != GridSummary::Sum || m_model->sourceColumn(c) < 0)
             continue;
-        const int rows = q->Active() ? q->RecordCount() : 0;
-        switch (q->field(f).type) {
+        switch (m_model->fieldType(c)) {
         case FieldType::Integer: {
             qlonglong sum = 0;
             for (int r = 0; r < rows; ++r)
-                sum += q->value(r, f).toLongLong();
+                sum += m_model->value(r, c).toLongLong();
             m_sums[c] = sum;
             break;
         }
         case FieldType::Money: {
             Money sum;
             for (int r = 0; r < rows; ++r) {
-                const QVariant v = q->value(r, f);
+                const QVariant v = m_model->value(r, c);
                 if (v.metaType() == QMetaType::fromType<Money>())
                     sum += v.value<Money>();
                 else if (!v.isNull())
@@ -430,7 +476,7 @@ void DataGrid::computeSums() const
         case FieldType::Float: {
             double sum = 0;
             for (int r = 0; r < rows; ++r)
-                sum += q->value(r, f).toDouble();
+                sum += m_model->value(r, c).toDouble();
             m_sums[c] = sum;
             break;
         }
@@ -443,7 +489,7 @@ void DataGrid::computeSums() const
 
 QVariant DataGrid::footerValue(int column) const
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= columnCount())
         return QVariant();
     if (!m_sumsValid)
         computeSums();
@@ -453,7 +499,7 @@ QVariant DataGrid::footerValue(int column) const
 QRect DataGrid::footerCellRect(int column) const
 {
     const QHeaderView *header = m_view->horizontalHeader();
-    if (column < 0 || column >= m_columns.size() || header->isSectionHidden(column))
+    if (column < 0 || column >= columnCount() || header->isSectionHidden(column))
         return QRect();
     const int left = m_view->x() + m_view->viewport()->x() - m_footer->x();
     return QRect(left + header->sectionViewportPosition(column), 0, header->sectionSize(column), m_footer->height());
@@ -464,8 +510,7 @@ QString DataGrid::footerText(int column) const
     const QVariant v = footerValue(column);
     if (!v.isValid())
         return QString();
-    const int f = m_fieldIndex.value(column, -1);
-    return DataGridModel::displayText(v, m_query->field(f).type, m_columns.at(column).displayFormat);
+    return DataGridModel::displayText(v, m_model->fieldType(column), m_model->column(column).displayFormat);
 }
 
 void DataGrid::setCellStyleHook(CellStyleHook hook)
@@ -488,43 +533,53 @@ void DataGrid::cellColours(int row, int column, QColor &background, QColor &text
 
 QString DataGrid::cellText(int row, int column) const
 {
-    const int f = m_fieldIndex.value(column, -1);
-    if (!m_query || f < 0 || f >= m_query->fieldCount())
-        return QString();
-    return DataGridModel::displayText(m_query->value(row, f), m_query->field(f).type,
-                                      m_columns.at(column).displayFormat);
+    return m_model->index(row, column).data(Qt::DisplayRole).toString();
 }
 
-void DataGrid::dataSetReset()
+QVariant DataGrid::cellValue(int row, int column) const
 {
+    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= columnCount())
+        return QVariant();
+    return m_model->value(row, column);
+}
+
+void DataGrid::setEditableColumns(const QStringList &fieldNames)
+{
+    m_model->setEditableFields(fieldNames);
+    m_view->setEditTriggers(fieldNames.isEmpty() ? QAbstractItemView::NoEditTriggers
+                                                 : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                                       | QAbstractItemView::AnyKeyPressed);
+}
+
+QStringList DataGrid::editableColumns() const
+{
+    return m_model->editableFields();
+}
+
+void DataGrid::modelAboutToBeReset()
+{
+    // The view drops its current index on a reset; that is no move of the data set.
+    m_syncing = true;
+}
+
+void DataGrid::modelReset()
+{
+    m_syncing = false;
     // A reset that only brings a new sort order leaves the sums as they were.
     const QString sort = m_query ? m_query->sort() : QString();
     const int count = m_query && m_query->Active() ? m_query->RecordCount() : -1;
-    const bool resorted = sort != m_lastSort && count == m_lastCount && fieldsMatchColumns();
+    const QStringList fields = m_model->sourceFieldNames();
+    const bool resorted = m_query && sort != m_lastSort && count == m_lastCount && fields == m_lastFields;
     m_lastSort = sort;
     m_lastCount = count;
-
-    m_syncing = true;
-    m_model->beginReset();
-    if (m_autoColumns && !fieldsMatchColumns())
-        makeColumns();
-    else
-        resolveFields();
-    m_model->endReset();
-    m_syncing = false;
+    m_lastFields = fields;
     if (!resorted)
         invalidateSums();
     applyHeaderState();
     syncViewToDataSet();
 }
 
-void DataGrid::dataSetRowChanged(int row)
-{
-    m_model->rowUpdated(row);
-    invalidateSums();
-}
-
-void DataGrid::dataSetCurrentChanged(int)
+void DataGrid::queryCurrentChanged(int)
 {
     if (!m_syncing)
         syncViewToDataSet();
@@ -532,15 +587,18 @@ void DataGrid::dataSetCurrentChanged(int)
 
 void DataGrid::syncViewToDataSet()
 {
-    const int row = m_query && m_query->Active() ? m_query->row() : -1;
+    // A model without a current row of its own starts on its first row.
+    int row = m_queryModel ? m_queryModel->currentRow() : currentRow();
+    if (!m_queryModel && row < 0 && m_model->rowCount() > 0)
+        row = 0;
     QItemSelectionModel *selection = m_view->selectionModel();
     m_syncing = true;
-    if (row < 0 || row >= m_model->rowCount() || m_columns.isEmpty()) {
+    if (row < 0 || row >= m_model->rowCount() || columnCount() == 0) {
         selection->clear();
     } else {
         int column = 0;
-        for (int c = 0; c < m_columns.size(); ++c)
-            if (m_columns.at(c).visible) {
+        for (int c = 0; c < columnCount(); ++c)
+            if (columnVisible(c)) {
                 column = c;
                 break;
             }
@@ -558,25 +616,25 @@ void DataGrid::syncViewToDataSet()
 
 void DataGrid::viewCurrentChanged(int row)
 {
-    if (m_syncing || !m_query || row < 0)
+    if (m_syncing || !m_queryModel || row < 0)
         return;
     m_syncing = true;
-    m_query->setRow(row);
+    m_queryModel->setCurrentRow(row);
     m_syncing = false;
 }
 
 void DataGrid::applyHeaderState()
 {
     // A model reset gives the header fresh sections; the columns hold the truth.
-    for (int c = 0; c < m_columns.size(); ++c)
-        setColumnVisible(c, m_columns.at(c).visible);
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnVisible(c, columnVisible(c));
     m_footer->update();
 }
 
 void DataGrid::sectionResized(int logical, int, int newSize)
 {
-    if (logical >= 0 && logical < m_columns.size() && m_headerPressed && m_columns.at(logical).visible && newSize > 0) {
-        m_columns[logical].width = newSize;
+    if (logical >= 0 && logical < columnCount() && m_headerPressed && columnVisible(logical) && newSize > 0) {
+        updateColumn(logical, [newSize](DataGridColumn &c) { c.width = newSize; });
         m_widthChanged = true;
     }
     m_footer->update();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DataGridColumn.h"
+#include "Query.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -13,29 +16,16 @@
 class DataGridFooter;
 class DataGridModel;
 class Query;
+class QueryModel;
+class QAbstractItemModel;
 class QTableView;
 
-enum class GridSortOrder { None, Ascending, Descending };
-enum class GridSummary { None, Sum };
-
-// One column of a DataGrid, bound to a field of the data set by name.
-struct DataGridColumn
-{
-    QString fieldName;
-    QString caption;
-    bool visible = true;
-    int width = 100;
-    // "#,###.##" and the like for numbers, "short date" for dates; empty: the default display.
-    QString displayFormat;
-    GridSummary summary = GridSummary::None;
-    GridSortOrder sortOrder = GridSortOrder::None;
-};
-
-// The grid every list shows its rows in: a read-only table over a Query with
-// columns made at run time, whole-row selection (one or several rows), a sort
-// state per column for header-click sorting, a footer of sums and a hook for
-// cell colours. The view's current row and the data set's current row follow
-// each other.
+// The grid every list shows its rows in: a table over any Qt table model,
+// with its own columns bound to the model's fields by name (made at run time
+// or described by the caller), whole-row selection (one or several rows), a
+// sort state per column for header-click sorting, a footer of sums, a hook
+// for cell colours and, where asked, in-place editing of chosen columns.
+// Over a Query the view's current row and the query's follow each other.
 class DataGrid : public QWidget
 {
     Q_OBJECT
@@ -50,25 +40,35 @@ public:
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
 
+    // Shows a table model. Its fields are named by FieldNameRole (else the
+    // header text) and typed by FieldTypeRole; cells give their typed value
+    // for Qt::EditRole. A QueryModel binds the grid to its query as setDataSet does.
+    void setSourceModel(QAbstractItemModel *model);
+    QAbstractItemModel *sourceModel() const;
+    // Shows the query through its QueryModel; the view's current row and the
+    // query's follow each other.
     void setDataSet(Query *query);
     Query *dataSet() const;
 
-    // With automatic columns, a data set that opens with other fields gets one
+    // With automatic columns, a model that resets with other fields gets one
     // column per field at once. Off, columns change only through the calls below.
-    void setAutoColumns(bool on) { m_autoColumns = on; }
-    bool autoColumns() const { return m_autoColumns; }
+    void setAutoColumns(bool on);
+    bool autoColumns() const;
 
     void clearColumns();
-    // One column per field of the data set, in field order, captioned with the
+    // One column per field of the model, in field order, captioned with the
     // field name; integer, float and money fields get a sum in the footer.
     void buildColumns();
+    // Columns as the caller describes them, bound by field name.
+    void setColumns(const QList<DataGridColumn> &columns);
 
-    int columnCount() const { return int(m_columns.size()); }
-    const DataGridColumn &column(int index) const { return m_columns.at(index); }
+    int columnCount() const;
+    const DataGridColumn &column(int index) const;
     // The column bound to exactly this field name (case-sensitive); -1 when none.
     int columnByField(const QString &fieldName) const;
-    // The data set's field index a column shows; -1 when the data set lacks it.
+    // The model's column (for a query: the field index) a column shows; -1 when the model lacks it.
     int fieldOfColumn(int column) const;
+    FieldType columnType(int column) const;
 
     void setColumnVisible(int column, bool visible);
     bool columnVisible(int column) const;
@@ -85,20 +85,25 @@ public:
     void setSortState(int column, GridSortOrder order);
     void clearSortStates();
     // Sorted columns in the order they were sorted.
-    QList<int> sortedColumns() const { return m_sortedColumns; }
+    QList<int> sortedColumns() const;
 
     void setMultiSelect(bool on);
     bool multiSelect() const { return m_multiSelect; }
     // Selected rows in selection order.
     QList<int> selectedRows() const;
     bool isRowSelected(int row) const;
+    // Makes the row current and selects it (in addition, with add and multi-select).
     void selectRow(int row, bool add = false);
     void selectAll();
     void clearSelection();
+    // The view's current row; -1 when there is none. After the model resets
+    // it is the first row, as for a freshly opened data set.
+    int currentRow() const;
 
     void setFooterVisible(bool visible);
     bool footerVisible() const { return m_footerVisible; }
     // The summary of a column as the footer shows it; empty for a column without one.
+    // Amounts are summed as Money and whole numbers as qlonglong, exactly.
     QString footerText(int column) const;
     QVariant footerValue(int column) const;
     // Where the footer draws a column's cell: under the column as it is
@@ -112,9 +117,17 @@ public:
     // invalid colours mean the palette's.
     void setCellStyleHook(CellStyleHook hook);
     void cellColours(int row, int column, QColor &background, QColor &text) const;
+    // A cell as shown, and its typed value as the model holds it.
     QString cellText(int row, int column) const;
+    QVariant cellValue(int row, int column) const;
+
+    // The columns of these fields are edited in place (double click, F2 or
+    // typing), written through the model's setData; empty: the grid is read-only.
+    void setEditableColumns(const QStringList &fieldNames);
+    QStringList editableColumns() const;
 
     QTableView *view() const { return m_view; }
+    // The model the view shows, owned by the grid.
     DataGridModel *model() const { return m_model; }
 
 Q_SIGNALS:
@@ -128,15 +141,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void dataSetReset();
-    void dataSetRowChanged(int row);
-    void dataSetCurrentChanged(int row);
+    void modelAboutToBeReset();
+    void modelReset();
+    void queryCurrentChanged(int row);
     void viewCurrentChanged(int row);
     void sectionResized(int logical, int oldSize, int newSize);
+    void updateColumn(int column, const std::function<void(DataGridColumn &)> &change);
     void applyHeaderState();
-    void resolveFields();
-    bool fieldsMatchColumns() const;
-    void makeColumns();
     void syncViewToDataSet();
     void invalidateSums();
     void computeSums() const;
@@ -147,19 +158,18 @@ private:
     QWidget *m_headerViewport;
     QWidget *m_rowsViewport;
     QPointer<Query> m_query;
-    QList<DataGridColumn> m_columns;
-    QList<int> m_fieldIndex;
-    QList<int> m_sortedColumns;
+    QPointer<QueryModel> m_queryModel;
     QColor m_selectionColour;
     CellStyleHook m_cellStyleHook;
-    bool m_autoColumns = true;
     bool m_multiSelect = false;
     bool m_footerVisible = false;
     bool m_syncing = false;
     bool m_headerPressed = false;
     bool m_widthChanged = false;
+    // What the last reset showed: a reset that only brings a new sort order keeps the sums.
     QString m_lastSort;
     int m_lastCount = -1;
+    QStringList m_lastFields;
     mutable bool m_sumsValid = false;
     mutable QList<QVariant> m_sums;
 };

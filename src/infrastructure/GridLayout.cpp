@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QWidget>
 
+using namespace Qt::Literals::StringLiterals;
+
 QString GridLayoutKey(const QString &viewName, const QString &formName)
 {
     return viewName + formName;
@@ -20,12 +22,12 @@ QString GridLayoutKey(const QString &viewName, const QString &formName)
 
 QString CustomerIniFile()
 {
-    return ProgramDir() + QStringLiteral("ini/Customer.ini");
+    return ProgramDir() + u"ini/Customer.ini"_s;
 }
 
 QString WidthIniFile()
 {
-    return ProgramDir() + QStringLiteral("ini/Width.ini");
+    return ProgramDir() + u"ini/Width.ini"_s;
 }
 
 void OpenGridQuery(const QString &formName, const QString &viewName, Query *query, DataGrid *grid,
@@ -34,7 +36,7 @@ void OpenGridQuery(const QString &formName, const QString &viewName, Query *quer
 {
     query->Close();
     grid->setAutoColumns(false);
-    query->setSql(selectHead + QStringLiteral(" where 1=1 ") + c1 + c2 + c3 + c4 + c5 + c6 + c7);
+    query->setSql(selectHead + u" where 1=1 "_s + c1 + c2 + c3 + c4 + c5 + c6 + c7);
     {
         WaitCursor wait;
         query->Open();
@@ -48,7 +50,7 @@ void BuildGridColumns(DataGrid *grid)
 {
     grid->clearColumns();
     if (!grid->dataSet()) {
-        ShowMessageBox(nullptr, QStringLiteral("不存在与dxDBGrid连接的数据源!"), 1);
+        ShowMessageBox(nullptr, u"不存在与dxDBGrid连接的数据源!"_s, 1);
         return;
     }
     grid->buildColumns();
@@ -75,7 +77,7 @@ void LoadColumnWidths(const QString &viewName, DataGrid *grid, const QString &fo
     const QStringList keys = ini.ReadSection(section);
     for (const QString &key : keys) {
         bool ok = false;
-        const int width = ini.ReadString(section, key, QStringLiteral("100")).trimmed().toInt(&ok);
+        const int width = ini.ReadString(section, key, u"100"_s).trimmed().toInt(&ok);
         const int c = grid->columnByField(key);
         if (ok && c >= 0)
             grid->setColumnWidth(c, width);
@@ -128,8 +130,8 @@ QString GetGridSortText(DataGrid *grid, int column, bool shift)
     const QList<int> sorted = grid->sortedColumns();
     for (int c : sorted) {
         text += grid->column(c).fieldName;
-        text += grid->sortState(c) == GridSortOrder::Descending ? QStringLiteral(" DESC ") : QStringLiteral(" ASC");
-        text += QLatin1Char(',');
+        text += grid->sortState(c) == GridSortOrder::Descending ? u" DESC "_s : u" ASC"_s;
+        text += u',';
     }
     text.chop(1);
     return text;

@@ -110,11 +110,10 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
     : TListWindow(owner, mode, Description()),
       m_ui(std::make_unique<Ui::frmPaymentListForm>()),
       m_tabDue(new QWidget),
-      m_aqDue(new Query(nullptr, this))
+      m_dueModel(new DueListModel(this))
 {
     m_ui->setupUi(m_tabDue);
     pageControl()->addTab(m_tabDue, u"Due list"_s);
-    m_aqDue->setObjectName(u"aq_Due"_s);
 
     const QColor arrowColour(29, 53, 87);
     m_ui->btnYearPrior->setIcon(periodIcon(Arrow::DoubleLeft, arrowColour));
@@ -202,45 +201,36 @@ TfrmPaymentListForm::~TfrmPaymentListForm() = default;
 
 void TfrmPaymentListForm::setupDueGrid()
 {
-    m_aqDue->CreateDataSet({
-        {u"Date"_s, FieldType::Date, u"DATE"_s},
-        {u"Description"_s, FieldType::Text, u"VARCHAR(200)"_s},
-        {u"Charge"_s, FieldType::Money, u"CURRENCY"_s},
-        {u"Payment"_s, FieldType::Money, u"CURRENCY"_s},
-        {u"Balance"_s, FieldType::Money, u"CURRENCY"_s},
-        {u"Status"_s, FieldType::Text, u"VARCHAR(10)"_s},
-        {u"PK"_s, FieldType::Text, u"VARCHAR(50)"_s},
-        {u"PaymentIncID"_s, FieldType::Text, u"VARCHAR(10)"_s},
-    });
-
+    const auto shown = [](const QString &field, const QString &caption, int width, const QString &format) {
+        DataGridColumn c;
+        c.fieldName = field;
+        c.caption = caption;
+        c.width = width;
+        c.displayFormat = format;
+        return c;
+    };
+    const auto hidden = [](const QString &field) {
+        DataGridColumn c;
+        c.fieldName = field;
+        c.caption = field;
+        c.visible = false;
+        return c;
+    };
     DataGrid *grid = m_ui->grdDue;
     grid->setAutoColumns(false);
-    grid->setDataSet(m_aqDue);
-    grid->buildColumns();
-    struct Layout
-    {
-        QString field;
-        QString caption;
-        int width;
-        QString format;
-    };
-    const Layout layout[] = {
-        {u"Date"_s, u"Date"_s, 99, u"short date"_s},
-        {u"Description"_s, u"Description"_s, 188, QString()},
-        {u"Charge"_s, u"Income"_s, 100, DueAmountFormat},
-        {u"Payment"_s, u"Expense"_s, 104, DueAmountFormat},
-        {u"Balance"_s, u"Balance"_s, 133, DueAmountFormat},
-        {u"Status"_s, u"Status"_s, 114, QString()},
-    };
-    for (const Layout &l : layout) {
-        const int c = grid->columnByField(l.field);
-        grid->setColumnCaption(c, l.caption);
-        grid->setColumnWidth(c, l.width);
-        grid->setColumnFormat(c, l.format);
-        grid->setColumnSummary(c, GridSummary::None);
-    }
-    grid->setColumnVisible(grid->columnByField(u"PK"_s), false);
-    grid->setColumnVisible(grid->columnByField(u"PaymentIncID"_s), false);
+    grid->setColumns({
+        shown(u"Date"_s, u"Date"_s, 99, u"short date"_s),
+        shown(u"Description"_s, u"Description"_s, 188, QString()),
+        shown(u"Charge"_s, u"Income"_s, 100, DueAmountFormat),
+        shown(u"Payment"_s, u"Expense"_s, 104, DueAmountFormat),
+        shown(u"Balance"_s, u"Balance"_s, 133, DueAmountFormat),
+        shown(u"Status"_s, u"Status"_s, 114, QString()),
+        hidden(u"PK"_s),
+        hidden(u"PaymentIncID"_s),
+    });
+    grid->setSourceModel(m_dueModel);
+    // An Ignore mark moves the ending balance, whoever sets it.
+    connect(m_dueModel, &QAbstractItemModel::dataChanged, this, &TfrmPaymentListForm::showTotals);
     grid->setMultiSelect(false);
     grid->setSelectionColour(DataGrid::SelectedRowColour());
     grid->setCellStyleHook([this](int row, int column, QColor &background, QColor &text) {
@@ -305,12 +295,9 @@ void TfrmPaymentListForm::colourDueCell(int row, int column, QColor &background,
 {
     const DataGrid *grid = m_ui->grdDue;
     const QString &caption = grid->column(column).caption;
-    const int f = grid->fieldOfColumn(column);
-    if (f < 0)
-        return;
-    if (caption == u"Income" && !moneyOf(m_aqDue->value(row, f)).isZero())
+    if (caption == u"Income" && !moneyOf(grid->cellValue(row, column)).isZero())
         text = AlertColour;
-    if (caption == u"Status" && m_aqDue->value(row, f).toString() == u"Ignore")
+    if (caption == u"Status" && grid->cellValue(row, column).toString() == u"Ignore")
         background = AlertColour;
 }
 
@@ -320,7 +307,7 @@ void TfrmPaymentListForm::pgListChange(int index)
         setHeader(u"Due List"_s, u"Display due list"_s);
         // A first computation already sees every change to the items.
         if (!m_dueComputed)
-            recompute([this] { m_due.SetThisMonth(dm->adc); });
+            recompute([](DueList &due) { due.SetThisMonth(dm->adc); });
         else if (ItemsChanged)
             RefreshDueList();
         ItemsChanged = false;
@@ -333,19 +320,25 @@ void TfrmPaymentListForm::pgListChange(int index)
         aq_Data()->Locate(KeyField, key);
 }
 
-void TfrmPaymentListForm::recompute(const std::function<void()> &change)
+void TfrmPaymentListForm::recompute(const std::function<void(DueList &)> &change)
 {
-    const QDate begin = m_due.PeriodBegin;
-    const QDate end = m_due.PeriodEnd;
-    const QString filter = m_due.GroupFilter;
+    const QDate begin = dueList().PeriodBegin;
+    const QDate end = dueList().PeriodEnd;
+    const QString filter = dueList().GroupFilter;
     {
         WaitCursor wait;
         try {
-            change();
+            m_dueModel->rebuild([&](DueList &due) {
+                try {
+                    change(due);
+                } catch (...) {
+                    due.PeriodBegin = begin;
+                    due.PeriodEnd = end;
+                    due.GroupFilter = filter;
+                    throw;
+                }
+            });
         } catch (...) {
-            m_due.PeriodBegin = begin;
-            m_due.PeriodEnd = end;
-            m_due.GroupFilter = filter;
             showPeriod();
             throw;
         }
@@ -357,26 +350,13 @@ void TfrmPaymentListForm::recompute(const std::function<void()> &change)
 
 void TfrmPaymentListForm::RefreshDueList()
 {
-    recompute([this] { m_due.RefreshDueList(dm->adc); });
+    recompute([](DueList &due) { due.RefreshDueList(dm->adc); });
 }
 
 void TfrmPaymentListForm::showDueList()
 {
-    const QList<DueRow> &rows = m_due.rows();
-    QList<QVector<QVariant>> records;
-    records.reserve(rows.size());
-    for (const DueRow &r : rows)
-        records << QVector<QVariant>{r.Date,
-                                     r.Description,
-                                     QVariant::fromValue(r.Charge),
-                                     QVariant::fromValue(r.Payment),
-                                     QVariant::fromValue(r.Balance),
-                                     r.Status,
-                                     r.PK,
-                                     r.PaymentIncID};
-    m_aqDue->SetRecords(std::move(records));
     if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel0"_s))
-        panel->setText(u"Recordcount :"_s + QString::number(m_due.RecordCount()));
+        panel->setText(u"Recordcount :"_s + QString::number(dueList().RecordCount()));
     showTotals();
     showPeriod();
 }
@@ -386,34 +366,26 @@ void TfrmPaymentListForm::showPeriod()
     // Setting the pickers from here is no user change: no second computation.
     const QSignalBlocker blockBegin(m_ui->dtpBegin);
     const QSignalBlocker blockEnd(m_ui->dtpEnd);
-    if (m_due.PeriodBegin.isValid())
-        m_ui->dtpBegin->setDate(m_due.PeriodBegin);
-    if (m_due.PeriodEnd.isValid())
-        m_ui->dtpEnd->setDate(m_due.PeriodEnd);
+    if (dueList().PeriodBegin.isValid())
+        m_ui->dtpBegin->setDate(dueList().PeriodBegin);
+    if (dueList().PeriodEnd.isValid())
+        m_ui->dtpEnd->setDate(dueList().PeriodEnd);
 }
 
 void TfrmPaymentListForm::showTotals()
 {
-    m_ui->edtIncome->setText(FormatFloat(TotalsFormat, m_due.Income()));
-    m_ui->edtExpense->setText(FormatFloat(TotalsFormat, m_due.Expense()));
-    m_ui->edtEndingBalance->setText(FormatFloat(TotalsFormat, m_due.EndingBalance()));
-}
-
-int TfrmPaymentListForm::dueIndexOf(int gridRow) const
-{
-    const int index = m_aqDue->bookmarkOf(gridRow);
-    return index >= 0 && index < m_due.RecordCount() ? index : -1;
+    m_ui->edtIncome->setText(FormatFloat(TotalsFormat, dueList().Income()));
+    m_ui->edtExpense->setText(FormatFloat(TotalsFormat, dueList().Expense()));
+    m_ui->edtEndingBalance->setText(FormatFloat(TotalsFormat, dueList().EndingBalance()));
 }
 
 QList<DueRow> TfrmPaymentListForm::DisplayedDueRows() const
 {
+    // The grid shows the model's rows in the model's order.
     QList<DueRow> rows;
-    rows.reserve(m_aqDue->RecordCount());
-    for (int r = 0; r < m_aqDue->RecordCount(); ++r) {
-        const int index = dueIndexOf(r);
-        if (index >= 0)
-            rows << m_due.rows().at(index);
-    }
+    rows.reserve(m_dueModel->rowCount());
+    for (int r = 0; r < m_dueModel->rowCount(); ++r)
+        rows << m_dueModel->dueRow(r);
     return rows;
 }
 
@@ -426,64 +398,62 @@ QString TfrmPaymentListForm::PeriodText() const
 
 void TfrmPaymentListForm::btnYearPriorClick()
 {
-    recompute([this] { m_due.ShiftPeriod(-12, dm->adc); });
+    recompute([](DueList &due) { due.ShiftPeriod(-12, dm->adc); });
 }
 
 void TfrmPaymentListForm::btnMonthPriorClick()
 {
-    recompute([this] { m_due.ShiftPeriod(-1, dm->adc); });
+    recompute([](DueList &due) { due.ShiftPeriod(-1, dm->adc); });
 }
 
 void TfrmPaymentListForm::btnThisMonthClick()
 {
-    recompute([this] { m_due.SetThisMonth(dm->adc); });
+    recompute([](DueList &due) { due.SetThisMonth(dm->adc); });
     ItemsChanged = false;
 }
 
 void TfrmPaymentListForm::btnMonthNextClick()
 {
-    recompute([this] { m_due.ShiftPeriod(1, dm->adc); });
+    recompute([](DueList &due) { due.ShiftPeriod(1, dm->adc); });
 }
 
 void TfrmPaymentListForm::btnYearNextClick()
 {
-    recompute([this] { m_due.ShiftPeriod(12, dm->adc); });
+    recompute([](DueList &due) { due.ShiftPeriod(12, dm->adc); });
 }
 
 void TfrmPaymentListForm::dtpBeginChange()
 {
-    recompute([this] {
-        m_due.PeriodBegin = m_ui->dtpBegin->date();
-        m_due.RefreshDueList(dm->adc);
+    recompute([this](DueList &due) {
+        due.PeriodBegin = m_ui->dtpBegin->date();
+        due.RefreshDueList(dm->adc);
     });
 }
 
 void TfrmPaymentListForm::dtpEndChange()
 {
-    recompute([this] {
-        m_due.PeriodEnd = m_ui->dtpEnd->date();
-        m_due.RefreshDueList(dm->adc);
+    recompute([this](DueList &due) {
+        due.PeriodEnd = m_ui->dtpEnd->date();
+        due.RefreshDueList(dm->adc);
     });
 }
 
 void TfrmPaymentListForm::grdDueDblClick(int row)
 {
-    const int index = row >= 0 ? dueIndexOf(row) : -1;
-    if (index < 0)
+    if (row < 0 || row >= m_dueModel->rowCount())
         return;
-    m_aqDue->setRow(row);
-    m_due.ToggleIgnore(index);
-    m_aqDue->setStoredValue(row, m_aqDue->fieldIndex(u"Status"_s), m_due.rows().at(index).Status);
-    showTotals();
+    m_ui->grdDue->selectRow(row);
+    m_dueModel->toggleIgnore(row);
 }
 
 void TfrmPaymentListForm::btnEditItemClick()
 {
-    if (m_due.RecordCount() == 0 || m_aqDue->row() < 0)
+    const int row = m_ui->grdDue->currentRow();
+    if (m_dueModel->rowCount() == 0 || row < 0)
         return;
     auto editor = std::make_unique<TfrmPaymentEditForm>(this);
     editor->Mode = 0;
-    editor->KeyValue = m_aqDue->text(u"PaymentIncID"_s);
+    editor->KeyValue = m_dueModel->dueRow(row).PaymentIncID;
     if (RunDialog(editor.get()) != QDialog::Accepted)
         return;
     RefreshDueList();
@@ -496,9 +466,9 @@ void TfrmPaymentListForm::btnFilterGroupClick()
         return;
     const QString ids = filter->GroupIds;
     const QString names = filter->GroupNames;
-    recompute([this, &ids] {
-        m_due.GroupFilter = ids.isEmpty() ? QString() : u" and GroupID in ("_s + ids + u')';
-        m_due.RefreshDueList(dm->adc);
+    recompute([&ids](DueList &due) {
+        due.GroupFilter = ids.isEmpty() ? QString() : u" and GroupID in ("_s + ids + u')';
+        due.RefreshDueList(dm->adc);
     });
     if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel2"_s))
         panel->setText(ids.isEmpty() ? u"no group selected"_s : u"selected group:"_s + names);
@@ -525,25 +495,25 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
 {
     const DataGrid *grid = m_ui->grdDue;
     QStringList captions;
-    QList<int> fields;
+    QList<int> columns;
     for (int c = 0; c < grid->columnCount(); ++c) {
-        const int f = grid->fieldOfColumn(c);
-        if (!grid->columnVisible(c) || f < 0)
+        if (!grid->columnVisible(c) || grid->fieldOfColumn(c) < 0)
             continue;
         captions << grid->column(c).caption;
-        fields << f;
+        columns << c;
     }
     QString error;
     bool written = false;
     {
         WaitCursor wait;
+        const int count = m_dueModel->rowCount();
         QList<QVector<QVariant>> rows;
-        rows.reserve(m_aqDue->RecordCount());
-        for (int r = 0; r < m_aqDue->RecordCount(); ++r) {
+        rows.reserve(count);
+        for (int r = 0; r < count; ++r) {
             QVector<QVariant> values;
-            values.reserve(fields.size());
-            for (int f : std::as_const(fields))
-                values << m_aqDue->value(r, f);
+            values.reserve(columns.size());
+            for (int c : std::as_const(columns))
+                values << grid->cellValue(r, c);
             rows << values;
         }
         written = XlsWriter::Write(fileName, u"Due list"_s, captions, rows, &error);

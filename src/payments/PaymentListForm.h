@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DueSchedule.h"
+#include "DueListModel.h"
 #include "ListWindow.h"
 
 #include <functional>
@@ -57,7 +57,7 @@ public:
     // a failure is reported to the user and gives false.
     bool ExportDueList(const QString &fileName);
 
-    const DueList &dueList() const { return m_due; }
+    const DueList &dueList() const { return m_dueModel->dueList(); }
     bool DueListComputed() const { return m_dueComputed; }
     // The due rows in the order the grid shows them.
     QList<DueRow> DisplayedDueRows() const;
@@ -65,7 +65,8 @@ public:
     QString PeriodText() const;
 
     DataGrid *grdDue() const;
-    Query *aq_Due() const { return m_aqDue; }
+    // The due rows the due grid shows.
+    DueListModel *dueModel() const { return m_dueModel; }
     QDateEdit *dtpBegin() const;
     QDateEdit *dtpEnd() const;
     QLineEdit *edtIncome() const;
@@ -87,16 +88,13 @@ private:
     void colourDueCell(int row, int column, QColor &background, QColor &text) const;
     // Runs a change of the period or filter followed by a computation; when it
     // fails, the period and filter go back to what the grid shows.
-    void recompute(const std::function<void()> &change);
+    void recompute(const std::function<void(DueList &)> &change);
     void showDueList();
     void showPeriod();
     void showTotals();
-    int dueIndexOf(int gridRow) const;
-
     std::unique_ptr<Ui::frmPaymentListForm> m_ui;
     QWidget *m_tabDue;
-    Query *m_aqDue;
-    DueList m_due;
+    DueListModel *m_dueModel;
     bool m_dueComputed = false;
     SaveFileChooser m_saveFileChooser;
 };

@@ -1,14 +1,20 @@
 #include "DataGrid.h"
 #include "DataGridModel.h"
+#include "FieldRole.h"
 #include "Money.h"
 #include "Query.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -41,6 +47,30 @@ QPoint rowPoint(const DataGrid &grid, int row)
     return grid.view()->visualRect(grid.view()->model()->index(row, Name)).center();
 }
 
+QVariant money(const QString &text)
+{
+    return QVariant::fromValue(Money::fromString(text));
+}
+
+QStandardItem *valueItem(const QVariant &value)
+{
+    auto *item = new QStandardItem;
+    item->setData(value, Qt::EditRole);
+    return item;
+}
+
+// A plain item model of products: the name column has no type, price and
+// quantity are typed through FieldTypeRole.
+void fillProducts(QStandardItemModel &model)
+{
+    model.setColumnCount(3);
+    model.setHorizontalHeaderLabels({u"Product"_s, u"Price"_s, u"Qty"_s});
+    model.setHeaderData(1, Qt::Horizontal, int(FieldType::Money), FieldTypeRole);
+    model.setHeaderData(2, Qt::Horizontal, int(FieldType::Integer), FieldTypeRole);
+    model.appendRow({valueItem(u"Tea"_s), valueItem(money(u"2.5"_s)), valueItem(qlonglong(4))});
+    model.appendRow({valueItem(u"Rice"_s), valueItem(money(u"10"_s)), valueItem(qlonglong(1))});
+}
+
 void sendMouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
 {
     QMouseEvent e(type, QPointF(pos), target->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -58,6 +88,10 @@ private Q_SLOTS:
     void buildReplacesColumnsOnlyWhenAsked();
     void sumsOnlyForNumericFields();
     void moneySumIsExact();
+    void footerSumsAreExact_data();
+    void footerSumsAreExact();
+    void showsAnyTableModel();
+    void editsChosenColumnsInPlace();
     void footerFollowsDataAndFormat();
     void displayText_data();
     void displayText();
@@ -146,6 +180,199 @@ void TestDataGrid::moneySumIsExact()
     QCOMPARE(grid.footerText(0), u"10.00"_s);
     grid.setColumnFormat(0, u"#,###.0000"_s);
     QCOMPARE(grid.footerText(0), u"10.0000"_s);
+}
+
+void TestDataGrid::footerSumsAreExact_data()
+{
+    QTest::addColumn<bool>("itemModel");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("sum");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+
+    // Ten thousand of these summed in double come to 123,456,789,122.9673.
+    const QVariant amount = money(u"12345678.9123"_s);
+    const QVariant amountSum = QVariant::fromValue(Money::fromUnits(1234567891230000));
+    // Beyond 2^53 a double no longer holds every whole number.
+    const QVariant count = qlonglong(900719925474099);
+    const QVariant countSum = qlonglong(9007199254740990000);
+    for (const bool itemModel : {false, true}) {
+        const char *source = itemModel ? "item model" : "query";
+        QTest::addRow("%s, money", source) << itemModel << int(FieldType::Money) << amount << amountSum << QString()
+                                           << u"123,456,789,123.00"_s;
+        QTest::addRow("%s, money, four decimals", source) << itemModel << int(FieldType::Money) << amount
+                                                          << amountSum << u"#,###.0000"_s
+                                                          << u"123,456,789,123.0000"_s;
+        QTest::addRow("%s, integer", source) << itemModel << int(FieldType::Integer) << count << countSum << QString()
+                                             << u"9007199254740990000"_s;
+    }
+}
+
+void TestDataGrid::footerSumsAreExact()
+{
+    QFETCH(bool, itemModel);
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, sum);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+
+    constexpr int Rows = 10000;
+    Query q;
+    QStandardItemModel items;
+    DataGrid grid;
+    if (itemModel) {
+        items.setColumnCount(1);
+        items.setHeaderData(0, Qt::Horizontal, u"Value"_s);
+        items.setHeaderData(0, Qt::Horizontal, type, FieldTypeRole);
+        for (int r = 0; r < Rows; ++r)
+            items.appendRow(valueItem(value));
+        grid.setSourceModel(&items);
+    } else {
+        q.CreateDataSet({Field{u"Value"_s, FieldType(type), {}}});
+        q.SetRecords(QList<QVector<QVariant>>(Rows, QVector<QVariant>{value}));
+        grid.setDataSet(&q);
+    }
+    QCOMPARE(grid.column(0).summary, GridSummary::Sum);
+    grid.setColumnFormat(0, format);
+    const QVariant footer = grid.footerValue(0);
+    QCOMPARE(footer.metaType(), sum.metaType());
+    QCOMPARE(footer, sum);
+    QCOMPARE(grid.footerText(0), text);
+}
+
+void TestDataGrid::showsAnyTableModel()
+{
+    auto source = std::make_unique<QStandardItemModel>();
+    fillProducts(*source);
+    DataGrid grid;
+    QAbstractItemModelTester tester(grid.view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.setSourceModel(source.get());
+    QCOMPARE(grid.sourceModel(), source.get());
+    QCOMPARE(grid.dataSet(), nullptr);
+
+    // Columns bound by the header text; the types decide formats and sums.
+    QCOMPARE(grid.columnCount(), 3);
+    QCOMPARE(grid.column(0).fieldName, u"Product"_s);
+    QCOMPARE(grid.columnType(1), FieldType::Money);
+    QCOMPARE(grid.column(0).summary, GridSummary::None);
+    QCOMPARE(grid.column(1).summary, GridSummary::Sum);
+    QCOMPARE(grid.cellText(0, 0), u"Tea"_s);
+    QCOMPARE(grid.cellText(0, 1), u"2.50"_s);
+    QCOMPARE(grid.cellValue(0, 1), money(u"2.5"_s));
+    QCOMPARE(grid.cellText(1, 2), u"1"_s);
+    QCOMPARE(grid.footerText(1), u"12.50"_s);
+    QCOMPARE(grid.footerText(2), u"5"_s);
+    // Like a freshly opened data set, the first row is current.
+    QCOMPARE(grid.currentRow(), 0);
+    QCOMPARE(grid.selectedRows(), QList<int>{0});
+
+    // Rows and values of the source reach the grid and its sums.
+    source->appendRow({valueItem(u"Salt"_s), valueItem(money(u"0.75"_s)), valueItem(qlonglong(2))});
+    QCOMPARE(grid.view()->model()->rowCount(), 3);
+    QCOMPARE(grid.footerText(1), u"13.25"_s);
+    source->item(0, 1)->setData(money(u"3"_s), Qt::EditRole);
+    QCOMPARE(grid.cellText(0, 1), u"3.00"_s);
+    QCOMPARE(grid.footerText(1), u"13.75"_s);
+    source->removeRow(2);
+    QCOMPARE(grid.footerText(1), u"13.00"_s);
+    QCOMPARE(grid.footerText(2), u"5"_s);
+
+    // A sort of the source keeps the selection on its record.
+    grid.selectRow(1);
+    source->sort(0);
+    QCOMPARE(grid.cellText(0, 0), u"Rice"_s);
+    QCOMPARE(grid.currentRow(), 0);
+    QCOMPARE(grid.selectedRows(), QList<int>{0});
+
+    // Without automatic columns, a new source column leaves the columns bound by name.
+    grid.setAutoColumns(false);
+    source->insertColumn(0);
+    source->setHeaderData(0, Qt::Horizontal, u"Code"_s);
+    QCOMPARE(grid.columnCount(), 3);
+    QCOMPARE(grid.fieldOfColumn(1), 2);
+    QCOMPARE(grid.cellText(1, 1), u"3.00"_s);
+    grid.setAutoColumns(true);
+    source->removeColumn(0);
+    QCOMPARE(grid.columnCount(), 3);
+    QCOMPARE(grid.fieldOfColumn(1), 1);
+
+    // A source that goes away leaves an empty grid.
+    source.reset();
+    QCOMPARE(grid.sourceModel(), nullptr);
+    QCOMPARE(grid.view()->model()->rowCount(), 0);
+    QCOMPARE(grid.columnCount(), 0);
+    QVERIFY(!grid.footerValue(1).isValid());
+}
+
+void TestDataGrid::editsChosenColumnsInPlace()
+{
+    Query q;
+    fill(q);
+    DataGrid grid;
+    grid.setDataSet(&q);
+    grid.resize(700, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.view();
+    QAbstractItemModel *model = view->model();
+    QCOMPARE(grid.editableColumns(), QStringList());
+    QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    grid.setEditableColumns({u"Description"_s, u"Amount"_s, u"Amount"_s});
+    QCOMPARE(grid.editableColumns(), (QStringList{u"Description"_s, u"Amount"_s}));
+    for (int c = 0; c < grid.columnCount(); ++c)
+        QCOMPARE(model->flags(model->index(0, c)).testFlag(Qt::ItemIsEditable), c == Name || c == Amount);
+
+    const auto editCell = [&](int row, int column, const QString &text) {
+        view->setCurrentIndex(model->index(row, column));
+        view->edit(model->index(row, column));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!editor)
+            return QString(u"<no editor>"_s);
+        const QString was = editor->text();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits after the editor has seen the key.
+        QCoreApplication::processEvents();
+        return was;
+    };
+
+    // An amount is typed as plain text and stored as an exact Money.
+    QCOMPARE(editCell(3, Amount, u"1,234.5678"_s), u"0.1"_s);
+    QCOMPARE(q.value(3, Amount), money(u"1234.5678"_s));
+    QCOMPARE(grid.cellText(3, Amount), u"1,234.57"_s);
+    QCOMPARE(grid.footerValue(Amount), QVariant::fromValue(Money::fromUnits(12098678)));
+    // Text that is no amount leaves the value as it was.
+    QCOMPARE(editCell(3, Amount, u"abc"_s), u"1234.5678"_s);
+    QCOMPARE(q.value(3, Amount), money(u"1234.5678"_s));
+
+    // A double click opens the editor of an editable cell and still reports the row.
+    QSignalSpy dbl(&grid, &DataGrid::DblClick);
+    const QPoint description = view->visualRect(model->index(5, Name)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, description);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, description);
+    QCOMPARE(dbl.count(), 1);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"Item 6"_s);
+    editor->setText(u"Green tea"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(q.value(5, Name).toString(), u"Green tea"_s);
+
+    // Other columns stay read-only.
+    QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+    QCOMPARE(editCell(5, Rate, u"9"_s), u"<no editor>"_s);
+    QCOMPARE(q.value(5, Rate).toDouble(), 0.1);
+
+    // The chosen fields outlive a rebuild of the columns; an empty choice makes the grid read-only.
+    grid.buildColumns();
+    QVERIFY(model->flags(model->index(0, Amount)).testFlag(Qt::ItemIsEditable));
+    grid.setEditableColumns({});
+    QVERIFY(!model->flags(model->index(0, Amount)).testFlag(Qt::ItemIsEditable));
+    QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
 void TestDataGrid::footerFollowsDataAndFormat()

@@ -370,10 +370,10 @@ private Q_SLOTS:
         // The sample book has due rows in every month from now on.
         const int count = window.dueList().RecordCount();
         QVERIFY(count > 0);
-        QCOMPARE(window.aq_Due()->RecordCount(), count);
+        QCOMPARE(window.grdDue()->view()->model()->rowCount(), count);
         QCOMPARE(window.DueStatusText(0), u"Recordcount :"_s + QString::number(count));
         for (int r = 0; r < count; ++r) {
-            const QDate date = window.aq_Due()->value(r, 0).toDate();
+            const QDate date = window.grdDue()->cellValue(r, 0).toDate();
             QVERIFY(date >= monthStart(0) && date <= monthEnd(0));
         }
 
@@ -453,8 +453,7 @@ private Q_SLOTS:
         QCOMPARE(refreshed.count(), recomputed ? 1 : 0);
         QVERIFY(!window.ItemsChanged);
         QCOMPARE(statuses(window).count(u"Ignore"_s), recomputed ? 0 : 1);
-        QCOMPARE(window.aq_Due()->value(1, window.aq_Due()->fieldIndex(u"Status"_s)).toString(),
-                 recomputed ? u"count"_s : u"Ignore"_s);
+        QCOMPARE(cell(window, 1, u"Status"_s), recomputed ? u"count"_s : u"Ignore"_s);
         if (change == u"new")
             QCOMPARE(window.dueList().RecordCount(), before + 1);
 
@@ -709,7 +708,7 @@ private Q_SLOTS:
 
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
         refreshed.clear();
-        window.aq_Due()->setRow(1);
+        window.grdDue()->selectRow(1);
         window.findChild<QPushButton *>(u"btnEditItem"_s)->click();
         QCOMPARE(runs, 1);
         QCOMPARE(mode, 0);
@@ -771,6 +770,60 @@ private Q_SLOTS:
         // An income row toggled lowers the ending balance by its amount.
         doubleClickDueRow(window, 0);
         QCOMPARE(window.edtEndingBalance()->text(), u"-500.00"_s);
+    }
+
+    void ignoreLivesInTheDueListOnly()
+    {
+        useMarchItems();
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        // The grid shows the window's due list itself; no table holds a copy of its rows.
+        QCOMPARE(window.grdDue()->sourceModel(), window.dueModel());
+        for (const Query *q : window.findChildren<Query *>())
+            QCOMPARE(q->fieldIndex(u"PK"_s), -1);
+
+        // A mark set through the model shows in the grid, the totals and the printed rows.
+        window.dueModel()->toggleIgnore(2);
+        QCOMPARE(window.dueList().rows().at(2).Status, u"Ignore"_s);
+        QCOMPARE(cell(window, 2, u"Status"_s), u"Ignore"_s);
+        QColor background, text;
+        window.grdDue()->cellColours(2, dueColumn(window, u"Status"_s), background, text);
+        QCOMPARE(background, Alert);
+        QCOMPARE(window.edtEndingBalance()->text(), u"700.00"_s);
+        QCOMPARE(window.DisplayedDueRows().at(2).Status, u"Ignore"_s);
+
+        // A double click marks the same row back, and the row becomes current.
+        window.grdDueDblClick(2);
+        QCOMPARE(window.dueList().rows().at(2).Status, u"count"_s);
+        QCOMPARE(cell(window, 2, u"Status"_s), u"count"_s);
+        QCOMPARE(window.DisplayedDueRows().at(2).Status, u"count"_s);
+        QCOMPARE(window.edtEndingBalance()->text(), u"500.00"_s);
+        QCOMPARE(window.grdDue()->currentRow(), 2);
+    }
+
+    void totalsOfManyDueRowsAreExact()
+    {
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        dm->adc->Execute(u"insert into xt_td_Payment (IncID, Description, Amount, Type, DateBegin, DateEnd, HasEnd, "
+                         "GroupID, FrequencyID, AccountID) "
+                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                         "select 1000 + i, 'Item ' || i, 12345678.9123, '1', '2030-03-01', '2030-03-01', '0', 1, "
+                         "'01', 1 from n"_s);
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        QCOMPARE(window.DueStatusText(0), u"Recordcount :10000"_s);
+        // Summed in double the ten thousand amounts would come to 123,456,789,122.97.
+        QCOMPARE(window.dueList().Income(), Money::fromUnits(1234567891230000));
+        QCOMPARE(window.edtIncome()->text(), u"123,456,789,123.00"_s);
+        QCOMPARE(window.edtExpense()->text(), u".00"_s);
+        QCOMPARE(window.edtEndingBalance()->text(), u"123,456,789,123.00"_s);
+        QCOMPARE(cell(window, 9999, u"Balance"_s), u"123,456,789,123"_s);
+
+        window.grdDueDblClick(9999);
+        QCOMPARE(window.edtEndingBalance()->text(), u"123,444,443,444.09"_s);
+        QCOMPARE(window.dueList().EndingBalance(), Money::fromUnits(1234444434440877));
     }
 
     void cellColours()

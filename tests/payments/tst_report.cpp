@@ -33,8 +33,8 @@ QString cellText(QTextTable *table, int row, int column)
     const QTextTableCell cell = table->cellAt(row, column);
     QTextCursor cursor = cell.firstCursorPosition();
     cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::Nbsp,
-                                                                                               QLatin1Char(' '));
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n').replace(QChar::Nbsp,
+                                                                                               u' ');
 }
 
 // What one preview received, read out while the document was alive.
