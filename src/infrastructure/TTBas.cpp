@@ -152,9 +152,27 @@ void TTBas::showEvent(QShowEvent *event)
         b->setDefault(false);
     }
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FocusFirstField();
     // A window whose rows cannot be read does not stay open without them.
     if (!RunGuarded([this] { FormShow(); }))
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
+
+void TTBas::FocusFirstField()
+{
+    // The invisible helper fields come first in the chain only because the base
+    // makes them before the descendant's controls; typing must not go into them.
+    QWidget *current = focusWidget();
+    if (current && current != m_edtSetFoust && current != m_baseClass && isAncestorOf(current))
+        return;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w == m_edtSetFoust || w == m_baseClass || !isAncestorOf(w) || !w->isVisibleTo(this) || !w->isEnabled()
+            || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
 }
 
 void TTBas::keyPressEvent(QKeyEvent *event)

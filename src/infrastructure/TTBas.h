@@ -37,6 +37,8 @@ protected:
     void BaseClassExit(QWidget *control);
     // Moves the focus to the next control in tab order.
     void SelectNextControl();
+    // Gives the focus to the first control that takes it, unless a real one has it.
+    void FocusFirstField();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -1,4 +1,8 @@
 #include "DbError.h"
+#include "EditpwdForm.h"
+#include "GroupQueryForm.h"
+#include "OpenOrNewAccountForm.h"
+#include "PaymentQueryForm.h"
 #include "IniFile.h"
 #include "Public.h"
 #include "TTBas.h"
@@ -13,6 +17,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -204,6 +211,43 @@ private Q_SLOTS:
         QCOMPARE(direct->property("inputMethodName").toString(), u"fcitx-pinyin"_s);
         QVERIFY(!nested->property("inputMethodName").isValid());
         QVERIFY(!check->property("inputMethodName").isValid());
+    }
+
+    void firstRealFieldTakesTheFocus_data()
+    {
+        QTest::addColumn<std::function<QDialog *()>>("make");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Search group") << std::function<QDialog *()>([] { return new TfrmGroupQueryForm; })
+                                      << u"edtGroupName"_s;
+        QTest::newRow("Find Item") << std::function<QDialog *()>([] { return new TfrmPaymentQueryForm; })
+                                   << u"edtDescription"_s;
+        QTest::newRow("Change password") << std::function<QDialog *()>([] { return new TfrmEditpwdForm; })
+                                         << u"edtOldPwd"_s;
+        QTest::newRow("account gate") << std::function<QDialog *()>([] { return new TfrmOpenOrNewAccountForm; })
+                                      << QString();
+    }
+
+    void firstRealFieldTakesTheFocus()
+    {
+        QFETCH(std::function<QDialog *()>, make);
+        QFETCH(QString, field);
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
+        MessageRecorder messages;
+        std::unique_ptr<QDialog> dialog(make());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY2(focused->objectName() != u"EdtSetFoust"_s && focused->objectName() != u"BaseClass"_s,
+                 qPrintable(focused->objectName()));
+        // The helper field stays a tab stop of the cycle.
+        QVERIFY(dialog->findChild<QLineEdit *>(u"EdtSetFoust"_s)->focusPolicy() & Qt::TabFocus);
+        if (field.isEmpty())
+            return;
+        QCOMPARE(focused->objectName(), field);
+        QTest::keyClicks(focused, u"abc"_s);
+        QCOMPARE(dialog->findChild<QLineEdit *>(field)->text(), u"abc"_s);
     }
 
     void guardShowsErrorsAndGoesOn()
