@@ -231,8 +231,16 @@ void TListWindow::SBPrintClick()
     const std::unique_ptr<TQueryForm> dialog = m_description.queryDialog(this);
     if (RunDialog(dialog.get()) != QDialog::Accepted)
         return;
+    // A filter the database refuses is not kept: the list goes back to the last one that worked.
+    const QString previous = WhereText;
     WhereText = dialog->WhereText;
-    LoadList();
+    try {
+        LoadList();
+    } catch (const DbError &) {
+        WhereText = previous;
+        LoadList();
+        throw;
+    }
 }
 
 void TListWindow::BtnBulletsClick()

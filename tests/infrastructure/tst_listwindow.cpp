@@ -5,6 +5,7 @@
 #include "MainForm.h"
 #include "PaymentListForm.h"
 #include "Query.h"
+#include "QueryForm.h"
 #include "Tdm.h"
 #include "TestSupport.h"
 
@@ -156,6 +157,36 @@ private Q_SLOTS:
         QCOMPARE(list->StatusText(), countText);
         list->aq_Data()->setRow(1);
         QCOMPARE(list->StatusText(), scrollText);
+    }
+
+    void refusedSearchKeepsThePreviousFilter()
+    {
+        TfrmgroupListForm list(nullptr, u"0"_s);
+        list.setAttribute(Qt::WA_DeleteOnClose, false);
+        list.WhereText = u" and GroupName like 'S%'"_s;
+        list.LoadList();
+        const QStringList filtered = keysInList(list);
+        QCOMPARE(filtered.size(), 2); // Salary, Spare
+        list.show();
+
+        // A search dialog that hands back a clause the database refuses.
+        list.SetDialogRunner([](QDialog *dialog) {
+            static_cast<TQueryForm *>(dialog)->WhereText = u" and no_such_column=1"_s;
+            return int(QDialog::Accepted);
+        });
+        MessageRecorder messages;
+        list.toolButton(ListButton::Search)->click();
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.lastText().contains(u"no_such_column"_s));
+        QCOMPARE(list.WhereText, u" and GroupName like 'S%'"_s);
+        QCOMPARE(keysInList(list), filtered);
+        QCOMPARE(list.StatusText(), u"Record count:2."_s);
+
+        // Coming back to the list later works without a second error.
+        messages.clear();
+        list.LoadList();
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(keysInList(list), filtered);
     }
 
     void windowThatCannotLoadDoesNotStayOpen()
