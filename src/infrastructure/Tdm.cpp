@@ -6,6 +6,7 @@
 #include "Query.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QDebug>
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,6 +17,25 @@ QString CurrentConnectionString;
 namespace {
 bool g_terminationRequested = false;
 SessionErrorSink g_errorSink = nullptr;
+
+// An empty file is a valid empty database to SQLite; without the tables of a
+// book every window would fail later with "no such table".
+void RequireBookTables(Connection *connection)
+{
+    static const QStringList tables = {u"xt_td_Payment"_s, u"xt_tc_Group"_s, u"xt_tc_Due"_s};
+    Query present(connection);
+    present.setSql(u"select lower(name) from sqlite_master where type='table'"_s);
+    present.Open();
+    QStringList names;
+    for (int r = 0; r < present.RecordCount(); ++r)
+        names << present.value(r, 0).toString();
+    for (const QString &table : tables) {
+        if (!names.contains(table.toLower())) {
+            connection->Close();
+            throw DbError(u"The file is not an account book: the table "_s + table + u" is missing."_s);
+        }
+    }
+}
 }
 
 void SetSessionErrorSink(SessionErrorSink sink)
@@ -55,6 +75,7 @@ bool Tdm::Connect(const QString &fileName)
         adc->Close();
         adc->setConnectionString(text);
         adc->Open();
+        RequireBookTables(adc);
         CurrentConnectionString = text;
         return true;
     } catch (const DbError &e) {

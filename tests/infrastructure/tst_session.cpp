@@ -57,6 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("create");
         QTest::newRow("missing file") << QByteArray() << false;
+        QTest::newRow("empty file") << QByteArray() << true;
         QTest::newRow("not a database") << QByteArray("This is a letter, not an account book.\n").repeated(200) << true;
         QTest::newRow("empty header of a damaged book") << QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\x7f') << true;
     }
