@@ -43,6 +43,21 @@ void OpenGridQuery(const QString &formName, const QString &viewName, Query *quer
         BuildGridColumns(grid);
         ApplyVisibleColumns(grid, viewName, formName);
         LoadColumnWidths(viewName, grid, formName);
+        ShowSortState(grid, query->sort());
+    }
+}
+
+void ShowSortState(DataGrid *grid, const QString &sortText)
+{
+    grid->clearSortStates();
+    const QStringList parts = sortText.split(u',', Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QStringList words = part.simplified().split(u' ');
+        const int column = grid->columnByField(words.value(0));
+        if (column < 0)
+            continue;
+        const bool descending = words.value(1).compare(u"DESC"_s, Qt::CaseInsensitive) == 0;
+        grid->setSortState(column, descending ? GridSortOrder::Descending : GridSortOrder::Ascending);
     }
 }
 

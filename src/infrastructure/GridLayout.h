@@ -20,6 +20,10 @@ void OpenGridQuery(const QString &formName, const QString &viewName, Query *quer
                    const QString &c3 = QString(), const QString &c4 = QString(), const QString &c5 = QString(),
                    const QString &c6 = QString(), const QString &c7 = QString());
 
+// Shows the arrows of a data set's sort text ("first ASC,Last DESC ") on the
+// grid's columns, so that a sort kept over a reload is seen.
+void ShowSortState(DataGrid *grid, const QString &sortText);
+
 // One read-only column per field of the grid's data set; sums for numeric fields.
 void BuildGridColumns(DataGrid *grid);
 // Shows exactly the columns listed in the layout's Customer.ini section; no section: no change.

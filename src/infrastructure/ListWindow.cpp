@@ -14,6 +14,7 @@
 #include "Tdm.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -200,11 +201,30 @@ void TListWindow::SBAddClick()
         return;
     const QString key = m_aqData->IsEmpty() ? QString() : m_aqData->text(KeyField);
     const std::unique_ptr<QDialog> editor = m_description.editor(this, 1, key);
+    const QSet<QString> before = keys();
     if (RunDialog(editor.get()) != QDialog::Accepted)
         return;
     RowsChanged();
     LoadList();
+    // The new row is the one whose key was not there before; in a sorted list
+    // it need not be the last.
+    const int keyColumn = m_aqData->fieldIndex(KeyField);
+    for (int row = m_aqData->RecordCount() - 1; row >= 0; --row) {
+        if (!before.contains(m_aqData->value(row, keyColumn).toString())) {
+            m_aqData->setRow(row);
+            return;
+        }
+    }
     m_aqData->Last();
+}
+
+QSet<QString> TListWindow::keys() const
+{
+    QSet<QString> result;
+    const int keyColumn = m_aqData->fieldIndex(KeyField);
+    for (int row = 0; keyColumn >= 0 && row < m_aqData->RecordCount(); ++row)
+        result.insert(m_aqData->value(row, keyColumn).toString());
+    return result;
 }
 
 void TListWindow::SBEditClick()

@@ -4,6 +4,7 @@
 #include "TTBas.h"
 
 #include <QMap>
+#include <QSet>
 #include <QStyle>
 
 #include <functional>
@@ -151,6 +152,7 @@ private:
     void setStatus(const QString &text);
     QString countText(const QString &pattern) const;
     bool rowInUse(const QString &key);
+    QSet<QString> keys() const;
     void deleteRow(const QString &key);
 
     ListWindowDescription m_description;

@@ -1,6 +1,7 @@
 #include "ChildWindows.h"
 #include "Connection.h"
 #include "DataGrid.h"
+#include "GroupEditForm.h"
 #include "GroupListForm.h"
 #include "MainForm.h"
 #include "PaymentListForm.h"
@@ -10,6 +11,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QtTest>
@@ -187,6 +189,39 @@ private Q_SLOTS:
         list.LoadList();
         QCOMPARE(messages.count(), 0);
         QCOMPARE(keysInList(list), filtered);
+    }
+
+    void sortSurvivesReloadsWithItsArrow()
+    {
+        TfrmgroupListForm list(nullptr, u"0"_s);
+        list.setAttribute(Qt::WA_DeleteOnClose, false);
+        list.show();
+        DataGrid *grid = list.grdData();
+        const int name = grid->columnByField(u"GroupName"_s);
+        Q_EMIT grid->ColumnClick(name);
+
+        list.SetDialogRunner([](QDialog *dialog) {
+            auto *editor = static_cast<TfrmGroupEditForm *>(dialog);
+            dialog->show();
+            editor->edtGroupName()->setText(u"Aardvark"_s);
+            editor->Action1Execute();
+            return dialog->result();
+        });
+        list.SBAddClick();
+
+        QCOMPARE(grid->sortState(grid->columnByField(u"GroupName"_s)), GridSortOrder::Ascending);
+        const Query *q = list.aq_Data();
+        QStringList names;
+        for (int r = 0; r < q->RecordCount(); ++r)
+            names << q->value(r, q->fieldIndex(u"GroupName"_s)).toString();
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names, sorted);
+        // The new row is current, though it is the first one.
+        QCOMPARE(q->text(u"GroupName"_s), u"Aardvark"_s);
+
+        list.LoadList();
+        QCOMPARE(grid->sortState(grid->columnByField(u"GroupName"_s)), GridSortOrder::Ascending);
     }
 
     void windowThatCannotLoadDoesNotStayOpen()
