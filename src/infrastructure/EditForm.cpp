@@ -14,6 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 TEditForm::TEditForm(QWidget *parent)
     : TTBas(parent), m_action1(new QAction(this)), m_action2(new QAction(this))
 {
+    SetTintAllFields(true);
     m_action1->setObjectName(u"Action1"_s);
     m_action1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_action2->setObjectName(u"Action2"_s);

@@ -8,6 +8,7 @@ using namespace Qt::Literals::StringLiterals;
 TQueryForm::TQueryForm(QWidget *parent, const QString &title)
     : TfrmWinStyleForm(parent)
 {
+    SetTintAllFields(true);
     setWindowTitle(title);
     Label1()->setText(u"Intruduction"_s);
     Label2()->setText(title);

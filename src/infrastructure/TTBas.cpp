@@ -152,6 +152,12 @@ void TTBas::showEvent(QShowEvent *event)
         b->setDefault(false);
     }
     QDialog::showEvent(event);
+    if (m_tintAllFields) {
+        const auto fields = findChildren<QWidget *>();
+        for (QWidget *field : fields)
+            if (field != m_baseClass && field != m_edtSetFoust && IsTintedKind(field))
+                AttachFocusTint(field);
+    }
     if (!event->spontaneous())
         FocusFirstField();
     // A window whose rows cannot be read does not stay open without them.

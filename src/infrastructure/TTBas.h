@@ -26,6 +26,8 @@ public:
     void AttachFocusTint(QWidget *control);
     // Windows that free themselves when closed.
     void SetFreeOnClose(bool on);
+    // Every edit field of the window takes the focus tint from its first show on.
+    void SetTintAllFields(bool on) { m_tintAllFields = on; }
 
     QLineEdit *BaseClass() const { return m_baseClass; }
     QLineEdit *EdtSetFoust() const { return m_edtSetFoust; }
@@ -48,5 +50,6 @@ private:
     QLineEdit *m_baseClass;
     QLineEdit *m_edtSetFoust;
     const QEvent *m_lastKey = nullptr;
+    bool m_tintAllFields = false;
     QPointer<QWidget> m_lastReceiver;
 };

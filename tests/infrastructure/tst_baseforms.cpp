@@ -1,5 +1,6 @@
 #include "DbError.h"
 #include "EditpwdForm.h"
+#include "GroupEditForm.h"
 #include "GroupQueryForm.h"
 #include "OpenOrNewAccountForm.h"
 #include "PaymentQueryForm.h"
@@ -217,20 +218,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::function<QDialog *()>>("make");
         QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("tinted");
         QTest::newRow("Search group") << std::function<QDialog *()>([] { return new TfrmGroupQueryForm; })
-                                      << u"edtGroupName"_s;
+                                      << u"edtGroupName"_s << true;
         QTest::newRow("Find Item") << std::function<QDialog *()>([] { return new TfrmPaymentQueryForm; })
-                                   << u"edtDescription"_s;
+                                   << u"edtDescription"_s << true;
+        QTest::newRow("group editor") << std::function<QDialog *()>([] { return new TfrmGroupEditForm; })
+                                      << u"edtGroupName"_s << true;
         QTest::newRow("Change password") << std::function<QDialog *()>([] { return new TfrmEditpwdForm; })
-                                         << u"edtOldPwd"_s;
+                                         << u"edtOldPwd"_s << false;
         QTest::newRow("account gate") << std::function<QDialog *()>([] { return new TfrmOpenOrNewAccountForm; })
-                                      << QString();
+                                      << QString() << false;
     }
 
     void firstRealFieldTakesTheFocus()
     {
         QFETCH(std::function<QDialog *()>, make);
         QFETCH(QString, field);
+        QFETCH(bool, tinted);
         TempProgramDir dir;
         QVERIFY(OpenTestBook());
         MessageRecorder messages;
@@ -246,6 +251,8 @@ private Q_SLOTS:
         if (field.isEmpty())
             return;
         QCOMPARE(focused->objectName(), field);
+        // Editors and search dialogs tint the field that has the focus.
+        QCOMPARE(focused->palette().color(QPalette::Base) == TTBas::FocusTint(), tinted);
         QTest::keyClicks(focused, u"abc"_s);
         QCOMPARE(dialog->findChild<QLineEdit *>(field)->text(), u"abc"_s);
     }
