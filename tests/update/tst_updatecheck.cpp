@@ -518,9 +518,10 @@ void TestUpdateCheck::oversizedAnswerIsDropped()
     }
     QVERIFY(!newer);
     QCOMPARE(readFile(UpdateInfoFileName()), stale);
-    // Dropped when announced or reached, not after the whole answer or the time-out.
+    // Dropped when announced or reached, not after the whole answer or the time-out;
+    // the socket buffers on both sides still let a few MB through.
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(server.bodyBytesSent < 8 * MaxUpdateInfoSize, qPrintable(QString::number(server.bodyBytesSent)));
+    QVERIFY2(server.bodyBytesSent < 20 * MaxUpdateInfoSize, qPrintable(QString::number(server.bodyBytesSent)));
     QCOMPARE(check.outcome(), UpdateCheck::Outcome::Failed);
     QVERIFY2(check.failure().contains(u"larger than"_s), qPrintable(check.failure()));
 }
