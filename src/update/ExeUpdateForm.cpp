@@ -110,6 +110,14 @@ void TfrmExeUpdateForm::Button1Click()
     if (check.wasCancelled())
         return;
 
+    // Saying "latest version" after a failed check would hide the failure.
+    if (check.outcome() == UpdateCheck::Outcome::Failed) {
+        ShowPlainMessage(this,
+                         u"Cannot check for an update: the server could not be reached or answered wrongly.\n"_s
+                             + check.failure(),
+                         u"Message"_s, QMessageBox::Warning);
+        return;
+    }
     if (!newer) {
         ShowMessageBox(this, u"Have the latest version, no update!"_s, 1);
         return;

@@ -5,6 +5,7 @@
 #include "ProgramDir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,13 +21,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The description is a few lines; anything far larger is not one.
-constexpr qint64 MaxInfoSize = 1024 * 1024;
-
 QString &localVersionOverride()
 {
     static QString version;
     return version;
+}
+
+// How much of the answer the network thread may hold before we have read it.
+constexpr qint64 ReadChunkSize = 64 * 1024;
+
+QString tooLargeReason()
+{
+    return u"The answer is larger than %1 MB."_s.arg(MaxUpdateInfoSize / (1024 * 1024));
 }
 
 int &timeoutMsecs()
@@ -137,37 +143,78 @@ void UpdateCheck::cancel()
     Q_EMIT cancelRequested();
 }
 
+bool UpdateCheck::fail(const QString &reason)
+{
+    m_failure = reason;
+    return false;
+}
+
 bool UpdateCheck::download(const QString &url, QByteArray &body)
 {
     const QUrl target(url, QUrl::StrictMode);
     if (!target.isValid() || target.host().isEmpty())
-        return false;
+        return fail(u"The address is not valid: "_s + url);
 
     QNetworkAccessManager manager;
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    // Without a read buffer limit the network thread takes in the whole answer,
+    // however large, before we could look at it.
+    reply->setReadBufferSize(ReadChunkSize);
 
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
+    bool timedOut = false;
+    bool tooLarge = false;
+    const auto refuse = [&tooLarge, r = reply.get()] {
+        tooLarge = true;
+        r->abort();
+    };
+    // One byte past the limit is enough to know the answer is too large.
+    const auto take = [&body, r = reply.get()] {
+        body += r->read(MaxUpdateInfoSize + 1 - body.size());
+        return body.size() <= MaxUpdateInfoSize;
+    };
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    connect(&deadline, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
     connect(this, &UpdateCheck::cancelRequested, reply.get(), &QNetworkReply::abort);
-    connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [r = reply.get()](qint64 received, qint64) {
-        if (received > MaxInfoSize)
-            r->abort();
+    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [r = reply.get(), refuse] {
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > MaxUpdateInfoSize)
+            refuse();
+    });
+    // A redirect's own body is not part of the answer.
+    connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&body] { body.clear(); });
+    connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [take, refuse] {
+        if (!take())
+            refuse();
     });
     deadline.start(UpdateTimeout());
     if (!reply->isFinished())
         loop.exec();
 
-    if (reply->error() != QNetworkReply::NoError)
+    if (m_cancelled)
         return false;
+    if (tooLarge)
+        return fail(tooLargeReason());
+    if (timedOut)
+        return fail(u"No answer within %1 s."_s.arg(UpdateTimeout() / 1000.0));
+    // An error status says more than Qt's text for it; a redirect loop or a
+    // broken connection is told by Qt's text.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299)
-        return false;
-    body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError && status < 400)
+        return fail(reply->errorString());
+    if (status < 200 || status > 299) {
+        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        return fail((u"HTTP %1 "_s.arg(status) + phrase).trimmed());
+    }
+    if (!take())
+        return fail(tooLargeReason());
     return true;
 }
 
@@ -176,11 +223,17 @@ bool UpdateCheck::run()
     m_running = true;
     m_cancelled = false;
     m_serverVersion.clear();
-    const auto done = qScopeGuard([this] { m_running = false; });
+    m_failure.clear();
+    m_outcome = Outcome::Failed;
+    const auto done = qScopeGuard([this] {
+        m_running = false;
+        if (m_cancelled)
+            m_outcome = Outcome::Cancelled;
+    });
 
     const QString updateIP = UpdateIpSetting.get();
     if (updateIP.isEmpty())
-        return false;
+        return fail(u"No update server address is saved."_s);
 
     QByteArray body;
     if (!download(UpdateInfoUrl(updateIP), body) || m_cancelled)
@@ -189,10 +242,14 @@ bool UpdateCheck::run()
     // A description that cannot be kept must not leave an older copy to be read instead.
     QSaveFile file(UpdateInfoFileName());
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-        return false;
+        return fail(u"Cannot save %1: %2"_s.arg(QDir::toNativeSeparators(UpdateInfoFileName()), file.errorString()));
 
     m_serverVersion = IniFile(UpdateInfoFileName()).ReadString(u"Tellmont"_s, u"Version"_s, QString());
-    return IsNewerVersion(m_serverVersion, LocalVersionText());
+    if (!ParseVersionText(m_serverVersion))
+        return fail(u"The answer is not an update description (no valid Tellmont version in it)."_s);
+    const bool newer = IsNewerVersion(m_serverVersion, LocalVersionText());
+    m_outcome = newer ? Outcome::Newer : Outcome::Latest;
+    return newer;
 }
 
 bool CheckForUpdate()

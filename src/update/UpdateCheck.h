@@ -37,6 +37,10 @@ void SetUpdateTimeout(int msecs);
 QString UpdateInfoUrl(const QString &updateIP);
 QString UpdateInfoFileName();
 
+// The description is a few lines; an answer larger than this is not one and is
+// dropped as soon as its size is announced or reached.
+constexpr qint64 MaxUpdateInfoSize = 1024 * 1024;
+
 // One run of the online check. It waits for the download in a local event loop,
 // so the interface stays alive and cancel() can be called from it meanwhile.
 class UpdateCheck : public QObject
@@ -44,6 +48,14 @@ class UpdateCheck : public QObject
     Q_OBJECT
 
 public:
+    enum class Outcome {
+        NotRun,
+        Newer,     // the server offers a newer version
+        Latest,    // the server answered with a description of no newer version
+        Failed,    // no answer, or an answer that is not a description; see failure()
+        Cancelled,
+    };
+
     explicit UpdateCheck(QObject *parent = nullptr);
 
     // Downloads the description file from the saved UpdateIP, keeps it in the
@@ -55,16 +67,22 @@ public:
     bool wasCancelled() const { return m_cancelled; }
     // The Version of the last downloaded description; empty when none arrived.
     QString serverVersion() const { return m_serverVersion; }
+    Outcome outcome() const { return m_outcome; }
+    // Why the last check failed (network error, HTTP status, ...); empty unless it did.
+    QString failure() const { return m_failure; }
 
 Q_SIGNALS:
     void cancelRequested();
 
 private:
     bool download(const QString &url, QByteArray &body);
+    bool fail(const QString &reason);
 
     bool m_running = false;
     bool m_cancelled = false;
     QString m_serverVersion;
+    Outcome m_outcome = Outcome::NotRun;
+    QString m_failure;
 };
 
 bool CheckForUpdate();

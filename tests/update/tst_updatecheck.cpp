@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,10 +24,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Answers every request on 127.0.0.1 with one canned response, or never.
+// Answers every request on 127.0.0.1 with one canned response, a redirect to
+// itself, an endless stream, or never.
 class CannedHttpServer : public QObject
 {
 public:
+    // How a streamed body is framed: its length announced, sent until the
+    // connection closes, or in chunks.
+    enum class Framing { ContentLength, UntilClose, Chunked };
+
     CannedHttpServer()
     {
         connect(&m_server, &QTcpServer::newConnection, this, &CannedHttpServer::accept);
@@ -40,9 +46,26 @@ public:
         m_body = body;
     }
     void stayQuiet() { m_quiet = true; }
+    void redirectToItself() { m_redirect = true; }
+    // Sends the body and then filler up to size bytes, as fast as the client reads.
+    void stream(Framing framing, const QByteArray &body, qint64 size)
+    {
+        m_streaming = true;
+        m_framing = framing;
+        m_body = body;
+        m_size = size;
+    }
+    // Announces size bytes, sends only the body and then waits.
+    void announce(const QByteArray &body, qint64 size)
+    {
+        m_announced = true;
+        m_body = body;
+        m_size = size;
+    }
 
     QStringList requests; // request lines, "GET /path HTTP/1.1"
     std::function<void()> onRequest;
+    qint64 bodyBytesSent = 0;
 
 private:
     void accept()
@@ -59,12 +82,28 @@ private:
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n"))
             return;
-        requests << QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")));
+        const QByteArray requestLine = buffer.left(buffer.indexOf("\r\n"));
+        requests << QString::fromLatin1(requestLine);
         buffer.clear();
         if (onRequest)
             onRequest();
         if (m_quiet)
             return;
+        if (m_redirect) {
+            const QByteArray path = requestLine.split(' ').value(1);
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + path + "\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        if (m_announced) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(m_size)
+                          + "\r\n\r\n" + m_body);
+            bodyBytesSent += m_body.size();
+            return;
+        }
+        if (m_streaming) {
+            startStream(socket);
+            return;
+        }
         const QByteArray reason = m_status == 200 ? "OK" : "Not Found";
         socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reason + "\r\n"
                       "Content-Type: text/plain\r\n"
@@ -73,11 +112,52 @@ private:
         socket->disconnectFromHost();
     }
 
+    void startStream(QTcpSocket *socket)
+    {
+        QByteArray header = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+        if (m_framing == Framing::ContentLength)
+            header += "Content-Length: " + QByteArray::number(m_size) + "\r\n";
+        else if (m_framing == Framing::Chunked)
+            header += "Transfer-Encoding: chunked\r\n";
+        socket->write(header + "Connection: close\r\n\r\n");
+        auto sent = std::make_shared<qint64>(0);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, sent] { feed(socket, *sent); });
+        feed(socket, *sent);
+    }
+
+    // Keeps a little queued so that the stream goes only as fast as the client reads.
+    void feed(QTcpSocket *socket, qint64 &sent)
+    {
+        static const QByteArray filler = QByteArray(63, ';') + '\n';
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024
+               && sent < m_size) {
+            QByteArray piece = sent == 0 ? m_body : QByteArray();
+            while (piece.size() < 64 * 1024)
+                piece += filler;
+            piece.truncate(qMin<qint64>(piece.size(), m_size - sent));
+            sent += piece.size();
+            bodyBytesSent += piece.size();
+            if (m_framing == Framing::Chunked)
+                piece = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            socket->write(piece);
+            if (sent == m_size) {
+                if (m_framing == Framing::Chunked)
+                    socket->write("0\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        }
+    }
+
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     int m_status = 200;
     QByteArray m_body;
     bool m_quiet = false;
+    bool m_redirect = false;
+    bool m_streaming = false;
+    bool m_announced = false;
+    Framing m_framing = Framing::ContentLength;
+    qint64 m_size = 0;
 };
 
 QByteArray infoFile(const QByteArray &version, const QByteArray &section = "Tellmont")
@@ -142,6 +222,8 @@ private Q_SLOTS:
     void noAnswerWithoutServer();
     void silentServerTimesOut();
     void cancelStopsWaiting();
+    void oversizedAnswerIsDropped_data();
+    void oversizedAnswerIsDropped();
 
     void showReadsSavedAddress();
     void saveSettingWritesAddress();
@@ -149,6 +231,8 @@ private Q_SLOTS:
     void updateStartsUpdaterAndEnds();
     void updaterThatCannotStartKeepsTellmont();
     void updateWithoutNewerVersionStaysOpen();
+    void updateTellsOutcome_data();
+    void updateTellsOutcome();
     void updateUsesSavedNotEditedAddress();
     void cancelDuringCheckClosesQuietly();
 
@@ -282,18 +366,19 @@ void TestUpdateCheck::check_data()
     QTest::addColumn<QString>("local");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("newer");
+    QTest::addColumn<UpdateCheck::Outcome>("outcome");
 
-    QTest::newRow("newer") << u"1.1.0.0"_s << 200 << infoFile("1.1.0.1") << true;
-    QTest::newRow("equal") << u"1.1.0.0"_s << 200 << infoFile("1.1.0.0") << false;
-    QTest::newRow("older") << u"1.1.0.0"_s << 200 << infoFile("1.0.9.0") << false;
-    QTest::newRow("numeric, not text order") << u"1.1.0.9"_s << 200 << infoFile("1.1.0.10") << true;
-    QTest::newRow("section name case") << u"1.1.0.0"_s << 200 << infoFile("1.2.0.0", "TELLMONT") << true;
-    QTest::newRow("other product") << u"1.1.0.0"_s << 200 << infoFile("9.0.0.0", "Other") << false;
-    QTest::newRow("not four numbers") << u"1.1.0.0"_s << 200 << infoFile("2.0") << false;
-    QTest::newRow("not an ini file") << u"1.1.0.0"_s << 200 << QByteArray("<html>hello</html>") << false;
-    QTest::newRow("empty body") << u"1.1.0.0"_s << 200 << QByteArray() << false;
-    QTest::newRow("404") << u"1.1.0.0"_s << 404 << infoFile("9.0.0.0") << false;
+    using Outcome = UpdateCheck::Outcome;
+    QTest::newRow("newer") << u"1.1.0.0"_s << 200 << infoFile("1.1.0.1") << Outcome::Newer;
+    QTest::newRow("equal") << u"1.1.0.0"_s << 200 << infoFile("1.1.0.0") << Outcome::Latest;
+    QTest::newRow("older") << u"1.1.0.0"_s << 200 << infoFile("1.0.9.0") << Outcome::Latest;
+    QTest::newRow("numeric, not text order") << u"1.1.0.9"_s << 200 << infoFile("1.1.0.10") << Outcome::Newer;
+    QTest::newRow("section name case") << u"1.1.0.0"_s << 200 << infoFile("1.2.0.0", "TELLMONT") << Outcome::Newer;
+    QTest::newRow("other product") << u"1.1.0.0"_s << 200 << infoFile("9.0.0.0", "Other") << Outcome::Failed;
+    QTest::newRow("not four numbers") << u"1.1.0.0"_s << 200 << infoFile("2.0") << Outcome::Failed;
+    QTest::newRow("not an ini file") << u"1.1.0.0"_s << 200 << QByteArray("<html>hello</html>") << Outcome::Failed;
+    QTest::newRow("empty body") << u"1.1.0.0"_s << 200 << QByteArray() << Outcome::Failed;
+    QTest::newRow("404") << u"1.1.0.0"_s << 404 << infoFile("9.0.0.0") << Outcome::Failed;
 }
 
 void TestUpdateCheck::check()
@@ -301,7 +386,7 @@ void TestUpdateCheck::check()
     QFETCH(QString, local);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(bool, newer);
+    QFETCH(UpdateCheck::Outcome, outcome);
 
     SetLocalVersionText(local);
     CannedHttpServer server;
@@ -311,9 +396,14 @@ void TestUpdateCheck::check()
     const QByteArray stale = infoFile("9.9.9.9");
     writeFile(UpdateInfoFileName(), stale);
 
-    QCOMPARE(CheckForUpdate(), newer);
+    QCOMPARE(CheckForUpdate(), outcome == UpdateCheck::Outcome::Newer);
     QCOMPARE(server.requests, QStringList{u"GET /download/ProductUpdateInfo.inf HTTP/1.1"_s});
     QCOMPARE(readFile(UpdateInfoFileName()), status == 200 ? body : stale);
+
+    UpdateCheck again;
+    again.run();
+    QCOMPARE(again.outcome(), outcome);
+    QCOMPARE(again.failure().isEmpty(), outcome != UpdateCheck::Outcome::Failed);
 }
 
 void TestUpdateCheck::noAnswerWithoutServer_data()
@@ -375,6 +465,65 @@ void TestUpdateCheck::cancelStopsWaiting()
     QVERIFY(check.wasCancelled());
     QVERIFY(!check.isRunning());
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestUpdateCheck::oversizedAnswerIsDropped_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("accepted");
+
+    const qint64 huge = 100 * 1024 * 1024;
+    QTest::newRow("length announced, body held back") << u"announced"_s << huge << false;
+    QTest::newRow("length announced, body sent") << u"length"_s << huge << false;
+    QTest::newRow("no length") << u"close"_s << huge << false;
+    QTest::newRow("chunked") << u"chunked"_s << huge << false;
+    QTest::newRow("no length, one byte over") << u"close"_s << MaxUpdateInfoSize + 1 << false;
+    QTest::newRow("chunked, one byte over") << u"chunked"_s << MaxUpdateInfoSize + 1 << false;
+    QTest::newRow("length at the limit") << u"length"_s << MaxUpdateInfoSize << true;
+    QTest::newRow("chunked at the limit") << u"chunked"_s << MaxUpdateInfoSize << true;
+}
+
+void TestUpdateCheck::oversizedAnswerIsDropped()
+{
+    QFETCH(QString, mode);
+    QFETCH(qint64, size);
+    QFETCH(bool, accepted);
+
+    // A newer version at the top: a check that reads on past the limit would act on it.
+    const QByteArray body = infoFile("9.0.0.0");
+    CannedHttpServer server;
+    using Framing = CannedHttpServer::Framing;
+    if (mode == u"announced"_s)
+        server.announce(body, size);
+    else
+        server.stream(mode == u"length"_s ? Framing::ContentLength
+                      : mode == u"close"_s ? Framing::UntilClose : Framing::Chunked,
+                      body, size);
+    saveAddress(server.address());
+    const QByteArray stale = infoFile("1.0.0.0");
+    writeFile(UpdateInfoFileName(), stale);
+    SetUpdateTimeout(10000);
+
+    UpdateCheck check;
+    QElapsedTimer clock;
+    clock.start();
+    const bool newer = check.run();
+
+    if (accepted) {
+        QVERIFY2(newer, qPrintable(check.failure()));
+        QCOMPARE(check.outcome(), UpdateCheck::Outcome::Newer);
+        QCOMPARE(QFileInfo(UpdateInfoFileName()).size(), size);
+        return;
+    }
+    QVERIFY(!newer);
+    QCOMPARE(readFile(UpdateInfoFileName()), stale);
+    // Dropped when announced or reached, not after the whole answer or the time-out;
+    // the socket buffers on both sides still let a few MB through.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(server.bodyBytesSent < 20 * MaxUpdateInfoSize, qPrintable(QString::number(server.bodyBytesSent)));
+    QCOMPARE(check.outcome(), UpdateCheck::Outcome::Failed);
+    QVERIFY2(check.failure().contains(u"larger than"_s), qPrintable(check.failure()));
 }
 
 void TestUpdateCheck::showReadsSavedAddress()
@@ -497,6 +646,78 @@ void TestUpdateCheck::updateWithoutNewerVersionStaysOpen()
     QVERIFY(form.isVisible());
     QVERIFY(m_started.isEmpty());
     QVERIFY(m_exits.isEmpty());
+}
+
+void TestUpdateCheck::updateTellsOutcome_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("reason"); // part of the failure text; empty when the check succeeds
+    QTest::addColumn<bool>("newer");
+
+    QTest::newRow("refused") << u"refused"_s << u"Connection refused"_s << false;
+    QTest::newRow("404") << u"404"_s << u"HTTP 404 Not Found"_s << false;
+    QTest::newRow("redirect loop") << u"redirect loop"_s << u"redirect"_s << false;
+    QTest::newRow("time-out") << u"silent"_s << u"No answer within 1 s"_s << false;
+    QTest::newRow("not a description") << u"html"_s << u"not an update description"_s << false;
+    QTest::newRow("no version") << u"no version"_s << u"not an update description"_s << false;
+    QTest::newRow("too large") << u"too large"_s << u"larger than"_s << false;
+    QTest::newRow("no address") << u"none"_s << u"No update server address"_s << false;
+    QTest::newRow("equal version") << u"1.1.0.0"_s << QString() << false;
+    QTest::newRow("older version") << u"1.0.9.9"_s << QString() << false;
+    QTest::newRow("newer version") << u"1.1.0.1"_s << QString() << true;
+}
+
+void TestUpdateCheck::updateTellsOutcome()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, reason);
+    QFETCH(bool, newer);
+
+    CannedHttpServer http;
+    if (server == u"refused"_s)
+        saveAddress(refusingAddress());
+    else if (server != u"none"_s)
+        saveAddress(http.address());
+    if (server == u"404"_s)
+        http.respond(404, infoFile("9.0.0.0"));
+    else if (server == u"redirect loop"_s)
+        http.redirectToItself();
+    else if (server == u"silent"_s)
+        http.stayQuiet();
+    else if (server == u"html"_s)
+        http.respond(200, "<html><body>Welcome</body></html>");
+    else if (server == u"no version"_s)
+        http.respond(200, "[Tellmont]\r\nProductName=Tellmont\r\n");
+    else if (server == u"too large"_s)
+        http.stream(CannedHttpServer::Framing::Chunked, infoFile("9.0.0.0"), 4 * MaxUpdateInfoSize);
+    else
+        http.respond(200, infoFile(server.toLatin1()));
+    SetUpdateTimeout(1000);
+    MessageRecorder messages;
+    TfrmExeUpdateForm form;
+    form.show();
+    form.Button1Click();
+
+    if (newer) {
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(m_started.size(), 1);
+        QCOMPARE(m_exits, QList<int>{0});
+        return;
+    }
+    QVERIFY(m_started.isEmpty());
+    QVERIFY(m_exits.isEmpty());
+    QVERIFY(form.isVisible());
+    QCOMPARE(messages.count(), 1);
+    const MessageRequest &shown = messages.messages().last();
+    if (reason.isEmpty()) {
+        QCOMPARE(shown.text, u"Have the latest version, no update!"_s);
+        QCOMPARE(shown.icon, QMessageBox::Information);
+        return;
+    }
+    const QString failed = u"Cannot check for an update: the server could not be reached or answered wrongly."_s;
+    QVERIFY2(shown.text.startsWith(failed), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(reason, Qt::CaseInsensitive), qPrintable(shown.text));
+    QCOMPARE(shown.icon, QMessageBox::Warning);
 }
 
 void TestUpdateCheck::updateUsesSavedNotEditedAddress()
