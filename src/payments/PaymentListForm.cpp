@@ -121,11 +121,14 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
     m_ui->btnThisMonth->setIcon(periodIcon(Arrow::Today, arrowColour));
     m_ui->btnMonthNext->setIcon(periodIcon(Arrow::Right, arrowColour));
     m_ui->btnYearNext->setIcon(periodIcon(Arrow::DoubleRight, arrowColour));
-    m_ui->btnYearPrior->setAccessibleName(u"Prior year"_s);
-    m_ui->btnMonthPrior->setAccessibleName(u"Prior month"_s);
-    m_ui->btnThisMonth->setAccessibleName(u"This month"_s);
-    m_ui->btnMonthNext->setAccessibleName(u"Next month"_s);
-    m_ui->btnYearNext->setAccessibleName(u"Next year"_s);
+    const std::pair<QToolButton *, QString> periodButtons[] = {
+        {m_ui->btnYearPrior, u"Prior year"_s}, {m_ui->btnMonthPrior, u"Prior month"_s},
+        {m_ui->btnThisMonth, u"This month"_s}, {m_ui->btnMonthNext, u"Next month"_s},
+        {m_ui->btnYearNext, u"Next year"_s}};
+    for (const auto &[button, name] : periodButtons) {
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
     // The pickers show whole years; a two-digit year is easily mistyped.
     QString pickerFormat = QLocale().dateFormat(QLocale::ShortFormat);
     if (!pickerFormat.contains(u"yyyy"_s))

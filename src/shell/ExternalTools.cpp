@@ -43,6 +43,21 @@ bool StartFirstProgram(const QStringList &names)
     return false;
 }
 
+bool ProgramAvailable(const QStringList &names)
+{
+    if (g_start)
+        return true;
+    for (const QString &name : names)
+        if (!QStandardPaths::findExecutable(name).isEmpty())
+            return true;
+    return false;
+}
+
+bool DocumentOpenerAvailable()
+{
+    return g_open || !QStandardPaths::findExecutable(u"xdg-open"_s).isEmpty();
+}
+
 bool OpenDocument(const QString &path)
 {
     if (g_open)

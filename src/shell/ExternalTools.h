@@ -12,5 +12,10 @@ QStringList TextEditorPrograms();
 // Asks the desktop to open a document; failures are ignored.
 bool OpenDocument(const QString &path);
 
+// Whether one of the programs is on the search path, and whether the desktop
+// can open documents (xdg-open); always true while a test's hooks are in place.
+bool ProgramAvailable(const QStringList &names);
+bool DocumentOpenerAvailable();
+
 // Tests observe starts and opens instead of launching anything.
 void SetExternalToolHooks(std::function<bool(const QStringList &)> start, std::function<bool(const QString &)> open);

@@ -70,6 +70,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     buildMenusAndToolbar();
     buildNavigation();
     wireModules();
+    disableMissingTools();
     buildStatusBar();
     buildTray();
 
@@ -169,6 +170,36 @@ void TfrmMainForm::wireModules()
             item->setEnabled(available);
             connect(item, &QToolButton::clicked, this, open);
         }
+    }
+}
+
+void TfrmMainForm::disableMissingTools()
+{
+    struct Tool
+    {
+        const char *action;
+        const char *item;
+        bool available;
+        QString hint;
+    };
+    const Tool tools[] = {
+        {"dxBarButton63", "RzGroup3Items1", ProgramAvailable(CalculatorPrograms()),
+         u"No calculator found. Install one, for example: apt install "_s + CalculatorPrograms().value(2)},
+        {"dxBarButton64", "RzGroup3Items2", ProgramAvailable(TextEditorPrograms()),
+         u"No text editor found. Install one, for example: apt install "_s + TextEditorPrograms().value(4)},
+        {"dxBarButton75", "RzGroup4Items1", DocumentOpenerAvailable(),
+         u"The manual cannot be opened without xdg-open. Install it: apt install xdg-utils"_s},
+    };
+    for (const Tool &tool : tools) {
+        if (tool.available)
+            continue;
+        QAction *a = action(QLatin1StringView(tool.action));
+        QToolButton *item = m_groupBar->item(QLatin1StringView(tool.item));
+        a->setEnabled(false);
+        a->setToolTip(tool.hint);
+        a->setStatusTip(tool.hint);
+        item->setEnabled(false);
+        item->setToolTip(tool.hint);
     }
 }
 

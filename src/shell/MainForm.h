@@ -68,6 +68,8 @@ private:
     void buildMenusAndToolbar();
     void buildNavigation();
     void wireModules();
+    // Entries of programs that are not installed go off, saying what to install.
+    void disableMissingTools();
     void buildStatusBar();
     void buildTray();
     void runDialog(const std::function<class QDialog *(QWidget *)> &factory);

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -254,6 +255,25 @@ private Q_SLOTS:
         QVERIFY(!form.RzGroupBar1()->item(u"RzGroup3Items0"_s)->isEnabled());
         QVERIFY(form.action(u"dxBarButton105"_s)->isEnabled());
         QVERIFY(form.RzGroupBar1()->item(u"RzGroup2Items0"_s)->isEnabled());
+    }
+
+    void toolsWithoutProgramsAreDisabled()
+    {
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(emptyPath.path()));
+        TfrmMainForm form;
+        qputenv("PATH", path);
+        for (const char *name : {"dxBarButton63", "dxBarButton64", "dxBarButton75"}) {
+            QAction *a = form.action(QLatin1StringView(name));
+            QVERIFY2(!a->isEnabled(), name);
+            QVERIFY2(a->toolTip().contains(u"apt install"_s), qPrintable(a->toolTip()));
+        }
+        for (const char *name : {"RzGroup3Items1", "RzGroup3Items2", "RzGroup4Items1"}) {
+            QToolButton *item = form.RzGroupBar1()->item(QLatin1StringView(name));
+            QVERIFY2(!item->isEnabled(), name);
+            QVERIFY(item->toolTip().contains(u"apt install"_s));
+        }
     }
 
     void moduleTableOpensEachCodeOnce()
