@@ -1,5 +1,7 @@
 #include "AccountRegistry.h"
 
+#include "SafeFile.h"
+
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "ProgramDir.h"
@@ -104,12 +106,9 @@ bool CopyBookFile(const QString &source, const QString &target, QString *reason)
         return fail(u"the folder \"%1\" does not exist"_s.arg(QDir::toNativeSeparators(folder.filePath())));
     if (!folder.isWritable())
         return fail(u"the folder \"%1\" is not writable"_s.arg(QDir::toNativeSeparators(folder.filePath())));
-    // QFile::copy writes a temporary file beside the target and renames it without
-    // replacing anything, so a failed copy leaves nothing behind.
-    QFile file(source);
-    if (!file.copy(target))
-        return fail(file.errorString());
-    return true;
+    // The copy is complete and synced before it takes the target's name, and an
+    // existing file is never replaced.
+    return SafeFile::Copy(source, target, reason);
 }
 
 BookFileResult CreateBookFile(const QString &name, QString *message)

@@ -32,7 +32,8 @@ bool SettingValue<T>::set(const T &value, QString *error) const
     if (ini.WriteString(m_section, m_key, value))
         return true;
     if (error)
-        *error = u"Cannot save the setting to "_s + QDir::toNativeSeparators(ini.fileName());
+        *error = u"Cannot save the setting to "_s + QDir::toNativeSeparators(ini.fileName()) + u"\n"_s
+                 + ini.errorString();
     return false;
 }
 

@@ -18,7 +18,8 @@ public:
     QString fileName() const { return m_fileName(); }
 
     T get() const;
-    // On failure gives the text to show the user ("Cannot save the setting to " and the file).
+    // On failure gives the text to show the user ("Cannot save the setting to " and the file,
+    // then the reason).
     bool set(const T &value, QString *error = nullptr) const;
 
 private:

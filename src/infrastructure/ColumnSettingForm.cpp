@@ -109,17 +109,19 @@ void TfrmColumnSettingForm::RzBitBtn2Click()
 void TfrmColumnSettingForm::RzBitBtn3Click()
 {
     IniFile ini(CustomerIniFile());
-    const QString section = GridLayoutKey(ViewName, OwnerName);
-    ini.EraseSection(section);
-    bool any = false;
+    QList<std::pair<QString, QString>> shown;
     for (int i = 0; i < m_ui->chklst->count(); ++i) {
         const QListWidgetItem *item = m_ui->chklst->item(i);
-        if (item->checkState() != Qt::Checked)
-            continue;
-        ini.WriteString(section, item->text(), QString());
-        any = true;
+        if (item->checkState() == Qt::Checked)
+            shown.append({item->text(), QString()});
     }
-    if (!any) {
+    // One write for the whole choice: a failure part way must not leave a
+    // section with the first columns only. No choice erases the section.
+    if (!ini.WriteSection(GridLayoutKey(ViewName, OwnerName), shown)) {
+        ShowPlainMessage(this, ini.errorString(), u"Message"_s, QMessageBox::Warning);
+        return;
+    }
+    if (shown.isEmpty()) {
         ShowMessageBox(this, u"至少有一项打 \"√\"!"_s, 1);
         return;
     }

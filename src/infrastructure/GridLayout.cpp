@@ -102,12 +102,12 @@ void LoadColumnWidths(const QString &viewName, DataGrid *grid, const QString &fo
 void SaveColumnWidths(const QString &viewName, DataGrid *grid, const QString &formName)
 {
     IniFile ini(WidthIniFile());
-    const QString section = GridLayoutKey(viewName, formName);
-    if (!ini.EraseSection(section))
-        return;
+    QList<std::pair<QString, QString>> widths;
     for (int c = 0; c < grid->columnCount(); ++c)
-        if (!ini.WriteString(section, grid->column(c).fieldName, QString::number(grid->columnWidth(c))))
-            return;
+        widths.append({grid->column(c).fieldName, QString::number(grid->columnWidth(c))});
+    // One write: a failure part way must not leave the section with some columns only.
+    if (!ini.WriteSection(GridLayoutKey(viewName, formName), widths))
+        ShowPlainMessage(grid, ini.errorString(), u"Message"_s, QMessageBox::Warning);
 }
 
 void ShowColumnSetting(DataGrid *grid, const QString &viewName, const QString &formName)

@@ -29,7 +29,8 @@ void BuildGridColumns(DataGrid *grid);
 // Shows exactly the columns listed in the layout's Customer.ini section; no section: no change.
 void ApplyVisibleColumns(DataGrid *grid, const QString &viewName, const QString &formName);
 void LoadColumnWidths(const QString &viewName, DataGrid *grid, const QString &formName);
-// Rewrites the layout's Width.ini section with every column, hidden ones too.
+// Rewrites the layout's Width.ini section with every column, hidden ones too;
+// a failed write is shown to the user and leaves the file as it was.
 void SaveColumnWidths(const QString &viewName, DataGrid *grid, const QString &formName);
 // The column chooser, modal; the choice takes effect at once.
 void ShowColumnSetting(DataGrid *grid, const QString &viewName, const QString &formName);

@@ -1,20 +1,35 @@
 #include "IniFile.h"
 
+#include "SafeFile.h"
+
 #include <QFile>
-#include <QSaveFile>
+
+using namespace Qt::Literals::StringLiterals;
 
 IniFile::IniFile(const QString &fileName)
     : m_fileName(fileName)
 {
 }
 
-QList<IniFile::Section> IniFile::load() const
+// ok is false when the file is there but cannot be read: writing back what was
+// read would then drop every other key.
+QList<IniFile::Section> IniFile::load(bool *ok) const
 {
     QList<Section> sections;
+    if (ok)
+        *ok = true;
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = !file.exists();
         return sections;
+    }
     QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (ok)
+            *ok = false;
+        return sections;
+    }
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     const QString text = QString::fromUtf8(data);
@@ -62,7 +77,7 @@ QList<IniFile::Section> IniFile::load() const
     return sections;
 }
 
-bool IniFile::save(const QList<Section> &sections) const
+bool IniFile::save(const QList<Section> &sections)
 {
     QByteArray out;
     for (const Section &s : sections) {
@@ -70,11 +85,21 @@ bool IniFile::save(const QList<Section> &sections) const
         for (const Entry &e : s.entries)
             out += e.key.toUtf8() + '=' + e.value.toUtf8() + "\r\n";
     }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(out);
-    return file.commit();
+    return SafeFile::Write(m_fileName, out, &m_error);
+}
+
+bool IniFile::readFailed()
+{
+    QFile file(m_fileName);
+    file.open(QIODevice::ReadOnly);
+    m_error = SafeFile::WriteErrorText(m_fileName, u"the file cannot be read: "_s + file.errorString());
+    return false;
+}
+
+static QString oneLine(QString value)
+{
+    // Values are one line each; a line break would split the entry.
+    return value.replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
 static qsizetype findSection(const auto &sections, const QString &name)
@@ -143,15 +168,16 @@ bool IniFile::ValueExists(const QString &section, const QString &key) const
 
 bool IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    auto sections = load();
+    bool ok = false;
+    auto sections = load(&ok);
+    if (!ok)
+        return readFailed();
     qsizetype s = findSection(sections, section);
     if (s < 0) {
         sections.append(Section{section, {}});
         s = sections.size() - 1;
     }
-    // Values are one line each; a line break would split the entry.
-    QString clean = value;
-    clean.replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString clean = oneLine(value);
     auto &entries = sections[s].entries;
     const qsizetype k = findKey(entries, key);
     if (k < 0)
@@ -168,7 +194,10 @@ bool IniFile::WriteInteger(const QString &section, const QString &key, int value
 
 bool IniFile::EraseSection(const QString &section)
 {
-    auto sections = load();
+    bool ok = false;
+    auto sections = load(&ok);
+    if (!ok)
+        return readFailed();
     const qsizetype s = findSection(sections, section);
     if (s < 0)
         return true;
@@ -178,7 +207,10 @@ bool IniFile::EraseSection(const QString &section)
 
 bool IniFile::DeleteKey(const QString &section, const QString &key)
 {
-    auto sections = load();
+    bool ok = false;
+    auto sections = load(&ok);
+    if (!ok)
+        return readFailed();
     const qsizetype s = findSection(sections, section);
     if (s < 0)
         return true;
@@ -186,5 +218,29 @@ bool IniFile::DeleteKey(const QString &section, const QString &key)
     if (k < 0)
         return true;
     sections[s].entries.removeAt(k);
+    return save(sections);
+}
+
+bool IniFile::WriteSection(const QString &section, const QList<std::pair<QString, QString>> &entries)
+{
+    bool ok = false;
+    auto sections = load(&ok);
+    if (!ok)
+        return readFailed();
+    qsizetype s = findSection(sections, section);
+    if (entries.isEmpty()) {
+        if (s < 0)
+            return true;
+        sections.removeAt(s);
+        return save(sections);
+    }
+    // A rewritten section moves to the end, as erasing it and writing its keys would.
+    if (s >= 0)
+        sections.removeAt(s);
+    Section fresh{section, {}};
+    for (const auto &[key, value] : entries)
+        if (findKey(fresh.entries, key) < 0)
+            fresh.entries.append(Entry{key, oneLine(value)});
+    sections.append(fresh);
     return save(sections);
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QList>
 
+#include <utility>
+
 // An ini file with the semantics of the Windows profile functions: section and
 // key names compare without regard to case, keys keep their file order, values
 // are raw text (no quoting, no escapes), "key=" means an empty value. Every
@@ -24,11 +26,16 @@ public:
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
 
-    // Writes create the file (not its folder) and return false when it cannot be written.
+    // Writes create the file (not its folder) and return false when it cannot be
+    // written; the file is then left as it was and errorString() names it and says why.
     bool WriteString(const QString &section, const QString &key, const QString &value);
     bool WriteInteger(const QString &section, const QString &key, int value);
     bool EraseSection(const QString &section);
     bool DeleteKey(const QString &section, const QString &key);
+    // Replaces a section's keys with these, in one write; no keys erases the section.
+    bool WriteSection(const QString &section, const QList<std::pair<QString, QString>> &entries);
+
+    QString errorString() const { return m_error; }
 
 private:
     struct Entry {
@@ -39,8 +46,10 @@ private:
         QString name;
         QList<Entry> entries;
     };
-    QList<Section> load() const;
-    bool save(const QList<Section> &sections) const;
+    QList<Section> load(bool *ok = nullptr) const;
+    bool save(const QList<Section> &sections);
+    bool readFailed();
 
     QString m_fileName;
+    QString m_error;
 };

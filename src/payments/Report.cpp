@@ -8,8 +8,10 @@
 #include "DisplayFormat.h"
 #include "Messages.h"
 #include "ProgramDir.h"
+#include "SafeFile.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -17,6 +19,7 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -202,17 +205,25 @@ QString TFrmReportForm::TemplateFileName()
     return ProgramDir() + u"rep/RepBankBatch.html"_s;
 }
 
-bool TFrmReportForm::SavePdf(const QTextDocument &document, const QPageLayout &layout, const QString &fileName)
+bool TFrmReportForm::SavePdf(const QTextDocument &document, const QPageLayout &layout, const QString &fileName,
+                             QString *errorText)
 {
-    // A stale file of that name must not pass for a written one.
-    if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
+    // The PDF is made in memory and then written safely: a failed save keeps the
+    // old file of that name as it was.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(QPrinter(QPrinter::HighResolution).resolution());
+        pdf.setPageLayout(layout);
+        document.print(&pdf);
+    }
+    if (buffer.data().isEmpty()) {
+        if (errorText)
+            *errorText = SafeFile::WriteErrorText(fileName, u"the report could not be rendered"_s);
         return false;
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setPageLayout(layout);
-    pdf.setOutputFileName(fileName);
-    document.print(&pdf);
-    return QFileInfo(fileName).size() > 0;
+    }
+    return SafeFile::Write(fileName, buffer.data(), errorText);
 }
 
 void TFrmReportForm::Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
@@ -276,9 +287,10 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html)
         const QString fileName = choosePdfFile(&dialog);
         if (fileName.isEmpty())
             return;
-        if (!SavePdf(document, printer.pageLayout(), fileName))
-            ShowPlainMessage(&dialog, u"Cannot save the report to "_s + QDir::toNativeSeparators(fileName), u"error"_s,
-                             QMessageBox::Critical, QMessageBox::Ok);
+        QString error;
+        if (!SavePdf(document, printer.pageLayout(), fileName, &error))
+            ShowPlainMessage(&dialog, u"Cannot save the report to "_s + QDir::toNativeSeparators(fileName) + u"\n"_s + error,
+                             u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
     });
     if (QToolBar *bar = dialog.findChild<QToolBar *>()) {
         bar->addSeparator();

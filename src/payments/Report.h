@@ -53,8 +53,10 @@ public:
     // ReportTitle of ini/app.ini, "Due List" when the file or key is missing.
     static QString ReportTitle();
     static QString TemplateFileName();
-    // Writes the document as a PDF file laid out on the given page.
-    static bool SavePdf(const QTextDocument &document, const QPageLayout &layout, const QString &fileName);
+    // Writes the document as a PDF file laid out on the given page; on failure the
+    // old file is kept and errorText names the file and the reason.
+    static bool SavePdf(const QTextDocument &document, const QPageLayout &layout, const QString &fileName,
+                        QString *errorText = nullptr);
 
     explicit TFrmReportForm(QWidget *owner = nullptr);
     ~TFrmReportForm() override;

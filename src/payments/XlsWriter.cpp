@@ -1,11 +1,13 @@
 #include "XlsWriter.h"
 
+#include "SafeFile.h"
+
 #include "Money.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QtEndian>
 
 #include <algorithm>
@@ -822,18 +824,6 @@ bool XlsWriter::Write(const QString &fileName, const QString &sheetName, const Q
     if (size > 0x7FFFFFFF)
         return fail(u"Cannot export: the workbook would exceed the size an Excel file can hold."_s);
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(u"Cannot write the file %1: %2"_s.arg(fileName, file.errorString()));
-    CompoundFileWriter writer(file, pieces);
-    if (!writer.write()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(u"Cannot write the file %1: %2"_s.arg(fileName, reason));
-    }
-    if (!file.commit())
-        return fail(u"Cannot write the file %1: %2"_s.arg(fileName, file.errorString()));
-    if (errorText)
-        errorText->clear();
-    return true;
+    return SafeFile::Write(
+        fileName, [&pieces](QIODevice &out) { return CompoundFileWriter(out, pieces).write(); }, errorText);
 }

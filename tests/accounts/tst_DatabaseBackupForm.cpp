@@ -34,6 +34,7 @@ private Q_SLOTS:
     void okMakesItsOwnCopy();
     void failedCopyIsReported_data();
     void failedCopyIsReported();
+    void fullDiskLeavesNoHalfCopy();
     void windowsStayBound();
 
 private:
@@ -211,6 +212,29 @@ void TestDatabaseBackupForm::failedCopyIsReported()
         QCOMPARE(FileBytes(target), QByteArrayLiteral("precious"));
     else
         QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestDatabaseBackupForm::fullDiskLeavesNoHalfCopy()
+{
+    const QString small = m_target->filePath(u"small"_s);
+    QVERIFY(QDir().mkpath(small));
+    FullDisk disk(small);
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.skipReason()));
+    QVERIFY(disk.fill());
+    const QString target = small + u"/b.tqx"_s;
+    choose(target);
+    MessageRecorder messages;
+    TfrmDatabaseBackupForm form;
+    form.btn1Click();
+    disk.release();
+
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.lastText().contains(QDir::toNativeSeparators(target)), qPrintable(messages.lastText()));
+    if (disk.mounted())
+        QVERIFY2(messages.lastText().contains(qt_error_string(ENOSPC)), qPrintable(messages.lastText()));
+    QCOMPARE(form.CopiedTo(), QString());
+    QCOMPARE(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestDatabaseBackupForm::windowsStayBound()

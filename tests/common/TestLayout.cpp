@@ -65,3 +65,89 @@ bool OpenTestBook(const QString &fileName, const QString &accountName)
     CurrentAccountPath = ProgramDir() + u"db/"_s + fileName;
     return true;
 }
+
+#include <QProcess>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+static bool runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+FullDisk::FullDisk(const QString &dir)
+    : m_dir(dir)
+{
+#ifdef Q_OS_LINUX
+    if (::geteuid() == 0 && runTool(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s, dir})) {
+        m_mounted = true;
+        return;
+    }
+    // Without a mount, a file size limit makes every write to a file fail.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        m_skipReason = u"cannot mount a small file system here, nor limit the file size"_s;
+#else
+    m_skipReason = u"a full disk is simulated on Linux only"_s;
+#endif
+}
+
+FullDisk::~FullDisk()
+{
+    release();
+    if (m_mounted && !runTool(u"umount"_s, {m_dir}))
+        runTool(u"umount"_s, {u"-l"_s, m_dir});
+}
+
+bool FullDisk::fill()
+{
+    if (!isValid())
+        return false;
+#ifdef Q_OS_LINUX
+    if (!m_mounted) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        m_oldLimit = limit.rlim_cur;
+        limit.rlim_cur = 0;
+        m_limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        return m_limited;
+    }
+#endif
+    QFile zeros(m_dir + u"/zeros"_s);
+    if (!zeros.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, '\0');
+    while (zeros.write(block) == block.size()) {
+    }
+    while (zeros.write("\0", 1) == 1) {
+    }
+    zeros.close();
+    // Any byte more must fail now.
+    QFile probe(m_dir + u"/probe"_s);
+    const bool full = probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && probe.write("x", 1) != 1;
+    probe.close();
+    probe.remove();
+    return full;
+}
+
+void FullDisk::release()
+{
+#ifdef Q_OS_LINUX
+    if (m_limited) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = m_oldLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        m_limited = false;
+    }
+#endif
+    if (m_mounted)
+        QFile::remove(m_dir + u"/zeros"_s);
+}

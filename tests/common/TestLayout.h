@@ -23,3 +23,33 @@ private:
 // Opens a session on a book of the temporary layout and fills the current-account
 // record as opening from the registry would. Returns false when the book cannot be connected.
 bool OpenTestBook(const QString &fileName = u"Sample.tqx"_s, const QString &accountName = u"Sample"_s);
+
+// A folder on a small file system that a test fills up, so the next write fails
+// as on a full disk. As root it is a 64 KiB tmpfs mounted over the folder
+// (unmounted again by the destructor); otherwise, on Linux, fill() sets a file
+// size limit of 0 for the process (lifted by release() and the destructor), so
+// every write to a file fails. skipReason() says why neither is possible.
+class FullDisk
+{
+public:
+    // Mounts over dir, which must exist and should be empty.
+    explicit FullDisk(const QString &dir);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    bool isValid() const { return m_skipReason.isEmpty(); }
+    QString skipReason() const { return m_skipReason; }
+    bool mounted() const { return m_mounted; }
+    // Takes the remaining room, so that the next write fails.
+    bool fill();
+    // Gives the room back.
+    void release();
+
+private:
+    QString m_dir;
+    QString m_skipReason;
+    bool m_mounted = false;
+    bool m_limited = false;
+    quint64 m_oldLimit = 0;
+};

@@ -52,7 +52,11 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path() + u"ini"_s).removeRecursively());
         QString error;
         QVERIFY(!UpdateIpSetting.set(u"host"_s, &error));
-        QCOMPARE(error, u"Cannot save the setting to "_s + QDir::toNativeSeparators(dir.path() + u"ini/app.ini"_s));
+        // The file, then the reason on a line of its own.
+        const QStringList lines = error.split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), u"Cannot save the setting to "_s + QDir::toNativeSeparators(dir.path() + u"ini/app.ini"_s));
+        QVERIFY2(lines.at(1).endsWith(qt_error_string(ENOENT)), qPrintable(error));
         QVERIFY(!QFile::exists(AppIniFileName()));
     }
 };

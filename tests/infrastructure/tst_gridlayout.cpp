@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void chooserCloseWritesNothing();
     void chooserOnMissingView();
     void showColumnSettingAppliesAtOnce();
+    void layoutWriteOnAFullDisk_data();
+    void layoutWriteOnAFullDisk();
 
 private:
     std::unique_ptr<TempProgramDir> m_dir;
@@ -508,6 +511,53 @@ void TestGridLayout::showColumnSettingAppliesAtOnce()
     ShowColumnSetting(&grid, View, Form);
     QVERIFY(seen);
     QCOMPARE(visibleFields(grid), (QStringList{u"ContactID"_s, u"Display"_s}));
+}
+
+void TestGridLayout::layoutWriteOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("chooser");
+    QTest::newRow("widths") << false;
+    QTest::newRow("column chooser") << true;
+}
+
+// A failed write says so, naming the file, and leaves the file as it was: no
+// section cut down to its first columns.
+void TestGridLayout::layoutWriteOnAFullDisk()
+{
+    QFETCH(bool, chooser);
+    FullDisk disk(m_dir->path() + u"ini"_s);
+    if (!disk.isValid())
+        QSKIP(qPrintable(disk.skipReason()));
+    const QString file = chooser ? CustomerIniFile() : WidthIniFile();
+    const QString old = chooser ? u"[xt_vd_ContactfrmOther]\r\nfirst=\r\n[xt_vd_ContactfrmContactListForm]\r\nfirst=\r\nLast=\r\n"_s
+                                : u"[xt_vd_ContactfrmContactListForm]\r\nfirst=150\r\nLast=90\r\n[xt_vd_ContactfrmOther]\r\nMiddle=222\r\n"_s;
+    writeFile(file, old);
+    QVERIFY(disk.fill());
+
+    MessageRecorder messages;
+    if (chooser) {
+        TfrmColumnSettingForm form;
+        form.ViewName = View;
+        form.OwnerName = Form;
+        QSignalSpy finished(&form, &QDialog::finished);
+        form.FormShow();
+        form.RzBitBtn5Click();
+        form.RzBitBtn3Click();
+        QCOMPARE(finished.count(), 0);
+    } else {
+        DataGrid grid;
+        grid.setDataSet(m_query.get());
+        OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+        grid.setColumnWidth(grid.columnByField(u"first"_s), 123);
+        SaveColumnWidths(View, &grid, Form);
+    }
+    disk.release();
+
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.lastText().contains(QFileInfo(file).fileName()), qPrintable(messages.lastText()));
+    if (disk.mounted())
+        QVERIFY2(messages.lastText().contains(qt_error_string(ENOSPC)), qPrintable(messages.lastText()));
+    QCOMPARE(readFile(file), old.toUtf8());
 }
 
 QTEST_MAIN(TestGridLayout)

@@ -100,6 +100,23 @@ private Q_SLOTS:
         QCOMPARE(ini.ReadString(u"s"_s, u"k"_s, QString()), u"new value"_s);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({u"atomic.ini"_s}));
     }
+
+    void unreadableFileIsNotWrittenOver()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"app.ini"_s);
+        const QByteArray old = "[A]\r\nx=1\r\n[B]\r\ny=2\r\n";
+        writeRaw(path, old);
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        if (QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("the file stays readable (running as root)");
+        IniFile ini(path);
+        // Read as empty, the write would keep only this key.
+        QVERIFY(!ini.WriteString(u"A"_s, u"x"_s, u"3"_s));
+        QVERIFY2(ini.errorString().contains(path), qPrintable(ini.errorString()));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(readRaw(path), old);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1012,6 +1012,42 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(missing + u".xls"_s));
     }
 
+    void exportOverAFileOnAFullDiskKeepsIt()
+    {
+        useMarchItems();
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        QTemporaryDir base;
+        const QString small = base.filePath(u"small"_s);
+        QVERIFY(QDir().mkpath(small));
+        FullDisk disk(small);
+        if (!disk.isValid())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QString target = small + u"/old.xls"_s;
+        const QByteArray old(3000, 'o');
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), old.size());
+        }
+        QVERIFY(disk.fill());
+        MessageRecorder messages;
+
+        window.SetSaveFileChooser([&](QWidget *, const QString &) { return target; });
+        window.btnExportClick();
+        disk.release();
+
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.messages().first().icon, QMessageBox::Warning);
+        QVERIFY2(messages.lastText().contains(QDir::toNativeSeparators(target)), qPrintable(messages.lastText()));
+        if (disk.mounted())
+            QVERIFY2(messages.lastText().contains(qt_error_string(ENOSPC)), qPrintable(messages.lastText()));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+    }
+
     void printHandsTheDisplayedValues()
     {
         useMarchItems();

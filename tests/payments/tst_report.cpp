@@ -384,6 +384,56 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
     }
 
+    void titleSaveOnAFullDiskKeepsTheFileAndSaysWhy()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        FullDisk disk(ProgramDir() + u"ini"_s);
+        if (!disk.isValid())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QByteArray old = "[AppName]\r\nReportTitle=Household\r\nUpdateIP=10.0.0.1:8080\r\n";
+        writeFile(appIni(), old);
+        QVERIFY(disk.fill());
+        MessageRecorder messages;
+
+        TfrmSetCaptionForm dialog;
+        dialog.show();
+        dialog.findChild<QLineEdit *>(u"edtCaption"_s)->setText(QString(3000, u'T'));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"btnSave"_s), Qt::LeftButton);
+        disk.release();
+
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(!messages.texts().contains(u"Operation is successful"_s));
+        QVERIFY2(messages.lastText().contains(u"app.ini"_s), qPrintable(messages.lastText()));
+        if (disk.mounted())
+            QVERIFY2(messages.lastText().contains(qt_error_string(ENOSPC)), qPrintable(messages.lastText()));
+        QCOMPARE(readFile(appIni()), old);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void pdfSaveOnAFullDiskKeepsTheOldFile()
+    {
+        QTemporaryDir base;
+        const QString small = base.filePath(u"small"_s);
+        QVERIFY(QDir().mkpath(small));
+        FullDisk disk(small);
+        if (!disk.isValid())
+            QSKIP(qPrintable(disk.skipReason()));
+        const QString fileName = small + u"/due.pdf"_s;
+        writeFile(fileName, "%PDF- the old report");
+        QVERIFY(disk.fill());
+        QTextDocument document;
+        document.setHtml(u"<h1>Due List</h1><p>房租</p>"_s);
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+
+        QString error;
+        const bool saved = TFrmReportForm::SavePdf(document, a4, fileName, &error);
+        disk.release();
+        QVERIFY(!saved);
+        QCOMPARE(readFile(fileName), QByteArray("%PDF- the old report"));
+        QVERIFY2(error.contains(fileName), qPrintable(error));
+    }
+
     void previewSavesAsPdf()
     {
         TempProgramDir dir;
