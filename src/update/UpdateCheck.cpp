@@ -1,5 +1,7 @@
 #include "UpdateCheck.h"
 
+#include "SafeFile.h"
+
 #include "AppSettings.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
@@ -10,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
@@ -240,9 +241,9 @@ bool UpdateCheck::run()
         return false;
 
     // A description that cannot be kept must not leave an older copy to be read instead.
-    QSaveFile file(UpdateInfoFileName());
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-        return fail(u"Cannot save %1: %2"_s.arg(QDir::toNativeSeparators(UpdateInfoFileName()), file.errorString()));
+    QString error;
+    if (!SafeFile::Write(UpdateInfoFileName(), body, &error))
+        return fail(error);
 
     m_serverVersion = IniFile(UpdateInfoFileName()).ReadString(u"Tellmont"_s, u"Version"_s, QString());
     if (!ParseVersionText(m_serverVersion))
