@@ -1,10 +1,9 @@
 #include "UpdateCheck.h"
 
-#include "SafeFile.h"
-
 #include "AppSettings.h"
 #include "IniFile.h"
 #include "ProgramDir.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
