@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Query.h"
 #include "SqlText.h"
+#include "TextLimit.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -279,11 +280,7 @@ QString NewGuidText()
 DueRow DueRowTemplate(const PaymentItem &item)
 {
     DueRow t;
-    qsizetype length = std::min(item.Description.size(), DescriptionLength);
-    // Never split a surrogate pair at the cut.
-    if (length < item.Description.size() && length > 0 && item.Description.at(length - 1).isHighSurrogate())
-        --length;
-    t.Description = item.Description.left(length);
+    t.Description = LeftCharacters(item.Description, DescriptionLength);
     if (item.Type == u"1")
         t.Charge = item.Amount;
     else if (item.Type == u"0")

@@ -1,6 +1,7 @@
 #include "GroupEditForm.h"
 #include "ui_GroupEditForm.h"
 
+#include "FieldLimit.h"
 #include "Messages.h"
 #include "Public.h"
 #include "Query.h"
@@ -31,6 +32,7 @@ TfrmGroupEditForm::TfrmGroupEditForm(QWidget *parent)
     setBand(m_ui->pelMain, QColor(0xEF, 0xF7, 0xFF));
     setBand(m_ui->pelBottom, QColor(0xA5, 0xBD, 0xEF));
     BindButtons(m_ui->Button1, m_ui->Button2);
+    LimitFieldLength(m_ui->edtGroupName, GroupNameLength);
 }
 
 TfrmGroupEditForm::~TfrmGroupEditForm() = default;

@@ -17,6 +17,9 @@ class TfrmGroupEditForm : public TEditForm
 {
     Q_OBJECT
 public:
+    // Characters of a group name, as the book's column holds them.
+    static constexpr int GroupNameLength = 50;
+
     explicit TfrmGroupEditForm(QWidget *parent = nullptr);
     ~TfrmGroupEditForm() override;
 

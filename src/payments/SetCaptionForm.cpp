@@ -2,6 +2,7 @@
 #include "ui_SetCaptionForm.h"
 
 #include "AppSettings.h"
+#include "FieldLimit.h"
 #include "Messages.h"
 
 #include <QPushButton>
@@ -13,6 +14,8 @@ TfrmSetCaptionForm::TfrmSetCaptionForm(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmSetCaptionForm>())
 {
     m_ui->setupUi(this);
+    // A title is one line of the report; a pasted page of text would be cut silently.
+    LimitFieldLength(m_ui->edtCaption, TitleLength);
     setFixedSize(size());
     connect(m_ui->btnSave, &QPushButton::clicked, this, &TfrmSetCaptionForm::btnSaveClick);
     connect(m_ui->btnClose, &QPushButton::clicked, this, &TfrmSetCaptionForm::btnCloseClick);

@@ -13,6 +13,9 @@ class TfrmSetCaptionForm : public QDialog
 {
     Q_OBJECT
 public:
+    // Characters of a report title.
+    static constexpr int TitleLength = 255;
+
     explicit TfrmSetCaptionForm(QWidget *parent = nullptr);
     ~TfrmSetCaptionForm() override;
 

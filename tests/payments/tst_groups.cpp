@@ -499,6 +499,31 @@ private Q_SLOTS:
             QCOMPARE(editor.edtGroupName()->text(), u"Boat"_s);
         QCOMPARE(namesInBook(), before);
     }
+
+    void groupNameIsHeldToItsLengthInCharacters()
+    {
+        const QString emoji = u"\U0001F600"_s;
+        TfrmGroupEditForm editor;
+        editor.Mode = 1;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QLineEdit *name = editor.edtGroupName();
+
+        // The 50th character may be one outside the basic plane: it stays whole.
+        name->setText(QString(49, u'a') + emoji);
+        QCOMPARE(name->text(), QString(49, u'a') + emoji);
+        QVERIFY(name->toolTip().isEmpty());
+
+        // Longer text is cut at the 50th character, and the field says so.
+        name->setText(QString(49, u'b') + emoji + u"tail"_s);
+        QCOMPARE(name->text(), QString(49, u'b') + emoji);
+        QVERIFY(name->toolTip().contains(u"50 characters"_s));
+
+        MessageRecorder messages;
+        editor.Action1Execute();
+        QCOMPARE(namesInBook().last(), QString(49, u'b') + emoji);
+        QCOMPARE(namesInBook().last().toUtf8().size(), 49 + 4);
+    }
 };
 
 QTEST_MAIN(TestGroups)

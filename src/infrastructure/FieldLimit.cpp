@@ -1,0 +1,25 @@
+#include "FieldLimit.h"
+
+#include "TextLimit.h"
+
+#include <QLineEdit>
+#include <QToolTip>
+
+using namespace Qt::Literals::StringLiterals;
+
+void LimitFieldLength(QLineEdit *field, int characters)
+{
+    // The field's own limit counts UTF-16 units and could split a character.
+    field->setMaxLength(32767);
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, characters](const QString &text) {
+        if (CharacterCount(text) <= characters)
+            return;
+        const int cursor = field->cursorPosition();
+        const QString kept = LeftCharacters(text, characters);
+        field->setText(kept);
+        field->setCursorPosition(qMin(cursor, int(kept.size())));
+        const QString notice = u"The text is longer than %1 characters; it was cut there."_s.arg(characters);
+        field->setToolTip(notice);
+        QToolTip::showText(field->mapToGlobal(field->rect().bottomLeft()), notice, field);
+    });
+}
