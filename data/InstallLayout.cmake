@@ -1,5 +1,5 @@
 # Copies the built layout into the program directory; databases only when missing.
-file(MAKE_DIRECTORY ${BIN}/db ${BIN}/ini)
+file(MAKE_DIRECTORY ${BIN}/db ${BIN}/ini ${BIN}/backup)
 foreach(name Account Blank Sample)
     if(NOT EXISTS ${BIN}/db/${name}.tqx)
         file(COPY ${LAYOUT}/db/${name}.tqx DESTINATION ${BIN}/db)

@@ -1,13 +1,14 @@
 #include "Tdm.h"
 
+#include "AutoBackup.h"
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "DbError.h"
 #include "Query.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <QDebug>
+#include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,7 +104,11 @@ bool OpenSession(const QString &fileName)
 {
     CloseSession();
     dm = new Tdm(QCoreApplication::instance(), fileName);
-    return dm->Connect(fileName);
+    if (!dm->Connect(fileName))
+        return false;
+    // A failed copy never stops the user; the main window reports it once.
+    AutoBackup::RunForOpenedBook(dm->adc->databasePath());
+    return true;
 }
 
 void CloseSession()

@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AutoBackup.h"
 #include "ChildWindows.h"
 #include "CurrentAccount.h"
 #include "ExternalTools.h"
@@ -203,6 +204,13 @@ void TfrmMainForm::disableMissingTools()
     }
 }
 
+void TfrmMainForm::ShowBackupFailure()
+{
+    const QString failure = AutoBackup::LastFailure();
+    if (!failure.isEmpty())
+        m_ui->StatusBar1->showMessage(u"Automatic backup failed: "_s + failure, 20000);
+}
+
 void TfrmMainForm::buildStatusBar()
 {
     QStatusBar *bar = m_ui->StatusBar1;
@@ -257,6 +265,7 @@ void TfrmMainForm::FormShow()
     if (MainFormShown)
         return;
     m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName);
+    ShowBackupFailure();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();
         setGeometry(work);
@@ -356,6 +365,7 @@ void TfrmMainForm::OpenAnotherAccount()
         for (QMdiSubWindow *sw : frames)
             delete sw;
         m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName);
+        ShowBackupFailure();
     }
     delete dialog;
 }

@@ -32,6 +32,8 @@ public:
     bool FindChildWindow(const QString &moduleCode);
     void OpenChildWindow(const QString &moduleCode);
     void OpenAnotherAccount();
+    // The failure of the last automatic backup, for a while in the status bar.
+    void ShowBackupFailure();
 
     QMdiArea *imgClient() const { return m_imgClient; }
     NavigationBar *RzGroupBar1() const { return m_groupBar; }

@@ -38,6 +38,7 @@ TempProgramDir::TempProgramDir()
     for (const char *sub : {"db", "rep", "help"})
         m_valid = m_valid && copyTree(layout + u'/' + QLatin1String(sub), m_dir.path() + u'/' + QLatin1String(sub));
     QDir().mkpath(m_dir.path() + u"/ini"_s);
+    QDir().mkpath(m_dir.path() + u"/backup"_s);
     if (QFile::exists(layout + u"/Picvault.rcc"_s))
         QFile::copy(layout + u"/Picvault.rcc"_s, m_dir.path() + u"/Picvault.rcc"_s);
     SetProgramDir(m_dir.path());
