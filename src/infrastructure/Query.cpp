@@ -729,6 +729,9 @@ void Query::Post()
             q.addBindValue(toStorage(m_fields.at(keyColumn).type, m_rows.at(m_order.at(m_current)).at(keyColumn)));
             if (!q.exec())
                 throw DbError(errorText(q.lastError()));
+            // Another program may have deleted the row since it was read.
+            if (q.numRowsAffected() == 0)
+                throw DbError(u"The record was changed or deleted by another user."_s);
         }
         m_rows[m_order.at(m_current)] = m_pending;
         m_state = State::Browse;

@@ -367,6 +367,29 @@ private Q_SLOTS:
         QCOMPARE(check.value(0, 0).toString(), u"second"_s);
         QCOMPARE(check.value(0, 1).toString(), u"x"_s);
     }
+
+    void postOfARowDeletedMeanwhileFails()
+    {
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
+        Query q(dm->adc);
+        dm->RunSql(&q, u"select * from xt_tc_group where groupID=2"_s, 1);
+        q.Edit();
+        q.setValue(u"GroupName"_s, u"Wages"_s);
+        // Another connection, as another program would, deletes the row.
+        Connection other;
+        other.setConnectionString(dm->adc->connectionString());
+        other.Open();
+        other.Execute(u"delete from xt_tc_group where groupID=2"_s);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.Post());
+        try {
+            q.Post();
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), u"The record was changed or deleted by another user."_s);
+        }
+        QCOMPARE(q.state(), Query::State::Edit);
+        QCOMPARE(q.text(u"GroupName"_s), u"Wages"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSession)
