@@ -14,6 +14,7 @@
 #include "Tdm.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
@@ -222,6 +223,7 @@ void TfrmOpenOrNewAccountForm::Button3Click()
         return;
 
     QString message;
+    bool adopted = false;
     switch (CreateBookFile(name, &message)) {
     case BookFileResult::Done:
         break;
@@ -229,8 +231,12 @@ void TfrmOpenOrNewAccountForm::Button3Click()
         ShowMessageBox(this, message, 1);
         return;
     default:
-        // The name is taken (in any letter case): nothing changes.
-        return;
+        // A registered name (in any letter case) changes nothing. A file that no
+        // row lists (left by a creation that was cut off) may become the book.
+        if (IsRegisteredName(name) || !offerUnlistedBook(name))
+            return;
+        adopted = true;
+        break;
     }
     const QString password = setPassword->ChosenPassword;
     setPassword.reset();
@@ -240,8 +246,9 @@ void TfrmOpenOrNewAccountForm::Button3Click()
         m_aqCmd->setSql(InsertAccountSql(name, created, BookSuffix(), HashPassword(password)));
         m_aqCmd->ExecSql();
     } catch (const DbError &e) {
-        // No book file without its registry row.
-        QFile::remove(DbFolder() + name + BookSuffix());
+        // No book file without its registry row; a file that was there before stays.
+        if (!adopted)
+            QFile::remove(DbFolder() + name + BookSuffix());
         ShowMessageBox(this, u"The account was not created.\r\r"_s + e.text(), 1);
         return;
     }
@@ -249,6 +256,34 @@ void TfrmOpenOrNewAccountForm::Button3Click()
     if (m_aqData->Active() && !m_aqData->IsEmpty())
         selectRow(m_aqData->RecordCount() - 1);
     ShowMessageBox(this, u"Account Create Successfull!"_s, 1);
+}
+
+bool TfrmOpenOrNewAccountForm::IsRegisteredName(const QString &name) const
+{
+    const int column = m_aqData->fieldIndex(u"AccountName"_s);
+    for (int row = 0; m_aqData->Active() && row < m_aqData->RecordCount(); ++row)
+        if (m_aqData->value(row, column).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool TfrmOpenOrNewAccountForm::offerUnlistedBook(const QString &name)
+{
+    const QString file = QDir::toNativeSeparators(FindDbFile(name + BookSuffix()));
+    if (name.compare(u"Account"_s, Qt::CaseInsensitive) == 0 || name.compare(u"Blank"_s, Qt::CaseInsensitive) == 0) {
+        ShowMessageBox(this, u"The name \"%1\" cannot be used: %2 is a file of the program itself."_s.arg(name, file), 1);
+        return false;
+    }
+    if (ShowMessageBox(this,
+                       u"The file %1 exists but is not in the list of account books (a creation may have been cut "
+                       "off).\r\rUse this file as the account \"%2\"?"_s.arg(file, name),
+                       2))
+        return true;
+    ShowMessageBox(this,
+                   u"The name \"%1\" cannot be used while the file %2 exists. Choose another name, or move that "
+                   "file out of the folder."_s.arg(name, file),
+                   1);
+    return false;
 }
 
 void TfrmOpenOrNewAccountForm::Button1Click()

@@ -45,6 +45,11 @@ private:
     void ListAccounts();
     void fillGrid();
     void selectRow(int row);
+    // Whether the registry lists a book of this name, in any letter case.
+    bool IsRegisteredName(const QString &name) const;
+    // Asks whether a book file that no registry row lists becomes the new book;
+    // a name the program's own files use is refused with a message.
+    bool offerUnlistedBook(const QString &name);
 
     std::unique_ptr<Ui::frmOpenOrNewAccountForm> m_ui;
     Connection *m_adc;

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void createMismatchKeepsDialogOpen();
     void createExistingNameInAnyCase_data();
     void createExistingNameInAnyCase();
+    void createOverUnlistedFile_data();
+    void createOverUnlistedFile();
     void createCopyFails();
     void createInsertFailsRemovesCopy();
     void deleteBook_data();
@@ -390,7 +392,6 @@ void TestOpenOrNewAccountForm::createExistingNameInAnyCase_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("same") << u"Sample"_s;
     QTest::newRow("other case") << u"sAMPLE"_s;
-    QTest::newRow("the template") << u"BLANK"_s;
 }
 
 void TestOpenOrNewAccountForm::createExistingNameInAnyCase()
@@ -406,6 +407,49 @@ void TestOpenOrNewAccountForm::createExistingNameInAnyCase()
     QCOMPARE(messages.count(), 0);
     QCOMPARE(db.entryList(QDir::Files), files);
     QCOMPARE(RegistryNames(), QStringList{u"Sample"_s});
+}
+
+void TestOpenOrNewAccountForm::createOverUnlistedFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QString>("lastMessage");
+    QTest::newRow("left by a cut-off creation, taken") << u"Orphan"_s << int(QMessageBox::Yes) << true
+                                                       << u"Account Create Successfull!"_s;
+    QTest::newRow("left by a cut-off creation, refused") << u"Orphan"_s << int(QMessageBox::No) << false
+                                                         << u"cannot be used while the file"_s;
+    QTest::newRow("the template") << u"BLANK"_s << int(QMessageBox::Ok) << false
+                                  << u"is a file of the program itself"_s;
+}
+
+void TestOpenOrNewAccountForm::createOverUnlistedFile()
+{
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    QFETCH(bool, registered);
+    QFETCH(QString, lastMessage);
+    const QString orphan = m_dir->path() + u"db/Orphan.tqx"_s;
+    QVERIFY(QFile::copy(m_dir->path() + u"db/Sample.tqx"_s, orphan));
+    const QStringList files = QDir(m_dir->path() + u"db"_s).entryList(QDir::Files);
+    QFile before(orphan);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray content = before.readAll();
+
+    MessageRecorder messages;
+    messages.answer(QMessageBox::StandardButton(answer));
+    auto form = showGate();
+    Child<QLineEdit>(form.get(), "edtNew")->setText(name);
+    setPasswordAnswer(u"x"_s, u"x"_s);
+    form->Button3Click();
+
+    QVERIFY2(messages.lastText().contains(lastMessage), qPrintable(messages.lastText()));
+    QCOMPARE(RegistryNames().contains(name), registered);
+    QCOMPARE(RegistryNames().size(), registered ? 2 : 1);
+    QCOMPARE(QDir(m_dir->path() + u"db"_s).entryList(QDir::Files), files);
+    QFile after(orphan);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), content);
 }
 
 void TestOpenOrNewAccountForm::createCopyFails()
