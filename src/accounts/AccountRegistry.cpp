@@ -1,5 +1,6 @@
 #include "AccountRegistry.h"
 
+#include "BookLock.h"
 #include "SafeFile.h"
 
 #include "Connection.h"
@@ -154,6 +155,14 @@ BookFileResult DeleteBookFile(const QString &name, QString *message)
     // Windows refuses to delete an open file; keep that rule everywhere.
     if (BookFileInUse(path))
         return BookFileResult::InUse;
+    // Nor is a book deleted under another program that has it open.
+    QString holder;
+    if (BookLock::HeldByOther(path, &holder)) {
+        if (message)
+            *message = u"The account book \"%1\" is open in another Tellmont on %2; it cannot be deleted now."_s
+                           .arg(name, holder);
+        return BookFileResult::Failed;
+    }
     QFile file(path);
     if (!file.remove()) {
         if (message)

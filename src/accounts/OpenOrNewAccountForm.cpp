@@ -187,8 +187,11 @@ void TfrmOpenOrNewAccountForm::btnOkClick()
     }
 
     if (!OpenSession(fileName)) {
-        // The application is ending; the record stays as it was.
         CurrentAccountPassword = previousPassword;
+        // A book another program holds, not opened: the gate stays for another choice.
+        if (OpenCancelled())
+            return;
+        // The application is ending; the record stays as it was.
         reject();
         return;
     }

@@ -67,6 +67,8 @@ void Connection::Open()
     if (path.isEmpty())
         throw DbError(u"No database file is named in the connection string."_s);
     const QFileInfo info(path);
+    if (info.isDir())
+        throw DbError(u"'%1' is a folder, not a database file."_s.arg(path));
     if (!info.exists() || !info.isFile())
         throw DbError(u"Could not find file '%1'."_s.arg(path));
 
@@ -76,7 +78,7 @@ void Connection::Open()
         throw DbError(u"The SQLite driver is not available."_s);
     // mode=rw: open an existing file only, never create a new database.
     db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
-                       + u"?mode=rw"_s);
+                       + (m_readOnly ? u"?mode=ro"_s : u"?mode=rw"_s));
     db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
     if (!db.open())
         throw DbError(u"Cannot open '%1': %2"_s.arg(path, errorText(db.lastError())));
@@ -102,10 +104,22 @@ void Connection::Close()
     }
 }
 
+QString Connection::ReadOnlyText()
+{
+    return u"The account book is open read-only, because another Tellmont has it open. Nothing was saved."_s;
+}
+
+void Connection::RequireWritable() const
+{
+    if (m_readOnly)
+        throw DbError(ReadOnlyText());
+}
+
 int Connection::Execute(const QString &sql)
 {
     if (!Connected())
         throw DbError(u"Operation is not allowed when the object is closed."_s);
+    RequireWritable();
     QSqlQuery q(database());
     if (!q.exec(sql))
         throw DbError(errorText(q.lastError()));

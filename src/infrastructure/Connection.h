@@ -23,6 +23,14 @@ public:
     // Runs a statement that returns no rows; gives the number of rows changed.
     int Execute(const QString &sql);
 
+    // A read-only connection opens the file for reading only and refuses every
+    // write with ReadOnlyText before the database sees it.
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool readOnly() const { return m_readOnly; }
+    static QString ReadOnlyText();
+    // Throws DbError with ReadOnlyText on a read-only connection.
+    void RequireWritable() const;
+
     QSqlDatabase database() const;
     QString connectionName() const { return m_name; }
     QString databasePath() const;
@@ -34,6 +42,7 @@ Q_SIGNALS:
 private:
     QString m_name;
     QString m_connectionString;
+    bool m_readOnly = false;
 };
 
 // Runs several statements as one unit: rolled back unless committed.

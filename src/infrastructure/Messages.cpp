@@ -43,9 +43,21 @@ void showSessionError(const QString &text)
     ShowMessageBox(nullptr, text, 1);
 }
 
-// Every program with windows links this file, so the session's failures reach
-// the user through the same box as everything else.
-[[maybe_unused]] const bool sessionSinkInstalled = (SetSessionErrorSink(&showSessionError), true);
+LockedBookAnswer askLockedBook(const QString &bookName, const QString &holder)
+{
+    const QString text = u"The account book \"%1\" is open in another Tellmont on %2.\r\r"
+                         "Open it read-only? You can look at everything but save nothing."_s.arg(bookName, holder);
+    return ShowPlainMessage(nullptr, text, u"Message"_s, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No)
+            == QMessageBox::Yes
+        ? LockedBookAnswer::ReadOnly
+        : LockedBookAnswer::Cancel;
+}
+
+// Every program with windows links this file, so the session's failures and
+// questions reach the user through the same box as everything else.
+[[maybe_unused]] const bool sessionSinkInstalled =
+    (SetSessionErrorSink(&showSessionError), SetLockedBookPrompt(&askLockedBook), true);
 }
 
 void SetMessageHook(MessageHook h)

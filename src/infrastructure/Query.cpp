@@ -672,6 +672,7 @@ void Query::Post()
         }
         return;
     }
+    openConnection()->RequireWritable();
     const QSqlDatabase db = openConnection()->database();
     const QString table = updateTable();
     if (table.isEmpty())

@@ -1,6 +1,7 @@
 #include "Tdm.h"
 
 #include "AutoBackup.h"
+#include "BookLock.h"
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "DbError.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,6 +20,8 @@ QString CurrentConnectionString;
 namespace {
 bool g_terminationRequested = false;
 SessionErrorSink g_errorSink = nullptr;
+LockedBookPrompt g_lockedPrompt = nullptr;
+bool g_openCancelled = false;
 
 // An empty file is a valid empty database to SQLite; without the tables of a
 // book every window would fail later with "no such table".
@@ -37,6 +41,11 @@ void RequireBookTables(Connection *connection)
         }
     }
 }
+}
+
+void SetLockedBookPrompt(LockedBookPrompt prompt)
+{
+    g_lockedPrompt = prompt;
 }
 
 void SetSessionErrorSink(SessionErrorSink sink)
@@ -63,8 +72,15 @@ Tdm::Tdm(QObject *owner, const QString &)
     aqtmp = make("aqtmp");
 }
 
+void Tdm::setLock(std::unique_ptr<BookLock> lock)
+{
+    m_lock = std::move(lock);
+}
+
 Tdm::~Tdm()
 {
+    // The lock goes after the connection, never before.
+    adc->Close();
     if (dm == this)
         dm = nullptr;
 }
@@ -103,12 +119,43 @@ void Tdm::RunSql(Query *query, const QString &sql, int mode)
 bool OpenSession(const QString &fileName)
 {
     CloseSession();
+    g_openCancelled = false;
+    const QString path = ParseConnectionString(BuildConnectionString(fileName)).dataSource;
+    auto lock = std::make_unique<BookLock>(path);
+    bool readOnly = false;
+    // A missing file is left to the connection, which reports it.
+    if (QFileInfo(path).isFile() && !lock->tryLock()) {
+        if (lock->heldByOther()) {
+            const LockedBookAnswer answer = g_lockedPrompt
+                ? g_lockedPrompt(QFileInfo(path).completeBaseName(), lock->holder())
+                : LockedBookAnswer::Cancel;
+            if (answer != LockedBookAnswer::ReadOnly) {
+                g_openCancelled = true;
+                return false;
+            }
+            readOnly = true;
+        }
+        // A folder where no lock can be made (read-only) is opened without one.
+        lock.reset();
+    }
     dm = new Tdm(QCoreApplication::instance(), fileName);
+    dm->adc->setReadOnly(readOnly);
+    dm->setLock(std::move(lock));
     if (!dm->Connect(fileName))
         return false;
     // A failed copy never stops the user; the main window reports it once.
     AutoBackup::RunForOpenedBook(dm->adc->databasePath());
     return true;
+}
+
+bool OpenCancelled()
+{
+    return g_openCancelled;
+}
+
+bool SessionReadOnly()
+{
+    return dm && dm->adc->readOnly();
 }
 
 void CloseSession()

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class BookLock;
 class Connection;
 class Query;
 
@@ -30,6 +33,12 @@ public:
     Query *dmasp;
     Query *aqtmp;
     Connection *adc;
+
+    // The lock on the book while this session holds it (none when read-only).
+    void setLock(std::unique_ptr<BookLock> lock);
+
+private:
+    std::unique_ptr<BookLock> m_lock;
 };
 
 // How the session tells the user that a book cannot be opened. The widgets
@@ -37,13 +46,24 @@ public:
 using SessionErrorSink = void (*)(const QString &text);
 void SetSessionErrorSink(SessionErrorSink sink);
 
+// What to do with a book that another program holds: the widgets library asks
+// the user; without a prompt the opening is cancelled.
+enum class LockedBookAnswer { ReadOnly, Cancel };
+using LockedBookPrompt = LockedBookAnswer (*)(const QString &bookName, const QString &holder);
+void SetLockedBookPrompt(LockedBookPrompt prompt);
+
 // The process-wide session; null until the first book is opened.
 extern Tdm *dm;
 // The connection string of the last book the session opened.
 extern QString CurrentConnectionString;
 
 // Destroys the current session, creates a new one and connects it to the book.
+// A book that another program holds opens read-only or not at all, as the
+// prompt answers; OpenCancelled() then tells a cancel from a failure.
 bool OpenSession(const QString &fileName);
+bool OpenCancelled();
+// The open book can only be read (another program holds it).
+bool SessionReadOnly();
 void CloseSession();
 
 // Asks the application to end: every event loop returns and no new one runs.

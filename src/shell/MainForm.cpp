@@ -9,6 +9,7 @@
 #include "NavigationBar.h"
 #include "ProgramDir.h"
 #include "Skin.h"
+#include "Tdm.h"
 #include "ui_MainForm.h"
 
 #include <QAction>
@@ -264,7 +265,7 @@ void TfrmMainForm::FormShow()
 {
     if (MainFormShown)
         return;
-    m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName);
+    m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName + (SessionReadOnly() ? u" (read-only)"_s : QString()));
     ShowBackupFailure();
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();
@@ -364,7 +365,7 @@ void TfrmMainForm::OpenAnotherAccount()
         const auto frames = childFrames();
         for (QMdiSubWindow *sw : frames)
             delete sw;
-        m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName);
+        m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName + (SessionReadOnly() ? u" (read-only)"_s : QString()));
         ShowBackupFailure();
     }
     delete dialog;
