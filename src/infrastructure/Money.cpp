@@ -1,23 +1,60 @@
 #include "Money.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 // The one value of qint64 without a negation is left out of the range.
 constexpr qint64 Lowest = std::numeric_limits<qint64>::min();
 
-bool fail(bool *ok)
+void fail(bool *ok)
 {
     if (ok)
         *ok = false;
-    return false;
+}
+
+// The amount of a decimal in scientific notation, "-d.ddde+XX", rounded half
+// away from zero to four decimals.
+Money fromScientific(const QByteArray &text, bool *ok)
+{
+    const qsizetype e = text.indexOf('e');
+    qint64 digits = 0;
+    int decimals = -1;
+    for (qsizetype i = 0; i < e; ++i) {
+        const char c = text.at(i);
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + (c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.') {
+            decimals = 0;
+        }
+    }
+    int shift = text.mid(e + 1).toInt() - std::max(decimals, 0) + 4;
+    qint64 units = digits;
+    if (shift >= 0) {
+        for (; shift > 0; --shift)
+            if (__builtin_mul_overflow(units, qint64(10), &units)) {
+                fail(ok);
+                return {};
+            }
+    } else if (shift < -18) {
+        units = 0;
+    } else {
+        qint64 divisor = 1;
+        for (; shift < 0; ++shift)
+            divisor *= 10;
+        units = digits / divisor + (digits % divisor >= divisor - digits % divisor ? 1 : 0);
+    }
+    if (ok)
+        *ok = true;
+    return Money::fromUnits(text.startsWith('-') ? -units : units);
 }
 
 } // namespace
@@ -28,33 +65,16 @@ Money Money::fromDouble(double value, bool *ok)
         fail(ok);
         return {};
     }
-    // "-d.dddddddddddddde+XX": the fifteen significant digits a REAL keeps.
-    const QByteArray text = QByteArray::number(value, 'e', AmountDigits - 1);
-    const qsizetype e = text.indexOf('e');
-    qint64 digits = 0;
-    for (qsizetype i = 0; i < e; ++i)
-        if (text.at(i) >= '0' && text.at(i) <= '9')
-            digits = digits * 10 + (text.at(i) - '0');
-    // digits carries AmountDigits - 1 decimals; units carry four.
-    int shift = text.mid(e + 1).toInt() - (AmountDigits - 1) + 4;
-    qint64 units = digits;
-    if (shift >= 0) {
-        for (; shift > 0; --shift)
-            if (__builtin_mul_overflow(units, qint64(10), &units)) {
-                fail(ok);
-                return {};
-            }
-    } else if (shift < -AmountDigits) {
-        units = 0;
-    } else {
-        qint64 divisor = 1;
-        for (; shift < 0; ++shift)
-            divisor *= 10;
-        units = digits / divisor + (digits % divisor * 2 >= divisor ? 1 : 0);
+    return fromScientific(QByteArray::number(value, 'e', QLocale::FloatingPointShortest), ok);
+}
+
+Money Money::fromReal(double value, bool *ok)
+{
+    if (!std::isfinite(value)) {
+        fail(ok);
+        return {};
     }
-    if (ok)
-        *ok = true;
-    return fromUnits(value < 0 ? -units : units);
+    return fromScientific(QByteArray::number(value, 'e', AmountDigits - 1), ok);
 }
 
 double Money::toDouble() const

@@ -17,10 +17,13 @@ public:
 
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { Money m; m.m_units = units; return m; }
-    // Through the double's fifteen-significant-digit decimal, rounded to four
-    // decimals; a REAL of 5803808737757.87 gives 5803808737757.8700. Not finite
-    // or beyond the range of Money: ok is false and the result zero.
+    // Through the shortest decimal that gives the double back, rounded to four
+    // decimals, so the double of any Money gives that Money. Not finite or
+    // beyond the range of Money: ok is false and the result zero.
     static Money fromDouble(double value, bool *ok = nullptr);
+    // A REAL read from a book: through the double's fifteen-significant-digit
+    // decimal, as the column keeps it; 5803808737757.87 gives 5803808737757.8700.
+    static Money fromReal(double value, bool *ok = nullptr);
     // Accepts "1234", "-12.5", "1,234.5678" (separators only between groups of three digits);
     // more than four decimals round half away from zero.
     static Money fromString(const QString &text, bool *ok = nullptr);

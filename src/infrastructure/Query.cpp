@@ -53,7 +53,7 @@ QVariant fromStorage(FieldType type, const QVariant &raw)
         } else {
             const double d = raw.toDouble(&ok);
             if (ok)
-                m = Money::fromDouble(d, &ok);
+                m = Money::fromReal(d, &ok);
         }
         return ok ? QVariant::fromValue(m) : QVariant();
     }

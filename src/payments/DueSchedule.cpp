@@ -125,7 +125,7 @@ bool moneyOf(const QVariant &v, Money *m)
     }
     const double d = v.toDouble(&ok);
     if (ok)
-        *m = Money::fromDouble(d, &ok);
+        *m = Money::fromReal(d, &ok);
     return ok;
 }
 

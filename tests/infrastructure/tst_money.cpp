@@ -31,22 +31,30 @@ void tst_Money::fromDouble_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<qint64>("units");
+    QTest::addColumn<qint64>("realUnits");
 
-    QTest::newRow("fifteen digits, not the binary tail") << 5803808737757.87 << true << qint64(58038087377578700);
-    QTest::newRow("sum of tenths") << 0.1 + 0.2 << true << qint64(3000);
-    QTest::newRow("binary half below") << 1.005 << true << qint64(10050);
-    QTest::newRow("negative") << -1234.56 << true << qint64(-12345600);
-    QTest::newRow("fifth decimal rounds") << 0.00005 << true << qint64(1);
-    QTest::newRow("far below a unit") << 1e-300 << true << qint64(0);
-    QTest::newRow("zero") << 0.0 << true << qint64(0);
-    QTest::newRow("more digits than a REAL keeps") << 12345678901234.5678 << true << qint64(123456789012346000);
-    QTest::newRow("largest whole amount") << 99999999999999.0 << true << qint64(999999999999990000);
-    QTest::newRow("just inside Money") << 922337203685477.0 << true << qint64(9223372036854770000);
-    QTest::newRow("1e15 is beyond Money") << 1e15 << false << qint64(0);
-    QTest::newRow("-1e15 is beyond Money") << -1e15 << false << qint64(0);
-    QTest::newRow("huge") << 1e300 << false << qint64(0);
-    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << qint64(0);
-    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0);
+    QTest::newRow("fifteen digits, not the binary tail")
+        << 5803808737757.87 << true << qint64(58038087377578700) << qint64(58038087377578700);
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << true << qint64(3000) << qint64(3000);
+    QTest::newRow("binary half below") << 1.005 << true << qint64(10050) << qint64(10050);
+    QTest::newRow("negative") << -1234.56 << true << qint64(-12345600) << qint64(-12345600);
+    QTest::newRow("fifth decimal rounds") << 0.00005 << true << qint64(1) << qint64(1);
+    QTest::newRow("far below a unit") << 1e-300 << true << qint64(0) << qint64(0);
+    QTest::newRow("zero") << 0.0 << true << qint64(0) << qint64(0);
+    // A REAL keeps fifteen digits; the double of a longer Money gives that Money back.
+    QTest::newRow("sixteen digits") << 123456789012.3456 << true << qint64(1234567890123456)
+                                    << qint64(1234567890123460);
+    QTest::newRow("eighteen digits") << 12345678901234.5678 << true << qint64(123456789012345680)
+                                     << qint64(123456789012346000);
+    QTest::newRow("largest whole amount") << 99999999999999.0 << true << qint64(999999999999990000)
+                                          << qint64(999999999999990000);
+    QTest::newRow("just inside Money") << 922337203685477.0 << true << qint64(9223372036854770000)
+                                       << qint64(9223372036854770000);
+    QTest::newRow("1e15 is beyond Money") << 1e15 << false << qint64(0) << qint64(0);
+    QTest::newRow("-1e15 is beyond Money") << -1e15 << false << qint64(0) << qint64(0);
+    QTest::newRow("huge") << 1e300 << false << qint64(0) << qint64(0);
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << qint64(0) << qint64(0);
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0) << qint64(0);
 }
 
 void tst_Money::fromDouble()
@@ -54,10 +62,13 @@ void tst_Money::fromDouble()
     QFETCH(double, value);
     QFETCH(bool, ok);
     QFETCH(qint64, units);
+    QFETCH(qint64, realUnits);
     bool converted = !ok;
-    const Money m = Money::fromDouble(value, &converted);
+    QCOMPARE(Money::fromDouble(value, &converted).units(), units);
     QCOMPARE(converted, ok);
-    QCOMPARE(m.units(), units);
+    converted = !ok;
+    QCOMPARE(Money::fromReal(value, &converted).units(), realUnits);
+    QCOMPARE(converted, ok);
 }
 
 // Every amount of the range goes to a double (as the book stores it) and comes
@@ -80,7 +91,7 @@ void tst_Money::storedDoubleReadsBack()
     Money m;
     QVERIFY(Money::parseAmount(amount, &m));
     bool ok = false;
-    QCOMPARE(Money::fromDouble(m.toDouble(), &ok), m);
+    QCOMPARE(Money::fromReal(m.toDouble(), &ok), m);
     QVERIFY(ok);
     QCOMPARE(m.toString(), amount);
 }
