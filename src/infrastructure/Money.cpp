@@ -1,12 +1,137 @@
 #include "Money.h"
 
+#include <QByteArray>
+#include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
-Money Money::fromDouble(double value)
+namespace {
+
+// The one value of qint64 without a negation is left out of the range.
+constexpr qint64 Lowest = std::numeric_limits<qint64>::min();
+
+void fail(bool *ok)
 {
-    return fromUnits(qint64(std::llround(value * Scale)));
+    if (ok)
+        *ok = false;
+}
+
+// The amount of a decimal in scientific notation, "-d.ddde+XX", rounded half
+// away from zero to four decimals.
+Money fromScientific(const QByteArray &text, bool *ok)
+{
+    const qsizetype e = text.indexOf('e');
+    qint64 digits = 0;
+    int decimals = -1;
+    for (qsizetype i = 0; i < e; ++i) {
+        const char c = text.at(i);
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + (c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.') {
+            decimals = 0;
+        }
+    }
+    int shift = text.mid(e + 1).toInt() - std::max(decimals, 0) + 4;
+    qint64 units = digits;
+    if (shift >= 0) {
+        for (; shift > 0; --shift)
+            if (__builtin_mul_overflow(units, qint64(10), &units)) {
+                fail(ok);
+                return {};
+            }
+    } else if (shift < -18) {
+        units = 0;
+    } else {
+        qint64 divisor = 1;
+        for (; shift < 0; ++shift)
+            divisor *= 10;
+        units = digits / divisor + (digits % divisor >= divisor - digits % divisor ? 1 : 0);
+    }
+    if (ok)
+        *ok = true;
+    return Money::fromUnits(text.startsWith('-') ? -units : units);
+}
+
+} // namespace
+
+Money Money::fromDouble(double value, bool *ok)
+{
+    if (!std::isfinite(value)) {
+        fail(ok);
+        return {};
+    }
+    return fromScientific(QByteArray::number(value, 'e', QLocale::FloatingPointShortest), ok);
+}
+
+Money Money::fromReal(double value, bool *ok)
+{
+    if (!std::isfinite(value)) {
+        fail(ok);
+        return {};
+    }
+    return fromScientific(QByteArray::number(value, 'e', AmountDigits - 1), ok);
+}
+
+double Money::toDouble() const
+{
+    // Below 2^53 both operands are exact and the one division rounds correctly;
+    // above, the decimal text is read back to the nearest double.
+    constexpr qint64 exact = qint64(1) << 53;
+    if (m_units > -exact && m_units < exact)
+        return double(m_units) / Scale;
+    return toString().toDouble();
+}
+
+bool Money::parseAmount(const QString &text, Money *out)
+{
+    const QString t = text.trimmed();
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot >= 0 && t.size() - dot - 1 > 4)
+        return false;
+    bool ok = false;
+    const Money m = fromString(t, &ok);
+    if (!ok || !m.isAmount())
+        return false;
+    *out = m;
+    return true;
+}
+
+bool Money::isAmount() const
+{
+    if (m_units == Lowest)
+        return false;
+    qint64 a = m_units < 0 ? -m_units : m_units;
+    if (a >= AmountLimitUnits)
+        return false;
+    while (a != 0 && a % 10 == 0)
+        a /= 10;
+    int digits = 0;
+    for (; a != 0; a /= 10)
+        ++digits;
+    return digits <= AmountDigits;
+}
+
+bool Money::addChecked(Money a, Money b, Money *result)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a.m_units, b.m_units, &sum) || sum == Lowest)
+        return false;
+    result->m_units = sum;
+    return true;
+}
+
+bool Money::subtractChecked(Money a, Money b, Money *result)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a.m_units, b.m_units, &difference) || difference == Lowest)
+        return false;
+    result->m_units = difference;
+    return true;
 }
 
 Money Money::fromString(const QString &text, bool *ok)

@@ -10,16 +10,37 @@ class Money
 {
 public:
     static constexpr qint64 Scale = 10000;
+    // An amount of an item stays below this in magnitude, so that the book's
+    // REAL column (fifteen significant digits) gives it back exactly.
+    static constexpr qint64 AmountLimitUnits = 100000000000000LL * Scale;
+    static constexpr int AmountDigits = 15;
 
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { Money m; m.m_units = units; return m; }
-    static Money fromDouble(double value);
+    // Through the shortest decimal that gives the double back, rounded to four
+    // decimals, so the double of any Money gives that Money. Not finite or
+    // beyond the range of Money: ok is false and the result zero.
+    static Money fromDouble(double value, bool *ok = nullptr);
+    // A REAL read from a book: through the double's fifteen-significant-digit
+    // decimal, as the column keeps it; 5803808737757.87 gives 5803808737757.8700.
+    static Money fromReal(double value, bool *ok = nullptr);
     // Accepts "1234", "-12.5", "1,234.5678" (separators only between groups of three digits);
     // more than four decimals round half away from zero.
     static Money fromString(const QString &text, bool *ok = nullptr);
+    // An amount as the user types it: a plain number (no exponent) with at most
+    // four decimals that isAmount(). False for anything else, out untouched.
+    static bool parseAmount(const QString &text, Money *out);
+
+    // Below AmountLimitUnits in magnitude with at most AmountDigits significant digits.
+    bool isAmount() const;
+
+    // Sums that would leave the range of Money give false and leave result untouched.
+    static bool addChecked(Money a, Money b, Money *result);
+    static bool subtractChecked(Money a, Money b, Money *result);
 
     constexpr qint64 units() const { return m_units; }
-    double toDouble() const { return double(m_units) / Scale; }
+    // The nearest double to the amount.
+    double toDouble() const;
     // Plain text with the decimals that are needed: "1234.5", "-0.25", "0".
     QString toString() const;
 

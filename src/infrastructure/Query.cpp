@@ -40,12 +40,22 @@ QVariant fromStorage(FieldType type, const QVariant &raw)
     case FieldType::Float:
         return raw.toDouble();
     case FieldType::Money: {
+        // A value that Money cannot hold exactly reads as null, never as a
+        // wrapped or cut amount.
+        bool ok = false;
+        Money m;
         if (raw.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const Money m = Money::fromString(raw.toString(), &ok);
-            return ok ? QVariant::fromValue(m) : QVariant();
+            m = Money::fromString(raw.toString(), &ok);
+        } else if (raw.typeId() == QMetaType::LongLong || raw.typeId() == QMetaType::Int) {
+            qint64 units = 0;
+            ok = !__builtin_mul_overflow(raw.toLongLong(), Money::Scale, &units);
+            m = Money::fromUnits(units);
+        } else {
+            const double d = raw.toDouble(&ok);
+            if (ok)
+                m = Money::fromReal(d, &ok);
         }
-        return QVariant::fromValue(Money::fromDouble(raw.toDouble()));
+        return ok ? QVariant::fromValue(m) : QVariant();
     }
     case FieldType::Boolean: {
         if (raw.typeId() == QMetaType::QString) {

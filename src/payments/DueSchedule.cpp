@@ -110,13 +110,37 @@ QString guidText(const QUuid &u)
     return s;
 }
 
-Money moneyOf(const QVariant &v)
+// False for a missing amount and for one Money cannot hold.
+bool moneyOf(const QVariant &v, Money *m)
 {
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>();
-    if (v.typeId() == QMetaType::QString)
-        return Money::fromString(v.toString());
-    return Money::fromDouble(v.toDouble());
+    bool ok = false;
+    if (v.isNull())
+        return false;
+    if (v.metaType() == QMetaType::fromType<Money>()) {
+        *m = v.value<Money>();
+        return true;
+    }
+    if (v.typeId() == QMetaType::QString) {
+        *m = Money::fromString(v.toString(), &ok);
+        return ok;
+    }
+    const double d = v.toDouble(&ok);
+    if (ok)
+        *m = Money::fromReal(d, &ok);
+    return ok;
+}
+
+[[noreturn]] void sumOutOfRange()
+{
+    throw DbError(u"The amounts of the due list add up to more than 922,337,203,685,477.5807, the most "
+                  u"this program can hold; choose a shorter period or fewer groups."_s);
+}
+
+QString amountProblem(const PaymentItem &item)
+{
+    return u"The amount of the item %1 \"%2\" is missing, negative or not a number below "
+           u"100,000,000,000,000 with at most 15 digits; the item is left out of the due list."_s
+        .arg(QString::number(item.IncID), item.Description);
 }
 
 QDate dateOf(const QVariant &v)
@@ -187,7 +211,8 @@ void monthlyDates(QDate dateBegin, int offset, QDate periodBegin, QDate effectiv
 template <typename Sink>
 void itemDates(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd, Sink &&sink)
 {
-    if (!rule || !item.DateBegin.isValid() || !periodBegin.isValid() || !periodEnd.isValid())
+    if (!rule || !AmountUsable(item) || !item.DateBegin.isValid() || !periodBegin.isValid()
+        || !periodEnd.isValid())
         return;
     if (rule->LoopTime == u"1") {
         if (periodBegin <= item.DateBegin && item.DateBegin <= periodEnd)
@@ -275,6 +300,11 @@ QString NewGuidText()
 {
     thread_local GuidSource source;
     return guidText(source.next());
+}
+
+bool AmountUsable(const PaymentItem &item)
+{
+    return item.AmountRead && !item.Amount.isNegative() && item.Amount.isAmount();
 }
 
 DueRow DueRowTemplate(const PaymentItem &item)
@@ -368,7 +398,7 @@ void DueList::RefreshDueList(Connection *adc)
         PaymentItem &item = list.emplaceBack();
         item.IncID = items.value(r, cIncID).toLongLong();
         item.Description = items.value(r, cDescription).toString();
-        item.Amount = moneyOf(items.value(r, cAmount));
+        item.AmountRead = moneyOf(items.value(r, cAmount), &item.Amount);
         item.Type = items.value(r, cType).toString();
         item.DateBegin = dateOf(items.value(r, cDateBegin));
         item.DateEnd = dateOf(items.value(r, cDateEnd));
@@ -400,8 +430,17 @@ void DueList::Build(const QList<PaymentItem> &items,
     // Dates first, rows after: sorting small records and writing the rows once
     // in date order costs far less than moving full rows around.
     std::vector<Occurrence> occurrences;
+    QStringList problems;
+    QSet<qint64> reported = m_reported;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const PaymentItem &item = items.at(i);
+        if (!AmountUsable(item)) {
+            if (!reported.contains(item.IncID)) {
+                reported.insert(item.IncID);
+                problems << amountProblem(item);
+            }
+            continue;
+        }
         itemDates(item, ruleOf(item), PeriodBegin, PeriodEnd,
                   [&](QDate date) { occurrences.push_back({date.toJulianDay(), i}); });
     }
@@ -409,26 +448,43 @@ void DueList::Build(const QList<PaymentItem> &items,
 
     std::vector<DueRow> templates(size_t(items.size()));
     std::vector<bool> haveTemplate(size_t(items.size()), false);
-    // The old rows go first so that two long lists never coexist.
-    m_rows = QList<DueRow>();
-    m_rows.reserve(qsizetype(occurrences.size()));
     for (const Occurrence &o : occurrences) {
         const size_t i = size_t(o.item);
         if (!haveTemplate[i]) {
             templates[i] = DueRowTemplate(items.at(o.item));
             haveTemplate[i] = true;
         }
-        AppendDueRow(m_rows, QDate::fromJulianDay(o.day), templates[i]);
     }
+    // The sums are checked before the old rows go, so a list that cannot be
+    // summed leaves the previous one in place.
+    Money income;
+    Money expense;
+    Money balance;
+    for (const Occurrence &o : occurrences) {
+        const DueRow &t = templates[size_t(o.item)];
+        if (!Money::addChecked(income, t.Charge, &income) || !Money::addChecked(expense, t.Payment, &expense)
+            || !Money::addChecked(balance, t.Charge, &balance)
+            || !Money::subtractChecked(balance, t.Payment, &balance))
+            sumOutOfRange();
+    }
+
+    // The old rows go first so that two long lists never coexist.
+    m_rows = QList<DueRow>();
+    m_rows.reserve(qsizetype(occurrences.size()));
+    for (const Occurrence &o : occurrences)
+        AppendDueRow(m_rows, QDate::fromJulianDay(o.day), templates[size_t(o.item)]);
     ComputeRunningBalance();
     ComputeTotals();
+    m_problems = problems;
+    m_reported = reported;
 }
 
 void DueList::ComputeRunningBalance()
 {
     Money balance;
     for (DueRow &row : m_rows) {
-        balance += row.Charge - row.Payment;
+        if (!Money::addChecked(balance, row.Charge, &balance) || !Money::subtractChecked(balance, row.Payment, &balance))
+            sumOutOfRange();
         row.Balance = balance;
     }
 }
@@ -437,13 +493,15 @@ void DueList::ComputeTotals()
 {
     Money income;
     Money expense;
-    for (const DueRow &row : std::as_const(m_rows)) {
-        income += row.Charge;
-        expense += row.Payment;
-    }
+    Money ending;
+    for (const DueRow &row : std::as_const(m_rows))
+        if (!Money::addChecked(income, row.Charge, &income) || !Money::addChecked(expense, row.Payment, &expense))
+            sumOutOfRange();
+    if (!Money::subtractChecked(income, expense, &ending))
+        sumOutOfRange();
     m_income = income;
     m_expense = expense;
-    m_endingBalance = income - expense;
+    m_endingBalance = ending;
 }
 
 void DueList::ToggleIgnore(int row)
@@ -452,12 +510,14 @@ void DueList::ToggleIgnore(int row)
         return;
     DueRow &r = m_rows[row];
     const bool wasCounted = r.Status == u"count";
+    Money d;
+    Money ending;
+    if (!Money::subtractChecked(r.Charge, r.Payment, &d)
+        || !(wasCounted ? Money::subtractChecked(m_endingBalance, d, &ending)
+                        : Money::addChecked(m_endingBalance, d, &ending)))
+        sumOutOfRange();
     r.Status = wasCounted ? u"Ignore"_s : u"count"_s;
-    const Money d = r.Charge - r.Payment;
-    if (wasCounted)
-        m_endingBalance -= d;
-    else
-        m_endingBalance += d;
+    m_endingBalance = ending;
 }
 
 void DueList::SetThisMonth(Connection *adc, QDate today)

@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <utility>
@@ -17,6 +19,8 @@ struct PaymentItem
     qint64 IncID = 0;
     QString Description;
     Money Amount;
+    // False when the book's Amount is missing or not a number Money holds.
+    bool AmountRead = true;
     QString Type; // "1" income, "0" expense
     QDate DateBegin;
     QDate DateEnd;
@@ -61,9 +65,14 @@ QString NewGuidText();
 // Charge and Payment split from Amount by Type, Status "count" and the IncID text.
 DueRow DueRowTemplate(const PaymentItem &item);
 
+// Whether the item's amount can be expanded: read, not negative and an amount
+// in the range the book stores exactly (Money::isAmount).
+bool AmountUsable(const PaymentItem &item);
+
 // Appends the item's rows for the period [periodBegin, periodEnd]. rule is null
 // when the item's frequency row is missing, which yields no rows; so does a
-// repeating rule with an Offset below 1 or a DaysType other than "W" and "M".
+// repeating rule with an Offset below 1 or a DaysType other than "W" and "M",
+// and an item whose amount is not AmountUsable.
 void ExpandItem(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd,
                 QList<DueRow> &rows);
 // Occurrences every offset weeks from dateBegin, from the first on or after
@@ -78,7 +87,8 @@ void ExpandMonthly(const DueRow &tmpl, QDate dateBegin, int offset, QDate period
 void AppendDueRow(QList<DueRow> &rows, QDate date, const DueRow &tmpl);
 
 // The due list of a period: rows in date order with a running balance and totals.
-// Ignore marks live only until the next rebuild.
+// Ignore marks live only until the next rebuild. Sums that would leave the range
+// of Money throw DbError instead of wrapping.
 class DueList
 {
 public:
@@ -91,7 +101,9 @@ public:
     // list. A failing statement throws DbError and leaves the list as it was.
     void RefreshDueList(Connection *adc);
     // Rebuilds the list from items already read; ruleOf gives an item's
-    // frequency or null when it has none.
+    // frequency or null when it has none. An item whose amount is not usable
+    // yields no rows and is named in Problems() the first time it is met.
+    // Sums beyond the range of Money throw DbError and leave the list as it was.
     void Build(const QList<PaymentItem> &items,
                const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf);
     void ComputeRunningBalance();
@@ -111,10 +123,15 @@ public:
     Money Income() const { return m_income; }
     Money Expense() const { return m_expense; }
     Money EndingBalance() const { return m_endingBalance; }
+    // One line for each item left out for its amount by the last computation
+    // and not named by an earlier one.
+    const QStringList &Problems() const { return m_problems; }
 
 private:
     QList<DueRow> m_rows;
     Money m_income;
     Money m_expense;
     Money m_endingBalance;
+    QStringList m_problems;
+    QSet<qint64> m_reported;
 };

@@ -15,7 +15,6 @@
 #include <QDate>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 
 #include <algorithm>
 #include <functional>
@@ -112,11 +111,6 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     title.setBold(true);
     m_ui->lblCaption->setFont(title);
     m_ui->imgClose->setIcon(closeImage());
-
-    // Up to four decimals, as the amount column holds them; the sign is let
-    // through so that a negative amount meets its own message on save.
-    m_ui->edtAmount->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(u"-?\\d{0,14}(\\.\\d{0,4})?"_s), m_ui->edtAmount));
 
     m_ui->pelSelect->hide();
     m_ui->grdSelect->setDataSet(m_aqSelect);
@@ -217,6 +211,9 @@ void TfrmPaymentEditForm::showAmount(bool editing)
         const QVariant v = m_aqPayment->value(u"Amount"_s);
         if (v.isValid() && !v.isNull())
             text = editing ? v.value<Money>().toString() : FormatFloat(u"#.##"_s, v.value<Money>());
+        // Text that is no amount stays as typed, for the save to refuse.
+        else if (!m_ui->edtAmount->text().trimmed().isEmpty())
+            return;
     }
     m_ui->edtAmount->setText(text);
 }
@@ -226,8 +223,8 @@ void TfrmPaymentEditForm::amountEdited(const QString &text)
     const Query::State state = m_aqPayment->state();
     if (state != Query::State::Insert && state != Query::State::Edit)
         return;
-    bool ok = false;
-    const Money m = Money::fromString(text, &ok);
+    Money m;
+    const bool ok = Money::parseAmount(text, &m);
     m_aqPayment->setValue(u"Amount"_s, ok ? QVariant::fromValue(m) : QVariant());
 }
 
@@ -242,6 +239,12 @@ bool TfrmPaymentEditForm::ValidateRow()
         return refuse(u"Please input the description!"_s, m_ui->edtDescription);
     if (m_ui->edtGroupName->text().isEmpty())
         return refuse(u"Please select a group !"_s, m_ui->btnSelectGroup);
+    Money typed;
+    const QString amountText = m_ui->edtAmount->text();
+    if (!amountText.trimmed().isEmpty() && !Money::parseAmount(amountText, &typed))
+        return refuse(u"Please input the amount as a plain number below 100,000,000,000,000 with at most "
+                      u"4 decimals and at most 15 digits!"_s,
+                      m_ui->edtAmount);
     if (amount() <= Money())
         return refuse(u"Amount must more than Zero!"_s, m_ui->edtAmount);
     if (m_ui->edtDueName->text().isEmpty())

@@ -348,6 +348,8 @@ void TfrmPaymentListForm::recompute(const std::function<void(DueList &)> &change
         m_dueComputed = true;
         showDueList();
     }
+    if (!dueList().Problems().isEmpty())
+        ShowMessageBox(this, dueList().Problems().join(u'\n'), 1);
     Q_EMIT DueListRefreshed();
 }
 

@@ -76,6 +76,10 @@ private Q_SLOTS:
     void shiftPeriodDates();
     void refreshFromBook();
     void frequencyLookupFollowsTheColumn();
+    void amountsReadFromTheBook_data();
+    void amountsReadFromTheBook();
+    void sumsAtAndPastTheRange_data();
+    void sumsAtAndPastTheRange();
 };
 
 void tst_DueSchedule::addMonths_data()
@@ -463,6 +467,141 @@ void tst_DueSchedule::frequencyLookupFollowsTheColumn()
     list.PeriodEnd = d(2011, 12, 31);
     list.RefreshDueList(adc);
     QCOMPARE(datesOf(list.rows()), range({d(2011, 1, 10), d(2011, 4, 10), d(2011, 7, 10), d(2011, 10, 10)}));
+}
+
+// Each case stores one Amount as the book holds it (bare SQL, so REAL, INTEGER,
+// text or null) beside a valid item; a bad amount is named once and yields no
+// rows, and the other item is expanded as ever.
+void tst_DueSchedule::amountsReadFromTheBook_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<qint64>("units");
+
+    QTest::newRow("REAL of fifteen digits") << u"5803808737757.87"_s << true << qint64(58038087377578700);
+    QTest::newRow("largest amount") << u"99999999999999.9"_s << true << qint64(999999999999999000);
+    QTest::newRow("four decimals") << u"0.1234"_s << true << qint64(1234);
+    QTest::newRow("whole number") << u"800"_s << true << qint64(8000000);
+    QTest::newRow("zero") << u"0"_s << true << qint64(0);
+    QTest::newRow("1e15") << u"1e15"_s << false << qint64(0);
+    QTest::newRow("1e20") << u"1e20"_s << false << qint64(0);
+    QTest::newRow("whole number beyond Money") << u"9223372036854775807"_s << false << qint64(0);
+    QTest::newRow("beyond an amount, inside Money") << u"500000000000000"_s << false << qint64(0);
+    QTest::newRow("sixteen digits read to fifteen") << u"1234567890123.456"_s << true << qint64(12345678901234600);
+    QTest::newRow("negative") << u"-100"_s << false << qint64(0);
+    QTest::newRow("text") << u"'abc'"_s << false << qint64(0);
+    QTest::newRow("null") << u"null"_s << false << qint64(0);
+}
+
+void tst_DueSchedule::amountsReadFromTheBook()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, usable);
+    QFETCH(qint64, units);
+
+    TempProgramDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
+    Connection *adc = dm->adc;
+    const QString insert = u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, DateEnd, HasEnd, "
+                           u"GroupID, FrequencyID, AccountID) values ('%1', %2, '%3', '2011-01-10', "
+                           u"'2011-01-10', '0', 1, '05', 1)"_s;
+    adc->Execute(insert.arg(u"Odd amount"_s, stored, u"1"_s));
+    adc->Execute(insert.arg(u"Rent"_s, u"800"_s, u"0"_s));
+
+    DueList list;
+    list.PeriodBegin = d(2011, 1, 1);
+    list.PeriodEnd = d(2011, 2, 28);
+    list.RefreshDueList(adc);
+    int oddRows = 0;
+    for (const DueRow &r : list.rows())
+        if (r.PaymentIncID == u"1"_s) {
+            ++oddRows;
+            QCOMPARE(r.Charge.units(), units);
+        }
+    QCOMPARE(oddRows, usable ? 2 : 0);
+    QCOMPARE(list.Expense(), Money::fromString(u"1600"_s));
+    QCOMPARE(list.Income().units(), usable ? 2 * units : 0);
+    const QStringList problem = {u"The amount of the item 1 \"Odd amount\" is missing, negative or not a number "
+                                 u"below 100,000,000,000,000 with at most 15 digits; the item is left out of the "
+                                 u"due list."_s};
+    QCOMPARE(list.Problems(), usable ? QStringList() : problem);
+
+    // Named once: the next computation leaves it out without a word.
+    list.ShiftPeriod(1, adc);
+    QCOMPARE(list.Problems(), QStringList());
+    QCOMPARE(list.Expense(), Money::fromString(u"1600"_s));
+}
+
+// Sums of amounts in the range run up to the range of Money; one unit more
+// stops the computation and keeps the list as it was.
+void tst_DueSchedule::sumsAtAndPastTheRange_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<int>("monthly");
+    QTest::addColumn<bool>("fits");
+
+    // Nine of the largest amount and two more make exactly 922,337,203,685,477.5807.
+    QStringList top;
+    for (int i = 0; i < 9; ++i)
+        top << u"99999999999999.9"_s;
+    top << u"22337203685478"_s << u"0.4807"_s;
+    const QStringList past = top + QStringList{u"0.0001"_s};
+    QTest::newRow("income at the top") << u"1"_s << top << 0 << true;
+    QTest::newRow("income past the top") << u"1"_s << past << 0 << false;
+    QTest::newRow("expense at the bottom") << u"0"_s << top << 0 << true;
+    QTest::newRow("expense past the bottom") << u"0"_s << past << 0 << false;
+    QTest::newRow("largest amount monthly for a year") << u"1"_s << QStringList{u"99999999999999"_s} << 12 << false;
+    QTest::newRow("largest amount monthly for nine months") << u"1"_s << QStringList{u"99999999999999"_s} << 9
+                                                            << true;
+}
+
+void tst_DueSchedule::sumsAtAndPastTheRange()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, amounts);
+    QFETCH(int, monthly);
+    QFETCH(bool, fits);
+
+    const FrequencyRule once = makeRule(0, QString(), u"1"_s);
+    const FrequencyRule everyMonth = makeRule(1, u"M"_s);
+    DueList list;
+    list.PeriodBegin = d(2011, 1, 1);
+    list.PeriodEnd = d(2011, 1, 1).addMonths(std::max(monthly, 1)).addDays(-1);
+    const QList<PaymentItem> before = {makeItem(d(2011, 1, 1), u"1"_s, u"5"_s)};
+    list.Build(before, [&](const PaymentItem &) { return &once; });
+
+    QList<PaymentItem> items;
+    for (const QString &a : amounts)
+        items << makeItem(d(2011, 1, 1), type, a, QDate(), items.size() + 1);
+    const FrequencyRule *rule = monthly ? &everyMonth : &once;
+    if (!fits) {
+        try {
+            list.Build(items, [&](const PaymentItem &) { return rule; });
+            QFAIL("the sum left the range without an error");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), u"The amounts of the due list add up to more than 922,337,203,685,477.5807, the "
+                               u"most this program can hold; choose a shorter period or fewer groups."_s);
+        }
+        QCOMPARE(list.RecordCount(), 1);
+        QCOMPARE(list.Income(), Money::fromString(u"5"_s));
+        return;
+    }
+    list.Build(items, [&](const PaymentItem &) { return rule; });
+    Money sum;
+    for (const QString &a : amounts)
+        for (int k = 0; k < std::max(monthly, 1); ++k)
+            sum = sum + Money::fromString(a);
+    QCOMPARE(list.Problems(), QStringList());
+    QCOMPARE(list.RecordCount(), int(amounts.size()) * std::max(monthly, 1));
+    QCOMPARE(type == u"1" ? list.Income() : list.Expense(), sum);
+    QCOMPARE(list.EndingBalance(), type == u"1" ? sum : -sum);
+    QCOMPARE(list.rows().last().Balance, list.EndingBalance());
+    // Ignoring every row brings the ending balance back to zero without leaving the range.
+    for (int r = 0; r < list.RecordCount(); ++r)
+        list.ToggleIgnore(r);
+    QCOMPARE(list.EndingBalance(), Money());
 }
 
 QTEST_GUILESS_MAIN(tst_DueSchedule)

@@ -124,6 +124,8 @@ private Q_SLOTS:
     void validation();
     void newItemWritesEveryColumn_data();
     void newItemWritesEveryColumn();
+    void amountBoxKeepsTheRange_data();
+    void amountBoxKeepsTheRange();
     void editOpenEndedRoundTrips();
     void editWritesChangesButNotAccount();
     void pickerSearch_data();
@@ -305,6 +307,78 @@ void TestPaymentEditor::newItemWritesEveryColumn()
     const QStringList raw = rawRow(id).split(u'|');
     QCOMPARE(raw.at(4), u"'"_s + from.toString(Qt::ISODate) + u"'"_s);
     QCOMPARE(raw.at(5), u"'"_s + to.toString(Qt::ISODate) + u"'"_s);
+}
+
+// What is typed is saved and read back exactly, or refused as a whole with a
+// message: never cut, rounded or read as another number.
+void TestPaymentEditor::amountBoxKeepsTheRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<qint64>("units");
+
+    const QString refused = u"Please input the amount as a plain number below 100,000,000,000,000 with at most "
+                            u"4 decimals and at most 15 digits!"_s;
+    QTest::newRow("exponent") << u"1e15"_s << refused << QString() << qint64(0);
+    QTest::newRow("negative exponent") << u"-1e15"_s << refused << QString() << qint64(0);
+    QTest::newRow("sixteen digits") << u"1234567890123456"_s << refused << QString() << qint64(0);
+    QTest::newRow("eighteen digits") << u"12345678901234.5678"_s << refused << QString() << qint64(0);
+    QTest::newRow("at the limit") << u"100000000000000"_s << refused << QString() << qint64(0);
+    QTest::newRow("five decimals") << u"1.23456"_s << refused << QString() << qint64(0);
+    QTest::newRow("letters") << u"12,5a"_s << refused << QString() << qint64(0);
+    QTest::newRow("negative keeps its own message") << u"-12.5"_s << u"Amount must more than Zero!"_s << QString()
+                                                   << qint64(0);
+    QTest::newRow("largest amount") << u"99999999999999.9"_s << QString() << u"99999999999999.9"_s
+                                    << qint64(999999999999999000);
+    QTest::newRow("fifteen digits") << u"5803808737757.87"_s << QString() << u"5803808737757.87"_s
+                                    << qint64(58038087377578700);
+    QTest::newRow("four decimals") << u"12345678901.2345"_s << QString() << u"12345678901.2345"_s
+                                   << qint64(123456789012345);
+    QTest::newRow("one unit") << u"0.0001"_s << QString() << u"0.0001"_s << qint64(1);
+}
+
+void TestPaymentEditor::amountBoxKeepsTheRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    QFETCH(qint64, units);
+
+    const int before = itemCount();
+    MessageRecorder rec;
+    TfrmPaymentEditForm dlg;
+    dlg.Mode = 1;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *description = child<QLineEdit>(dlg, u"edtDescription"_s);
+    auto *amount = child<QLineEdit>(dlg, u"edtAmount"_s);
+    description->setText(u"Savings"_s);
+    pickGroup(dlg, u"Insurance"_s);
+    pickFrequency(dlg, u"Monthly"_s);
+    amount->setFocus();
+    QTest::keyClicks(amount, typed);
+    // Leaving the box keeps text that is no amount as it was typed.
+    description->setFocus();
+    if (!message.isEmpty())
+        QCOMPARE(amount->text(), typed);
+
+    dlg.btnSaveClick();
+    if (!message.isEmpty()) {
+        QCOMPARE(rec.texts(), QStringList{message});
+        QVERIFY(dlg.isVisible());
+        QVERIFY(dlg.result() != QDialog::Accepted);
+        QCOMPARE(amount->text(), typed);
+        QCOMPARE(itemCount(), before);
+        return;
+    }
+    QVERIFY2(rec.count() == 0, qPrintable(rec.lastText()));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    const QString id = lastIncId();
+    QCOMPARE(rawRow(id).section(u'|', 2, 2), stored);
+    Query q(dm->adc);
+    dm->RunSql(&q, u"select * from xt_td_Payment where IncID="_s + id, 1);
+    QCOMPARE(q.value(u"Amount"_s).value<Money>().units(), units);
 }
 
 void TestPaymentEditor::editOpenEndedRoundTrips()

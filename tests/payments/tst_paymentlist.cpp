@@ -830,9 +830,13 @@ private Q_SLOTS:
     {
         useMarchItems();
         insertItem(104, u"Correction"_s, u"-25"_s, u"0"_s, u"2030-03-25"_s, u"01"_s, 1);
+        // The due list names the negative amount and leaves it out.
+        MessageRecorder messages;
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(messages.lastText().contains(u"104 \"Correction\""_s));
 
         // Definitions: the current row is highlighted, a negative amount shows red.
         DataGrid *data = window.grdData();
@@ -1119,6 +1123,56 @@ private Q_SLOTS:
         QCOMPARE(window.grdDue()->view()->model()->rowCount(), 3);
         QCOMPARE(cell(window, 0, u"Description"_s), firstRow);
         QCOMPARE(window.edtIncome()->text(), income);
+    }
+
+    // Items whose amounts the book cannot hold are named in one box the first
+    // time the list meets them and left out; the other items are listed.
+    void badAmountsAreNamedOnce()
+    {
+        useMarchItems();
+        insertItem(104, u"Lottery"_s, u"1e15"_s, u"1"_s, u"2030-03-10"_s, u"01"_s, 1);
+        insertItem(105, u"Refund"_s, u"-50"_s, u"1"_s, u"2030-03-12"_s, u"01"_s, 1);
+        MessageRecorder messages;
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        QCOMPARE(messages.texts(),
+                 QStringList{u"The amount of the item 104 \"Lottery\" is missing, negative or not a number below "
+                             u"100,000,000,000,000 with at most 15 digits; the item is left out of the due list.\n"
+                             u"The amount of the item 105 \"Refund\" is missing, negative or not a number below "
+                             u"100,000,000,000,000 with at most 15 digits; the item is left out of the due list."_s});
+        QCOMPARE(messages.messages().first().caption, u"Message"_s);
+
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        window.btnMonthNextClick();
+        window.btnMonthPriorClick();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(window.DueStatusText(0), u"Recordcount :3"_s);
+        QCOMPARE(window.edtIncome()->text(), u"1,000.00"_s);
+        QCOMPARE(window.edtEndingBalance()->text(), u"500.00"_s);
+    }
+
+    // A period whose sums would leave the range of an amount is refused with a
+    // message; the period, the rows and the totals stay as they were.
+    void sumPastTheRangeKeepsTheList()
+    {
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        insertItem(201, u"Fund"_s, u"99999999999999"_s, u"1"_s, u"2030-01-01"_s, u"05"_s, 1);
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 1, 1), QDate(2030, 3, 31));
+        QCOMPARE(window.edtIncome()->text(), u"299,999,999,999,997.00"_s);
+
+        MessageRecorder messages;
+        window.dtpEnd()->setDate(QDate(2030, 12, 31));
+        QCOMPARE(messages.texts(),
+                 QStringList{u"The amounts of the due list add up to more than 922,337,203,685,477.5807, the most "
+                             u"this program can hold; choose a shorter period or fewer groups."_s});
+        QCOMPARE(window.dtpEnd()->date(), QDate(2030, 3, 31));
+        QCOMPARE(window.dueList().RecordCount(), 3);
+        QCOMPARE(window.edtIncome()->text(), u"299,999,999,999,997.00"_s);
+        QCOMPARE(window.edtEndingBalance()->text(), u"299,999,999,999,997.00"_s);
     }
 
     void closeFreesTheWindow()
