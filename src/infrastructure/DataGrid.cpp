@@ -456,21 +456,23 @@ void DataGrid::computeSums() const
         switch (m_model->fieldType(c)) {
         case FieldType::Integer: {
             qlonglong sum = 0;
-            for (int r = 0; r < rows; ++r)
-                sum += m_model->value(r, c).toLongLong();
-            m_sums[c] = sum;
+            bool inRange = true;
+            for (int r = 0; r < rows && inRange; ++r)
+                inRange = !qAddOverflow(sum, qlonglong(m_model->value(r, c).toLongLong()), &sum);
+            m_sums[c] = inRange ? QVariant(sum) : QVariant(OutOfRangeText());
             break;
         }
         case FieldType::Money: {
             Money sum;
-            for (int r = 0; r < rows; ++r) {
+            bool inRange = true;
+            for (int r = 0; r < rows && inRange; ++r) {
                 const QVariant v = m_model->value(r, c);
                 if (v.metaType() == QMetaType::fromType<Money>())
-                    sum += v.value<Money>();
+                    inRange = Money::addChecked(sum, v.value<Money>(), &sum);
                 else if (!v.isNull())
-                    sum += Money::fromDouble(v.toDouble());
+                    inRange = Money::addChecked(sum, Money::fromDouble(v.toDouble()), &sum);
             }
-            m_sums[c] = QVariant::fromValue(sum);
+            m_sums[c] = inRange ? QVariant::fromValue(sum) : QVariant(OutOfRangeText());
             break;
         }
         case FieldType::Float: {
@@ -505,11 +507,18 @@ QRect DataGrid::footerCellRect(int column) const
     return QRect(left + header->sectionViewportPosition(column), 0, header->sectionSize(column), m_footer->height());
 }
 
+QString DataGrid::OutOfRangeText()
+{
+    return u"sum out of range"_s;
+}
+
 QString DataGrid::footerText(int column) const
 {
     const QVariant v = footerValue(column);
     if (!v.isValid())
         return QString();
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
     return DataGridModel::displayText(v, m_model->fieldType(column), m_model->column(column).displayFormat);
 }
 

@@ -102,6 +102,8 @@ public:
 
     void setFooterVisible(bool visible);
     bool footerVisible() const { return m_footerVisible; }
+    // What the footer shows for a sum that would leave the range of its type.
+    static QString OutOfRangeText();
     // The summary of a column as the footer shows it; empty for a column without one.
     // Amounts are summed as Money and whole numbers as qlonglong, exactly.
     QString footerText(int column) const;

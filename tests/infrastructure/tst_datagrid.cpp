@@ -206,6 +206,13 @@ void TestDataGrid::footerSumsAreExact_data()
                                                           << u"123,456,789,123.0000"_s;
         QTest::addRow("%s, integer", source) << itemModel << int(FieldType::Integer) << count << countSum << QString()
                                              << u"9007199254740990000"_s;
+        // Past the range the footer says so instead of wrapping round.
+        QTest::addRow("%s, money past the range", source)
+            << itemModel << int(FieldType::Money) << money(u"99999999999999"_s) << QVariant(DataGrid::OutOfRangeText())
+            << QString() << DataGrid::OutOfRangeText();
+        QTest::addRow("%s, integer past the range", source)
+            << itemModel << int(FieldType::Integer) << QVariant(qlonglong(1000000000000000)) << QVariant(DataGrid::OutOfRangeText())
+            << QString() << DataGrid::OutOfRangeText();
     }
 }
 
