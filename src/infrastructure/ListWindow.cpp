@@ -72,11 +72,18 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
     m_statusPanel = new QLabel(m_ui->sBar);
     m_statusPanel->setObjectName(u"sBarPanel0"_s);
     m_statusPanel->setMinimumWidth(200);
-    auto *panel1 = new QLabel(m_ui->sBar);
-    panel1->setObjectName(u"sBarPanel1"_s);
-    panel1->setMinimumWidth(50);
+    m_filterPanel = new QLabel(m_ui->sBar);
+    m_filterPanel->setObjectName(u"sBarPanel1"_s);
+    m_filterPanel->setMinimumWidth(50);
+    m_clearFilter = new QToolButton(m_ui->sBar);
+    m_clearFilter->setObjectName(u"btnClearFilter"_s);
+    m_clearFilter->setText(u"Show all"_s);
+    m_clearFilter->setToolTip(u"Clear the search filter and list every row"_s);
+    m_clearFilter->setAutoRaise(true);
+    m_clearFilter->hide();
     m_ui->sBar->addWidget(m_statusPanel);
-    m_ui->sBar->addWidget(panel1, 1);
+    m_ui->sBar->addWidget(m_filterPanel, 1);
+    m_ui->sBar->addWidget(m_clearFilter);
 
     DataGrid *grid = m_ui->grdData;
     WireListGrid(grid, m_aqData, ViewName, objectName());
@@ -89,6 +96,7 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
     connect(m_ui->SBPrint, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBPrintClick));
     connect(m_ui->BtnBullets, &QToolButton::clicked, this, Guarded(this, &TListWindow::BtnBulletsClick));
     connect(m_ui->RzToolButton3, &QToolButton::clicked, this, &TListWindow::SBExitClick);
+    connect(m_clearFilter, &QToolButton::clicked, this, Guarded(this, &TListWindow::ClearFilter));
     connect(grid, &DataGrid::DblClick, this, Guarded(this, &TListWindow::grdDataDblClick));
     connect(m_aqData, &Query::currentRowChanged, this, &TListWindow::aq_DataAfterScroll);
 
@@ -188,6 +196,21 @@ void TListWindow::LoadList()
                   m_description.orderClause);
     // Replaces the text the scroll handler wrote while the query opened.
     setStatus(countText(m_description.recordCountText));
+    // A filter in force is seen, with a way back to every row.
+    const QString clauses = WhereText.trimmed();
+    m_filterPanel->setText(clauses.isEmpty() ? QString() : u"Filter: "_s + clauses.mid(clauses.startsWith(u"and "_s) ? 4 : 0));
+    m_clearFilter->setVisible(!clauses.isEmpty());
+}
+
+void TListWindow::ClearFilter()
+{
+    WhereText.clear();
+    LoadList();
+}
+
+QString TListWindow::FilterText() const
+{
+    return m_filterPanel->text();
 }
 
 void TListWindow::aq_DataAfterScroll()

@@ -129,14 +129,17 @@ public:
     void SBExitClick();
     void grdDataDblClick(int row);
     void aq_DataAfterScroll();
+    // Drops the search filter and lists every row again.
+    void ClearFilter();
 
     DataGrid *grdData() const;
     Query *aq_Data() const { return m_aqData; }
     QTabWidget *pageControl() const;
     QStatusBar *sBar() const;
     QToolButton *toolButton(ListButton button) const;
-    // The first panel of the status bar.
+    // The first panel of the status bar, and the filter in force as the second shows it.
     QString StatusText() const;
+    QString FilterText() const;
     QString HeaderTitle() const;
     QString HeaderSubtitle() const;
 
@@ -159,5 +162,7 @@ private:
     std::unique_ptr<Ui::frmListWindow> m_ui;
     Query *m_aqData;
     QLabel *m_statusPanel;
+    QLabel *m_filterPanel;
+    QToolButton *m_clearFilter;
     DialogRunner m_runner;
 };

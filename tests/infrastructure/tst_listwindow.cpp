@@ -191,6 +191,33 @@ private Q_SLOTS:
         QCOMPARE(keysInList(list), filtered);
     }
 
+    void filterInForceIsShownAndCanBeCleared()
+    {
+        TfrmgroupListForm list(nullptr, u"0"_s);
+        list.setAttribute(Qt::WA_DeleteOnClose, false);
+        list.show();
+        QVERIFY(list.FilterText().isEmpty());
+        QToolButton *showAll = list.findChild<QToolButton *>(u"btnClearFilter"_s);
+        QVERIFY(showAll && !showAll->isVisible());
+
+        list.SetDialogRunner([](QDialog *dialog) {
+            static_cast<TQueryForm *>(dialog)->WhereText = u" and groupName like '%a%'"_s;
+            return int(QDialog::Accepted);
+        });
+        list.toolButton(ListButton::Search)->click();
+        QCOMPARE(list.FilterText(), u"Filter: groupName like '%a%'"_s);
+        QVERIFY(showAll->isVisible());
+        const int filtered = list.aq_Data()->RecordCount();
+        QVERIFY(filtered < 8);
+
+        showAll->click();
+        QVERIFY(list.WhereText.isEmpty());
+        QVERIFY(list.FilterText().isEmpty());
+        QVERIFY(!showAll->isVisible());
+        QCOMPARE(list.aq_Data()->RecordCount(), 8);
+        QCOMPARE(list.StatusText(), u"Record count:8."_s);
+    }
+
     void sortSurvivesReloadsWithItsArrow()
     {
         TfrmgroupListForm list(nullptr, u"0"_s);
