@@ -521,6 +521,25 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
                 values << grid->cellValue(r, c);
             rows << values;
         }
+        // The totals of the window under the rows: each label in the description
+        // column, its amount in the column it sums.
+        const int labelAt = int(captions.indexOf(u"Description"_s));
+        const std::pair<QString, std::pair<QString, Money>> totals[] = {
+            {u"income:"_s, {u"Income"_s, dueList().Income()}},
+            {u"expense:"_s, {u"Expense"_s, dueList().Expense()}},
+            {u"Ending balance:"_s, {u"Balance"_s, dueList().EndingBalance()}},
+        };
+        if (labelAt >= 0) {
+            rows << QVector<QVariant>(captions.size());
+            for (const auto &[label, amount] : totals) {
+                QVector<QVariant> row(captions.size());
+                row[labelAt] = label;
+                const int at = int(captions.indexOf(amount.first));
+                if (at >= 0)
+                    row[at] = QVariant::fromValue(amount.second);
+                rows << row;
+            }
+        }
         written = XlsWriter::Write(fileName, u"Due list"_s, captions, rows, &error);
     }
     if (!written)
@@ -528,5 +547,8 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
                          u"The due list could not be exported to "_s + QDir::toNativeSeparators(fileName) + u".\n"_s
                              + error,
                          u"Message"_s, QMessageBox::Warning);
+    else
+        ShowPlainMessage(this, u"The due list was exported to "_s + QDir::toNativeSeparators(fileName) + u'.',
+                         u"Message"_s, QMessageBox::Information);
     return written;
 }

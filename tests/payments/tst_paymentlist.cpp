@@ -954,7 +954,8 @@ private Q_SLOTS:
         MessageRecorder messages;
         window.findChild<QPushButton *>(u"btnExport"_s)->click();
         QCOMPARE(filter, u"Excel(*.xls)"_s);
-        QCOMPARE(messages.count(), 0);
+        QCOMPARE(messages.texts(), QStringList({u"The due list was exported to "_s
+                                                + QDir::toNativeSeparators(out.filePath(written)) + u'.'}));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({written}));
 
         if (m_python.isEmpty())
@@ -983,12 +984,21 @@ private Q_SLOTS:
             {date(u"2030-03-20"_s), text(u"电费 Electricity"_s), number(0), number(200), number(500),
              text(u"Ignore"_s)},
         };
-        QCOMPARE(rows.size(), expected.size() + 1);
+        QCOMPARE(rows.size(), expected.size() + 1 + 4);
         for (int r = 0; r < expected.size(); ++r) {
             const QJsonArray cells = rows.at(r + 1).toArray();
             QCOMPARE(cells.size(), expected.at(r).size());
             for (int c = 0; c < cells.size(); ++c)
                 QCOMPARE(plain(cells.at(c)), expected.at(r).at(c));
+        }
+        // Under a blank row, the totals as the window shows them (only the balance leaves the ignored 200 out).
+        const QList<std::tuple<QString, int, double>> totals{
+            {u"income:"_s, 2, 1000}, {u"expense:"_s, 3, 500}, {u"Ending balance:"_s, 4, 700}};
+        for (int t = 0; t < totals.size(); ++t) {
+            const QJsonArray cells = rows.at(int(expected.size()) + 2 + t).toArray();
+            const auto &[label, column, amount] = totals.at(t);
+            QCOMPARE(plain(cells.at(1)), text(label));
+            QCOMPARE(plain(cells.at(column)), number(amount));
         }
     }
 
