@@ -214,7 +214,8 @@ private Q_SLOTS:
         QVERIFY(!q->Active());
         dm->RunSql(q, u"select * from xt_tc_Group"_s, 1);
         QVERIFY(q->Active());
-        QCOMPARE(q->RecordCount(), 1);
+        // The five groups of a new book and Car.
+        QCOMPARE(q->RecordCount(), 6);
         dm->RunSql(q, u"select * from xt_tc_Due"_s, 2);
         QVERIFY(!q->Active());
         QCOMPARE(q->sql(), u"select * from xt_tc_Due"_s);
