@@ -1,5 +1,6 @@
 -- Template of an account book (db/Blank.tqx): every table and view a book
--- needs, the frequencies and the units of measure. New books are copies of it.
+-- needs, the frequencies, a few groups and the units of measure. New books are
+-- copies of it.
 
 -- Income and expense -------------------------------------------------------
 
@@ -51,6 +52,14 @@ SELECT p.IncID       AS IncID,
 FROM xt_td_Payment p
 LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID
 LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID;
+
+-- A new book starts with groups, so its first item can be entered at once.
+INSERT INTO xt_tc_Group (GroupName) VALUES
+    ('Household'),
+    ('Housing'),
+    ('Transport'),
+    ('Salary'),
+    ('Other');
 
 INSERT INTO xt_tc_Due (FrequencyID, Frequency, DueName, Offset, DaysType, LoopTime) VALUES
     ('01', 'Once',          'Once',          0,  '',  '1'),

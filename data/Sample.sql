@@ -2,6 +2,8 @@
 -- small side business, kept since 2024; most items are open-ended so that
 -- every month from now on has due rows.
 
+-- The sample keeps its own groups instead of those of a new book.
+DELETE FROM xt_tc_Group;
 INSERT INTO xt_tc_Group (GroupID, GroupName) VALUES
     (1, 'Household'),
     (2, 'Salary'),

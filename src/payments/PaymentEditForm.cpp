@@ -5,6 +5,8 @@
 #include "DataGrid.h"
 #include "DisplayFormat.h"
 #include "GridLayout.h"
+#include "GroupEditForm.h"
+#include "HandlerGuard.h"
 #include "Messages.h"
 #include "Public.h"
 #include "Query.h"
@@ -114,6 +116,7 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
 
     m_ui->pelSelect->hide();
     m_ui->grdSelect->setDataSet(m_aqSelect);
+    SetDialogRunner({});
 
     BindButtons(m_ui->btnSave, m_ui->btnClose);
     connect(m_ui->chkEnd, &QCheckBox::toggled, this, &TfrmPaymentEditForm::chkEndClick);
@@ -123,6 +126,7 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
             [this] { SpeedButton2Click(mapFromGlobal(QCursor::pos())); });
     connect(m_ui->btnSearch, &QPushButton::clicked, this, &TfrmPaymentEditForm::btnSearchClick);
     connect(m_ui->btnCustom, &QPushButton::clicked, this, &TfrmPaymentEditForm::btnCustomClick);
+    connect(m_ui->btnNewGroup, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentEditForm::btnNewGroupClick));
     connect(m_ui->imgClose, &QToolButton::clicked, this, &TfrmPaymentEditForm::imgCloseClick);
     connect(m_ui->grdSelect, &DataGrid::DblClick, this, &TfrmPaymentEditForm::grdSelectDblClick);
     connect(m_ui->grdSelect, &DataGrid::ChangedColumnsWidth, this, [this] {
@@ -300,6 +304,11 @@ void TfrmPaymentEditForm::selectList(const QString &table)
     loadSelect();
 }
 
+void TfrmPaymentEditForm::SetDialogRunner(DialogRunner runner)
+{
+    m_runner = runner ? std::move(runner) : DialogRunner([](QDialog *dialog) { return dialog->exec(); });
+}
+
 void TfrmPaymentEditForm::loadSelect()
 {
     OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect,
@@ -310,6 +319,7 @@ void TfrmPaymentEditForm::loadSelect()
 void TfrmPaymentEditForm::showPicker(const QPoint &topLeft)
 {
     movePicker(topLeft);
+    m_ui->btnNewGroup->setVisible(isGroupList());
     m_ui->pelSelect->show();
     m_ui->pelSelect->raise();
     m_ui->edtSearch->setFocus();
@@ -322,6 +332,29 @@ void TfrmPaymentEditForm::movePicker(const QPoint &topLeft)
     const int x = std::clamp(topLeft.x(), 0, std::max(0, width() - panel.width()));
     const int y = std::clamp(topLeft.y(), 0, std::max(0, height() - panel.height()));
     m_ui->pelSelect->move(x, y);
+}
+
+void TfrmPaymentEditForm::btnNewGroupClick()
+{
+    if (!isGroupList())
+        return;
+    TfrmGroupEditForm editor(this);
+    editor.Mode = 1;
+    if (m_runner(&editor) != QDialog::Accepted)
+        return;
+    // The full list, so a search typed before cannot hide the new group; its
+    // key is the largest, as the book never reuses a group's key.
+    selectList(GroupTable);
+    const int column = m_aqSelect->fieldIndex(u"GroupID"_s);
+    int newest = -1;
+    for (int row = 0; column >= 0 && row < m_aqSelect->RecordCount(); ++row)
+        if (newest < 0 || m_aqSelect->value(row, column).toLongLong()
+                              > m_aqSelect->value(newest, column).toLongLong())
+            newest = row;
+    if (newest >= 0)
+        m_aqSelect->setRow(newest);
+    // A double click then chooses it, as any other row.
+    m_ui->grdSelect->setFocus();
 }
 
 void TfrmPaymentEditForm::btnSelectGroupClick(const QPoint &mouse)

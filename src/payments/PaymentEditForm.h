@@ -8,12 +8,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class frmPaymentEditForm;
 }
 
+class QDialog;
 class Query;
 
 // Creates one income or expense item or changes one. Group and frequency are
@@ -36,6 +38,9 @@ public:
     void SpeedButton2Click(const QPoint &mouse);
     void btnSearchClick();
     void btnCustomClick();
+    // Adds a group through the group editor; the saved group becomes the
+    // picker's current row, ready to be chosen.
+    void btnNewGroupClick();
     // Takes the group or frequency of a grid row; -1 means the current row.
     void grdSelectDblClick(int row);
     void imgCloseClick();
@@ -47,6 +52,11 @@ public:
     QVariant FrequencyID() const { return m_frequencyId; }
     Query *aqPayment() const { return m_aqPayment; }
     Query *aqSelect() const { return m_aqSelect; }
+
+    // Shows the group editor modally and gives its result. Tests replace it to
+    // drive the editor without a nested event loop.
+    using DialogRunner = std::function<int(QDialog *)>;
+    void SetDialogRunner(DialogRunner runner);
 
 protected:
     Query *RowQuery() const override { return m_aqPayment; }
@@ -80,6 +90,7 @@ private:
     QVariant m_frequencyId;
     QString m_selectTable;
     QString m_selectFilter;
+    DialogRunner m_runner;
     bool m_dragging = false;
     QPoint m_dragStart;
     QPoint m_dragOrigin;

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +127,19 @@ void TestAccountRegistry::createBookFile()
     QCOMPARE(CreateBookFile(u"my book"_s, &message), BookFileResult::Done);
     QVERIFY(message.isEmpty());
     QCOMPARE(FileBytes(dir.path() + u"db/my book.tqx"_s), FileBytes(dir.path() + u"db/Blank.tqx"_s));
+
+    // A new book has groups to file its first items under.
+    QStringList groups;
+    {
+        QSqlDatabase book = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"new book"_s);
+        book.setDatabaseName(dir.path() + u"db/my book.tqx"_s);
+        QVERIFY(book.open());
+        QSqlQuery q(u"select GroupName from xt_tc_Group order by GroupID"_s, book);
+        while (q.next())
+            groups << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(u"new book"_s);
+    QCOMPARE(groups, QStringList({u"Household"_s, u"Housing"_s, u"Transport"_s, u"Salary"_s, u"Other"_s}));
 }
 
 void TestAccountRegistry::createCollidesInAnyCase_data()

@@ -101,12 +101,12 @@ private Q_SLOTS:
         TempProgramDir dir;
         QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
         Connection *adc = dm->adc;
-        adc->Execute(u"insert into xt_tc_Group(GroupName) values ('Home')"_s);
+        adc->Execute(u"insert into xt_tc_Group(GroupID,GroupName) values (100,'Home')"_s);
         adc->Execute(u"insert into xt_td_Payment(Description,Amount,Type,DateBegin,DateEnd,HasEnd,GroupID,FrequencyID,AccountID) "
-                                    "values ('rent',500,'0','2011-03-01','2011-03-01','0',1,'05',1),"
-                                    "('salary',1234.5678,'1','2011-03-25','2012-01-31','1',1,'05',1),"
-                                    "('Bonus',1234.5678,'1','2011-02-01','2011-02-01','1',1,'01',1),"
-                                    "('apples',-2.5,'0','2011-03-01','2011-03-01','0',1,'02',1)"_s);
+                                    "values ('rent',500,'0','2011-03-01','2011-03-01','0',100,'05',1),"
+                                    "('salary',1234.5678,'1','2011-03-25','2012-01-31','1',100,'05',1),"
+                                    "('Bonus',1234.5678,'1','2011-02-01','2011-02-01','1',100,'01',1),"
+                                    "('apples',-2.5,'0','2011-03-01','2011-03-01','0',100,'02',1)"_s);
         Query q(adc);
         q.setSql(u"select * from xt_vd_Payment where 1=1  order by IncID"_s);
         q.Open();
@@ -214,7 +214,8 @@ private Q_SLOTS:
         QVERIFY(!q->Active());
         dm->RunSql(q, u"select * from xt_tc_Group"_s, 1);
         QVERIFY(q->Active());
-        QCOMPARE(q->RecordCount(), 1);
+        // The five groups of a new book and Car.
+        QCOMPARE(q->RecordCount(), 6);
         dm->RunSql(q, u"select * from xt_tc_Due"_s, 2);
         QVERIFY(!q->Active());
         QCOMPARE(q->sql(), u"select * from xt_tc_Due"_s);

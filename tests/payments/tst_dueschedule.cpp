@@ -398,7 +398,7 @@ void tst_DueSchedule::refreshFromBook()
     adc->Execute(u"insert into xt_tc_Group (GroupName) values ('Home')"_s);
     adc->Execute(u"insert into xt_tc_Group (GroupName) values ('Work')"_s);
     Query groups(adc);
-    groups.setSql(u"select GroupID, GroupName from xt_tc_Group order by GroupID"_s);
+    groups.setSql(u"select GroupID, GroupName from xt_tc_Group where GroupName in ('Home', 'Work') order by GroupID"_s);
     groups.Open();
     QCOMPARE(groups.RecordCount(), 2);
     const QString home = groups.value(0, 0).toString();

@@ -2,6 +2,7 @@
 #include "CurrentAccount.h"
 #include "DataGrid.h"
 #include "GridLayout.h"
+#include "GroupEditForm.h"
 #include "IniFile.h"
 #include "Money.h"
 #include "PaymentEditForm.h"
@@ -56,6 +57,13 @@ template <typename T>
 T *child(const QWidget &dlg, const QString &name)
 {
     return dlg.findChild<T *>(name);
+}
+
+int groupCount()
+{
+    Query q(dm->adc);
+    dm->RunSql(&q, u"select count(*) from xt_tc_Group"_s, 1);
+    return q.value(0, 0).toInt();
 }
 
 QWidget *picker(const QWidget &dlg)
@@ -136,6 +144,9 @@ private Q_SLOTS:
     void pickerChooseAndClose();
     void emptyPickerChoosesNothing();
     void dragCaptionMovesPicker();
+    void newGroupOnlyWhileGroupsShow();
+    void newGroupBecomesCurrent();
+    void newGroupCancelAddsNothing();
     void cancelQuestion_data();
     void cancelQuestion();
     void ctrlSSaves();
@@ -619,6 +630,99 @@ void TestPaymentEditor::emptyPickerChoosesNothing()
     dlg.btnSaveClick();
     QCOMPARE(rec.texts(), QStringList{u"Please select a group !"_s});
     QCOMPARE(itemCount(), before);
+}
+
+void TestPaymentEditor::newGroupOnlyWhileGroupsShow()
+{
+    TfrmPaymentEditForm dlg;
+    dlg.show();
+    auto *button = child<QPushButton>(dlg, u"btnNewGroup"_s);
+    QVERIFY(button);
+    QCOMPARE(button->text(), u"New group"_s);
+    dlg.btnSelectGroupClick(QPoint(250, 100));
+    QVERIFY(button->isVisible());
+    // The panel stays open while it switches to the frequencies.
+    dlg.SpeedButton2Click(QPoint(250, 300));
+    QVERIFY(picker(dlg)->isVisible());
+    QVERIFY(!button->isVisible());
+    dlg.btnSelectGroupClick(QPoint(250, 100));
+    QVERIFY(button->isVisible());
+}
+
+void TestPaymentEditor::newGroupBecomesCurrent()
+{
+    TfrmPaymentEditForm dlg;
+    dlg.show();
+    // A search that would hide the new group.
+    dlg.btnSelectGroupClick(QPoint(250, 100));
+    child<QLineEdit>(dlg, u"edtSearch"_s)->setText(u"Car"_s);
+    dlg.btnSearchClick();
+    QCOMPARE(dlg.aqSelect()->RecordCount(), 1);
+
+    const int before = groupCount();
+    int mode = -1;
+    QWidget *owner = nullptr;
+    dlg.SetDialogRunner([&](QDialog *dialog) {
+        auto *editor = qobject_cast<TfrmGroupEditForm *>(dialog);
+        if (!editor)
+            return int(QDialog::Rejected);
+        mode = editor->Mode;
+        owner = editor->parentWidget();
+        editor->show();
+        if (!QTest::qWaitForWindowActive(editor))
+            qWarning("group editor did not become active");
+        QTest::keyClicks(editor->edtGroupName(), u"Travel"_s);
+        QTest::keyClick(editor->edtGroupName(), Qt::Key_S, Qt::ControlModifier);
+        return editor->result();
+    });
+    QTest::mouseClick(child<QPushButton>(dlg, u"btnNewGroup"_s), Qt::LeftButton);
+    QCOMPARE(mode, 1);
+    QCOMPARE(owner, &dlg);
+    QCOMPARE(groupCount(), before + 1);
+
+    // The whole list again, with the new group current but not yet chosen.
+    QVERIFY(picker(dlg)->isVisible());
+    QVERIFY(child<QLineEdit>(dlg, u"edtSearch"_s)->text().isEmpty());
+    QCOMPARE(dlg.aqSelect()->RecordCount(), before + 1);
+    QCOMPARE(dlg.aqSelect()->text(u"GroupName"_s), u"Travel"_s);
+    QCOMPARE(child<QLabel>(dlg, u"lblRecordCount"_s)->text(), u"record count:"_s + QString::number(before + 1));
+    QVERIFY(child<QLineEdit>(dlg, u"edtGroupName"_s)->text().isEmpty());
+
+    dlg.grdSelectDblClick(-1);
+    QCOMPARE(child<QLineEdit>(dlg, u"edtGroupName"_s)->text(), u"Travel"_s);
+    QVERIFY(dlg.GroupID().toLongLong() > 6);
+    QVERIFY(!picker(dlg)->isVisible());
+}
+
+void TestPaymentEditor::newGroupCancelAddsNothing()
+{
+    MessageRecorder rec;
+    rec.answer(QMessageBox::Yes);
+    TfrmPaymentEditForm dlg;
+    dlg.show();
+    dlg.btnSelectGroupClick(QPoint(250, 100));
+    const int current = rowNamed(dlg, u"GroupName"_s, u"Leisure"_s);
+    dlg.aqSelect()->setRow(current);
+
+    const int before = groupCount();
+    dlg.SetDialogRunner([&](QDialog *dialog) {
+        auto *editor = qobject_cast<TfrmGroupEditForm *>(dialog);
+        if (!editor)
+            return int(QDialog::Accepted);
+        editor->show();
+        if (!QTest::qWaitForWindowActive(editor))
+            qWarning("group editor did not become active");
+        QTest::keyClicks(editor->edtGroupName(), u"Travel"_s);
+        QTest::keyClick(editor->edtGroupName(), Qt::Key_Escape);
+        return editor->result();
+    });
+    child<QPushButton>(dlg, u"btnNewGroup"_s)->click();
+    QCOMPARE(rec.texts(), QStringList{u"Do you wish to cancel the operation?"_s});
+    QCOMPARE(groupCount(), before);
+    QVERIFY(picker(dlg)->isVisible());
+    QCOMPARE(dlg.aqSelect()->RecordCount(), before);
+    QCOMPARE(dlg.aqSelect()->row(), current);
+    QVERIFY(child<QLineEdit>(dlg, u"edtGroupName"_s)->text().isEmpty());
 }
 
 void TestPaymentEditor::dragCaptionMovesPicker()
