@@ -66,7 +66,7 @@ TfrmDatabaseBackupForm::TfrmDatabaseBackupForm(QWidget *parent)
     m_ui->setupUi(this);
     setFixedSize(size());
     ApplySkin();
-    m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(40, 40));
+    m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(40, 40));
     m_ui->edtPath->installEventFilter(this);
     connect(m_ui->btn1, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btn1Click);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btnOKClick);

@@ -14,12 +14,65 @@
 #include "Tdm.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The pictures of "New" and "Delete": the style's own file and bin are too pale
+// to tell apart on the toolbar.
+enum class ToolPicture { New, Delete };
+
+QIcon toolIcon(ToolPicture picture)
+{
+    const qreal dpr = 2.0;
+    QIcon icon;
+    for (const int side : {16, 24, 32}) {
+        QPixmap pixmap(QSize(side, side) * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(side / 16.0, side / 16.0);
+        if (picture == ToolPicture::New) {
+            // A sheet with a folded corner and a green plus.
+            QPainterPath sheet;
+            sheet.moveTo(2.5, 1.5);
+            sheet.lineTo(9.5, 1.5);
+            sheet.lineTo(12.5, 4.5);
+            sheet.lineTo(12.5, 14.5);
+            sheet.lineTo(2.5, 14.5);
+            sheet.closeSubpath();
+            p.setPen(QPen(QColor(29, 53, 87), 1.0));
+            p.setBrush(Qt::white);
+            p.drawPath(sheet);
+            p.drawLine(QPointF(9.5, 1.5), QPointF(9.5, 4.5));
+            p.drawLine(QPointF(9.5, 4.5), QPointF(12.5, 4.5));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(34, 139, 34));
+            p.drawEllipse(QPointF(11.5, 11.5), 4.5, 4.5);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(9.0, 10.75, 5.0, 1.5));
+            p.drawRect(QRectF(10.75, 9.0, 1.5, 5.0));
+        } else {
+            // A red cross.
+            p.setPen(QPen(QColor(200, 30, 30), 2.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+            p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+        }
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
 
 TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescription description)
     : TTBas(owner),
@@ -63,7 +116,12 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
     for (int b = 0; b <= int(ListButton::Close); ++b) {
         const auto which = ListButton(b);
         QToolButton *button = toolButton(which);
-        button->setIcon(style()->standardIcon(icons[b]));
+        if (which == ListButton::New)
+            button->setIcon(toolIcon(ToolPicture::New));
+        else if (which == ListButton::Delete)
+            button->setIcon(toolIcon(ToolPicture::Delete));
+        else
+            button->setIcon(style()->standardIcon(icons[b]));
         button->setVisible(d.visibleButtons.contains(which));
         if (d.buttonCaptions.contains(which))
             button->setText(d.buttonCaptions.value(which));

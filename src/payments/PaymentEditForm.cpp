@@ -327,10 +327,12 @@ void TfrmPaymentEditForm::showPicker(const QPoint &topLeft)
 
 void TfrmPaymentEditForm::movePicker(const QPoint &topLeft)
 {
-    // The panel stays inside the dialog, so it is never cut off or off-screen.
+    // The panel stays inside the dialog and below its header, so it is never cut off
+    // and never hides the caption.
     const QSize panel = m_ui->pelSelect->size();
+    const int top = m_ui->pelTop->geometry().bottom() + 1;
     const int x = std::clamp(topLeft.x(), 0, std::max(0, width() - panel.width()));
-    const int y = std::clamp(topLeft.y(), 0, std::max(0, height() - panel.height()));
+    const int y = std::clamp(topLeft.y(), top, std::max(top, height() - panel.height()));
     m_ui->pelSelect->move(x, y);
 }
 

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
@@ -50,6 +51,90 @@ Money moneyOf(const QVariant &value)
     const double d = value.toDouble(&ok);
     return ok ? Money::fromDouble(d) : Money();
 }
+
+// Lays its items out left to right and starts a new row when the next one
+// does not fit, so a narrow window shows the whole bar on two rows.
+class FlowLayout : public QLayout
+{
+public:
+    explicit FlowLayout(QWidget *parent, int spacing) : QLayout(parent), m_spacing(spacing) {}
+    ~FlowLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { m_items << item; }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override
+    {
+        QSize size;
+        for (const QLayoutItem *item : m_items)
+            if (!item->isEmpty())
+                size.rwidth() += item->sizeHint().width() + m_spacing;
+        size.rheight() = arrange(QRect(0, 0, std::max(size.width(), 1), 0), false);
+        return size + QSize(contentsMargins().left() + contentsMargins().right(), 0);
+    }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem *item : m_items)
+            size = size.expandedTo(item->minimumSize());
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    // Returns the height the items take at the width of rect.
+    int arrange(const QRect &rect, bool place) const
+    {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        int x = area.x();
+        int y = area.y();
+        int rowHeight = 0;
+        QList<std::pair<QLayoutItem *, QRect>> row;
+        auto finishRow = [&] {
+            // Items of one row share its middle line.
+            if (place)
+                for (auto &[item, r] : row)
+                    item->setGeometry(QRect(QPoint(r.x(), y + (rowHeight - r.height()) / 2), r.size()));
+            row.clear();
+        };
+        for (QLayoutItem *item : m_items) {
+            if (item->isEmpty())
+                continue;
+            const QSize hint = item->sizeHint();
+            if (x > area.x() && x + hint.width() > area.right() + 1) {
+                finishRow();
+                x = area.x();
+                y += rowHeight + m_spacing;
+                rowHeight = 0;
+            }
+            row << std::pair{item, QRect(QPoint(x, y), hint)};
+            x += hint.width() + m_spacing;
+            rowHeight = std::max(rowHeight, hint.height());
+        }
+        finishRow();
+        const QMargins m = contentsMargins();
+        return y + rowHeight - rect.y() + m.bottom();
+    }
+
+    QList<QLayoutItem *> m_items;
+    int m_spacing;
+};
 
 enum class Arrow { DoubleLeft, Left, Today, Right, DoubleRight };
 
@@ -114,6 +199,14 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
 {
     m_ui->setupUi(m_tabDue);
     pageControl()->addTab(m_tabDue, u"Due list"_s);
+    // The due bar wraps to a second row when the window is narrow, in the same order.
+    QLayout *dueBar = m_ui->plDueTop->layout();
+    auto *dueFlow = new FlowLayout(nullptr, dueBar->spacing());
+    dueFlow->setContentsMargins(dueBar->contentsMargins());
+    while (QLayoutItem *item = dueBar->takeAt(0))
+        dueFlow->addItem(item);
+    delete dueBar;
+    m_ui->plDueTop->setLayout(dueFlow);
 
     const QColor arrowColour(29, 53, 87);
     m_ui->btnYearPrior->setIcon(periodIcon(Arrow::DoubleLeft, arrowColour));

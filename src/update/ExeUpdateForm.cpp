@@ -60,7 +60,10 @@ TfrmExeUpdateForm::TfrmExeUpdateForm(QWidget *parent)
     , m_ui(std::make_unique<Ui::frmExeUpdateForm>())
 {
     m_ui->setupUi(this);
-    setFixedSize(QSize(546, 210).expandedTo(minimumSizeHint()));
+    // As high as the wrapped note needs, with no empty band above the buttons.
+    const int width = 480;
+    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    setFixedSize(QSize(width, height).expandedTo(minimumSizeHint()));
 
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmExeUpdateForm::Button1Click);
     connect(m_ui->Button2, &QPushButton::clicked, this, &TfrmExeUpdateForm::Button2Click);

@@ -566,10 +566,13 @@ void TestPaymentEditor::pickerPlacement()
     else
         dlg.SpeedButton2Click(mouse);
     const QPoint wanted(mouse.x() - w / 2, group ? mouse.y() : mouse.y() - h - 10);
-    const QPoint inside(std::clamp(wanted.x(), 0, dlg.width() - w), std::clamp(wanted.y(), 0, dlg.height() - h));
+    // Inside the dialog and below its header.
+    const int top = child<QWidget>(dlg, u"pelTop"_s)->geometry().bottom() + 1;
+    const QPoint inside(std::clamp(wanted.x(), 0, dlg.width() - w), std::clamp(wanted.y(), top, dlg.height() - h));
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->pos(), inside);
     QVERIFY(dlg.rect().contains(panel->geometry()));
+    QVERIFY(panel->y() >= top);
     QCOMPARE(dlg.focusWidget(), child<QWidget>(dlg, u"edtSearch"_s));
     QCOMPARE(child<QLabel>(dlg, u"lblDblClickHint"_s)->text(), u"Double Click The Grid To Select data"_s);
 }
