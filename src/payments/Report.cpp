@@ -8,6 +8,7 @@
 #include "DisplayFormat.h"
 #include "Messages.h"
 #include "ProgramDir.h"
+#include "Public.h"
 #include "SafeFile.h"
 
 #include <QAction>
@@ -253,11 +254,15 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         return false;
     }
     const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance};
-    const QString html = RenderDueReport(templateHtml, values, cds);
-
+    QString html;
     QTextDocument document;
-    document.setDefaultFont(reportFont());
-    document.setHtml(html);
+    {
+        // Reading a long list into the document takes seconds per thousand rows.
+        WaitCursor wait;
+        html = RenderDueReport(templateHtml, values, cds);
+        document.setDefaultFont(reportFont());
+        document.setHtml(html);
+    }
     document.setMetaInformation(QTextDocument::DocumentTitle, title);
     preview(document, html);
     return true;
@@ -278,7 +283,11 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html)
     QPrintPreviewDialog dialog(&printer, m_owner);
     dialog.setWindowTitle(u"Preview"_s);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&document](QPrinter *target) { document.print(target); });
+            [&document](QPrinter *target) {
+                // Laying out the pages is the longest part of a long report.
+                WaitCursor wait;
+                document.print(target);
+            });
 
     auto *savePdf = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton), u"Save as PDF"_s, &dialog);
     savePdf->setObjectName(u"actSavePdf"_s);
