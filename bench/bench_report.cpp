@@ -69,9 +69,9 @@ void BM_ReadHtml(benchmark::State &state)
 }
 BENCHMARK(BM_ReadHtml)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// What printing the document does before drawing the first page: a copy laid
-// out on the high resolution A4 page of the preview. This is the part that
-// grows faster than the rows (long tables are paginated row by row).
+// What printing the document does besides drawing: a copy laid out on the
+// high resolution A4 page of the preview, and dropped again afterwards (the
+// drop alone takes most of the time for long lists).
 void BM_LayOutForPrinter(benchmark::State &state)
 {
     const QList<DueRow> rows = makeRows(int(state.range(0)));

@@ -125,6 +125,8 @@ QString fillRow(const QString &rowHtml, const DueRow &row, const QLocale &locale
     return out;
 }
 
+constexpr qsizetype RowsPerTable = 100;
+
 QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const QLocale &locale)
 {
     static const QRegularExpression open(uR"(<tr\b([^>]*?)\s+id\s*=\s*["']rowTemplate["']([^>]*)>)"_s, caseless);
@@ -138,9 +140,28 @@ QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const 
     // The copies drop the id: it would repeat on every row.
     const QString rowHtml = u"<tr"_s + m.captured(1) + m.captured(2) + u">"_s
                             + html.mid(m.capturedEnd(), c.capturedStart() - m.capturedEnd()) + u"</tr>"_s;
+    // A long list goes into tables of RowsPerTable rows, each opening like the
+    // first without its top margin and with the same header: laying out one
+    // table across pages takes time that grows with the square of its length
+    // (minutes for a few thousand rows), many short tables take linear time.
+    QString continuation;
+    const qsizetype tableStart = html.lastIndexOf(u"<table"_s, m.capturedStart(), Qt::CaseInsensitive);
+    if (rows.size() > RowsPerTable && tableStart >= 0) {
+        static const QRegularExpression tableOpen(u"<table\\b[^>]*>"_s, caseless);
+        static const QRegularExpression topMargin(u"margin-top\\s*:[^;\"']*;?\\s*"_s, caseless);
+        const QRegularExpressionMatch t = tableOpen.match(html, tableStart);
+        if (t.hasMatch() && t.capturedEnd() <= m.capturedStart()) {
+            QString opening = t.captured(0);
+            opening.remove(topMargin);
+            continuation = u"</table>\n"_s + opening + html.mid(t.capturedEnd(), m.capturedStart() - t.capturedEnd());
+        }
+    }
     QString body;
-    for (const DueRow &row : rows)
-        body += fillRow(rowHtml, row, locale) + u'\n';
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0 && i % RowsPerTable == 0 && !continuation.isEmpty())
+            body += continuation;
+        body += fillRow(rowHtml, rows.at(i), locale) + u'\n';
+    }
     return html.left(m.capturedStart()) + body + html.mid(c.capturedEnd());
 }
 
