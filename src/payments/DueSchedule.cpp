@@ -6,6 +6,7 @@
 #include "TextLimit.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QUuid>
@@ -208,30 +209,56 @@ void monthlyDates(QDate dateBegin, int offset, QDate periodBegin, QDate effectiv
     }
 }
 
-template <typename Sink>
-void itemDates(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd, Sink &&sink)
+// Which rule applies to the item within the period, and where its dates stop.
+struct ItemSpan
+{
+    enum Kind { None, Once, Weekly, Monthly } kind = None;
+    QDate effectiveEnd;
+};
+
+ItemSpan itemSpan(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd)
 {
     if (!rule || !AmountUsable(item) || !item.DateBegin.isValid() || !periodBegin.isValid()
         || !periodEnd.isValid())
-        return;
+        return {};
     if (rule->LoopTime == u"1") {
         if (periodBegin <= item.DateBegin && item.DateBegin <= periodEnd)
-            sink(item.DateBegin);
-        return;
+            return {ItemSpan::Once, item.DateBegin};
+        return {};
     }
     if (item.DateBegin > periodEnd || rule->Offset < 1)
-        return;
+        return {};
     QDate effectiveEnd = periodEnd;
     if (item.HasEnd != u"0") {
         // A missing end date counts as long past, so the item yields nothing.
         if (!item.DateEnd.isValid() || item.DateEnd < periodBegin)
-            return;
+            return {};
         effectiveEnd = std::min(item.DateEnd, periodEnd);
     }
     if (rule->DaysType == u"W")
-        weeklyDates(item.DateBegin, rule->Offset, periodBegin, effectiveEnd, sink);
-    else if (rule->DaysType == u"M")
-        monthlyDates(item.DateBegin, rule->Offset, periodBegin, effectiveEnd, sink);
+        return {ItemSpan::Weekly, effectiveEnd};
+    if (rule->DaysType == u"M")
+        return {ItemSpan::Monthly, effectiveEnd};
+    return {};
+}
+
+template <typename Sink>
+void itemDates(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd, Sink &&sink)
+{
+    const ItemSpan span = itemSpan(item, rule, periodBegin, periodEnd);
+    switch (span.kind) {
+    case ItemSpan::None:
+        return;
+    case ItemSpan::Once:
+        sink(item.DateBegin);
+        return;
+    case ItemSpan::Weekly:
+        weeklyDates(item.DateBegin, rule->Offset, periodBegin, span.effectiveEnd, sink);
+        return;
+    case ItemSpan::Monthly:
+        monthlyDates(item.DateBegin, rule->Offset, periodBegin, span.effectiveEnd, sink);
+        return;
+    }
 }
 
 struct Occurrence
@@ -305,6 +332,50 @@ QString NewGuidText()
 bool AmountUsable(const PaymentItem &item)
 {
     return item.AmountRead && !item.Amount.isNegative() && item.Amount.isAmount();
+}
+
+qint64 DueOccurrenceCount(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd)
+{
+    const ItemSpan span = itemSpan(item, rule, periodBegin, periodEnd);
+    switch (span.kind) {
+    case ItemSpan::None:
+        return 0;
+    case ItemSpan::Once:
+        return 1;
+    case ItemSpan::Weekly: {
+        // The same first occurrence as weeklyDates, then whole steps to the end.
+        const qint64 step = qint64(rule->Offset) * 7;
+        const qint64 periodStart = periodBegin.toJulianDay();
+        const qint64 end = span.effectiveEnd.toJulianDay();
+        qint64 start = item.DateBegin.toJulianDay();
+        if (start < periodStart) {
+            const qint64 days = periodStart - start;
+            start += (days / step + (days % step > 0 ? 1 : 0)) * step;
+        }
+        return start > end ? 0 : (end - start) / step + 1;
+    }
+    case ItemSpan::Monthly: {
+        // Occurrences k run from the first in the period to the last not after the end.
+        const int offset = rule->Offset;
+        const qint64 first = monthIndex(item.DateBegin);
+        const int day = item.DateBegin.day();
+        qint64 from = 0;
+        if (item.DateBegin < periodBegin) {
+            from = (monthIndex(periodBegin) - first) / offset;
+            const QDate date = monthDate(first + from * offset, day);
+            if (!date.isValid())
+                return 0;
+            if (date < periodBegin)
+                ++from;
+        }
+        qint64 to = floorDiv(monthIndex(span.effectiveEnd) - first, offset);
+        const QDate last = monthDate(first + to * offset, day);
+        if (!last.isValid() || last > span.effectiveEnd)
+            --to;
+        return std::max<qint64>(0, to - from + 1);
+    }
+    }
+    return 0;
 }
 
 DueRow DueRowTemplate(const PaymentItem &item)
@@ -424,9 +495,38 @@ void DueList::RefreshDueList(Connection *adc)
     });
 }
 
+namespace {
+
+constexpr qint64 ProductRowLimit = 2'000'000;
+qint64 rowLimit = ProductRowLimit;
+
+} // namespace
+
+qint64 DueList::RowLimit()
+{
+    return rowLimit;
+}
+
+void DueList::SetRowLimit(qint64 limit)
+{
+    rowLimit = limit;
+}
+
 void DueList::Build(const QList<PaymentItem> &items,
                     const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf)
 {
+    // Counted first: a period of a century of weekly items would take minutes
+    // and gigabytes before anything could be shown.
+    qint64 rowCount = 0;
+    for (const PaymentItem &item : items)
+        rowCount += DueOccurrenceCount(item, ruleOf(item), PeriodBegin, PeriodEnd);
+    if (rowCount > rowLimit) {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        throw DbError(u"The period gives %1 rows, more than the due list can show (at most %2 rows); "
+                      u"choose a shorter period or fewer groups."_s.arg(english.toString(rowCount),
+                                                                        english.toString(rowLimit)));
+    }
+
     // Dates first, rows after: sorting small records and writing the rows once
     // in date order costs far less than moving full rows around.
     std::vector<Occurrence> occurrences;

@@ -69,6 +69,9 @@ DueRow DueRowTemplate(const PaymentItem &item);
 // in the range the book stores exactly (Money::isAmount).
 bool AmountUsable(const PaymentItem &item);
 
+// How many rows ExpandItem would give, found without expanding them.
+qint64 DueOccurrenceCount(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd);
+
 // Appends the item's rows for the period [periodBegin, periodEnd]. rule is null
 // when the item's frequency row is missing, which yields no rows; so does a
 // repeating rule with an Offset below 1 or a DaysType other than "W" and "M",
@@ -103,10 +106,16 @@ public:
     // Rebuilds the list from items already read; ruleOf gives an item's
     // frequency or null when it has none. An item whose amount is not usable
     // yields no rows and is named in Problems() the first time it is met.
-    // Sums beyond the range of Money throw DbError and leave the list as it was.
+    // Sums beyond the range of Money throw DbError and leave the list as it was;
+    // so does a period that would give more rows than RowLimit(), found before
+    // any row is made.
     void Build(const QList<PaymentItem> &items,
                const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf);
     void ComputeRunningBalance();
+
+    // The most rows a due list may have: 2,000,000 unless a test lowers it.
+    static qint64 RowLimit();
+    static void SetRowLimit(qint64 limit);
     void ComputeTotals();
     // Flips the row between "count" and "Ignore" and moves EndingBalance only.
     void ToggleIgnore(int row);

@@ -8,6 +8,7 @@
 #include "DisplayFormat.h"
 #include "Messages.h"
 #include "ProgramDir.h"
+#include "Public.h"
 #include "SafeFile.h"
 
 #include <QAction>
@@ -124,6 +125,8 @@ QString fillRow(const QString &rowHtml, const DueRow &row, const QLocale &locale
     return out;
 }
 
+constexpr qsizetype RowsPerTable = 100;
+
 QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const QLocale &locale)
 {
     static const QRegularExpression open(uR"(<tr\b([^>]*?)\s+id\s*=\s*["']rowTemplate["']([^>]*)>)"_s, caseless);
@@ -137,9 +140,28 @@ QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const 
     // The copies drop the id: it would repeat on every row.
     const QString rowHtml = u"<tr"_s + m.captured(1) + m.captured(2) + u">"_s
                             + html.mid(m.capturedEnd(), c.capturedStart() - m.capturedEnd()) + u"</tr>"_s;
+    // A long list goes into tables of RowsPerTable rows, each opening like the
+    // first without its top margin and with the same header: laying out one
+    // table across pages takes time that grows with the square of its length
+    // (minutes for a few thousand rows), many short tables take linear time.
+    QString continuation;
+    const qsizetype tableStart = html.lastIndexOf(u"<table"_s, m.capturedStart(), Qt::CaseInsensitive);
+    if (rows.size() > RowsPerTable && tableStart >= 0) {
+        static const QRegularExpression tableOpen(u"<table\\b[^>]*>"_s, caseless);
+        static const QRegularExpression topMargin(u"margin-top\\s*:[^;\"']*;?\\s*"_s, caseless);
+        const QRegularExpressionMatch t = tableOpen.match(html, tableStart);
+        if (t.hasMatch() && t.capturedEnd() <= m.capturedStart()) {
+            QString opening = t.captured(0);
+            opening.remove(topMargin);
+            continuation = u"</table>\n"_s + opening + html.mid(t.capturedEnd(), m.capturedStart() - t.capturedEnd());
+        }
+    }
     QString body;
-    for (const DueRow &row : rows)
-        body += fillRow(rowHtml, row, locale) + u'\n';
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0 && i % RowsPerTable == 0 && !continuation.isEmpty())
+            body += continuation;
+        body += fillRow(rowHtml, rows.at(i), locale) + u'\n';
+    }
     return html.left(m.capturedStart()) + body + html.mid(c.capturedEnd());
 }
 
@@ -253,11 +275,15 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         return false;
     }
     const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance};
-    const QString html = RenderDueReport(templateHtml, values, cds);
-
+    QString html;
     QTextDocument document;
-    document.setDefaultFont(reportFont());
-    document.setHtml(html);
+    {
+        // Reading a long list into the document takes seconds per thousand rows.
+        WaitCursor wait;
+        html = RenderDueReport(templateHtml, values, cds);
+        document.setDefaultFont(reportFont());
+        document.setHtml(html);
+    }
     document.setMetaInformation(QTextDocument::DocumentTitle, title);
     preview(document, html);
     return true;
@@ -278,7 +304,11 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html)
     QPrintPreviewDialog dialog(&printer, m_owner);
     dialog.setWindowTitle(u"Preview"_s);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&document](QPrinter *target) { document.print(target); });
+            [&document](QPrinter *target) {
+                // Laying out the pages is the longest part of a long report.
+                WaitCursor wait;
+                document.print(target);
+            });
 
     auto *savePdf = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton), u"Save as PDF"_s, &dialog);
     savePdf->setObjectName(u"actSavePdf"_s);

@@ -27,6 +27,7 @@ struct DueReportValues
 
 // The report text: the template with the content of each value element
 // replaced and its row template repeated once per row, in the order given.
+// A long list is split into tables of 100 rows that each repeat the header.
 // Every value is HTML-escaped; amounts are shown with "#,###.##" and dates in
 // the locale's short format.
 QString RenderDueReport(const QString &templateHtml, const DueReportValues &values, const QList<DueRow> &rows,

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QUuid>
@@ -80,6 +81,11 @@ private Q_SLOTS:
     void amountsReadFromTheBook();
     void sumsAtAndPastTheRange_data();
     void sumsAtAndPastTheRange();
+    void countMatchesExpansion_data();
+    void countMatchesExpansion();
+    void rowLimit_data();
+    void rowLimit();
+    void centuryOfWeeklyItemsIsRefused();
 };
 
 void tst_DueSchedule::addMonths_data()
@@ -217,6 +223,7 @@ void tst_DueSchedule::expand()
     QList<DueRow> rows;
     ExpandItem(item, hasRule ? &rule : nullptr, periodBegin, periodEnd, rows);
     QCOMPARE(datesOf(rows), expected);
+    QCOMPARE(DueOccurrenceCount(item, hasRule ? &rule : nullptr, periodBegin, periodEnd), qint64(rows.size()));
 }
 
 void tst_DueSchedule::rowFields()
@@ -602,6 +609,106 @@ void tst_DueSchedule::sumsAtAndPastTheRange()
     for (int r = 0; r < list.RecordCount(); ++r)
         list.ToggleIgnore(r);
     QCOMPARE(list.EndingBalance(), Money());
+}
+
+void tst_DueSchedule::countMatchesExpansion_data()
+{
+    QTest::addColumn<PaymentItem>("item");
+    QTest::addColumn<FrequencyRule>("rule");
+    QTest::addColumn<QDate>("periodBegin");
+    QTest::addColumn<QDate>("periodEnd");
+
+    const QDate pb = d(2013, 2, 10);
+    const QDate pe = d(2041, 11, 29);
+    QTest::newRow("weekly from before") << makeItem(d(2011, 1, 3)) << makeRule(1, u"W"_s) << pb << pe;
+    QTest::newRow("every 5 weeks from inside") << makeItem(d(2014, 6, 30)) << makeRule(5, u"W"_s) << pb << pe;
+    QTest::newRow("weekly ending inside") << makeItem(d(2011, 1, 3), u"1"_s, u"7"_s, d(2030, 4, 7))
+                                          << makeRule(1, u"W"_s) << pb << pe;
+    QTest::newRow("weekly on the last day") << makeItem(d(2041, 11, 1)) << makeRule(4, u"W"_s) << pb << pe;
+    QTest::newRow("monthly on the 31st") << makeItem(d(2010, 1, 31)) << makeRule(1, u"M"_s) << pb << pe;
+    QTest::newRow("every 7 months on the 29th") << makeItem(d(2012, 2, 29)) << makeRule(7, u"M"_s) << pb << pe;
+    QTest::newRow("quarterly ending inside") << makeItem(d(2009, 11, 30), u"1"_s, u"7"_s, d(2033, 5, 29))
+                                             << makeRule(3, u"M"_s) << pb << pe;
+    QTest::newRow("monthly on the period's last day") << makeItem(d(2013, 3, 29)) << makeRule(1, u"M"_s) << pb << pe;
+    QTest::newRow("monthly after the last day of its month") << makeItem(d(2013, 3, 30)) << makeRule(1, u"M"_s)
+                                                             << pb << pe;
+    QTest::newRow("end before begin") << makeItem(d(2020, 5, 5), u"1"_s, u"7"_s, d(2015, 1, 1))
+                                      << makeRule(1, u"M"_s) << pb << pe;
+}
+
+void tst_DueSchedule::countMatchesExpansion()
+{
+    QFETCH(PaymentItem, item);
+    QFETCH(FrequencyRule, rule);
+    QFETCH(QDate, periodBegin);
+    QFETCH(QDate, periodEnd);
+
+    QList<DueRow> rows;
+    ExpandItem(item, &rule, periodBegin, periodEnd, rows);
+    QCOMPARE(DueOccurrenceCount(item, &rule, periodBegin, periodEnd), qint64(rows.size()));
+}
+
+void tst_DueSchedule::rowLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("fits");
+
+    // The period below gives 2 * 53 = 106 rows.
+    QTest::newRow("limit well above") << qint64(1000) << true;
+    QTest::newRow("limit at the count") << qint64(106) << true;
+    QTest::newRow("one row over") << qint64(105) << false;
+    QTest::newRow("far over") << qint64(10) << false;
+}
+
+void tst_DueSchedule::rowLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(bool, fits);
+
+    QCOMPARE(DueList::RowLimit(), qint64(2'000'000));
+    const FrequencyRule once = makeRule(0, QString(), u"1"_s);
+    const FrequencyRule weekly = makeRule(1, u"W"_s);
+    DueList list;
+    list.PeriodBegin = d(2011, 1, 1);
+    list.PeriodEnd = d(2011, 12, 31);
+    list.Build({makeItem(d(2011, 1, 1), u"1"_s, u"5"_s)}, [&](const PaymentItem &) { return &once; });
+    const QString before = list.rows().first().PK;
+
+    // Two weekly items over the year, Saturdays from 1 January: 53 each.
+    const QList<PaymentItem> items = {makeItem(d(2011, 1, 1), u"1"_s, u"3"_s, QDate(), 1),
+                                      makeItem(d(2010, 12, 25), u"0"_s, u"2"_s, QDate(), 2)};
+    DueList::SetRowLimit(limit);
+    const auto restore = qScopeGuard([] { DueList::SetRowLimit(2'000'000); });
+    if (fits) {
+        list.Build(items, [&](const PaymentItem &) { return &weekly; });
+        QCOMPARE(list.RecordCount(), 106);
+        return;
+    }
+    try {
+        list.Build(items, [&](const PaymentItem &) { return &weekly; });
+        QFAIL("a period past the row limit was built");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), u"The period gives 106 rows, more than the due list can show (at most %1 rows); "
+                           u"choose a shorter period or fewer groups."_s.arg(limit));
+    }
+    QCOMPARE(list.RecordCount(), 1);
+    QCOMPARE(list.rows().first().PK, before);
+    QCOMPARE(list.Income(), Money::fromString(u"5"_s));
+}
+
+void tst_DueSchedule::centuryOfWeeklyItemsIsRefused()
+{
+    // 3,000 weekly items over a century are some fifteen million rows; the
+    // product limit refuses them before one is made.
+    const FrequencyRule weekly = makeRule(1, u"W"_s);
+    QList<PaymentItem> items;
+    for (int i = 0; i < 3000; ++i)
+        items << makeItem(d(2000, 1, 1).addDays(i % 7), u"0"_s, u"1"_s, QDate(), i + 1);
+    DueList list;
+    list.PeriodBegin = d(2000, 1, 1);
+    list.PeriodEnd = d(2099, 12, 31);
+    QVERIFY_THROWS_EXCEPTION(DbError, list.Build(items, [&](const PaymentItem &) { return &weekly; }));
+    QCOMPARE(list.RecordCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_DueSchedule)

@@ -304,6 +304,42 @@ private Q_SLOTS:
         QVERIFY(!m_printed.html.contains(u"id=\"rowTemplate\""_s));
     }
 
+    void longListPrintsEveryRowUnderTheHeader()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QList<DueRow> rows;
+        for (int i = 0; i < 250; ++i) {
+            DueRow &r = rows.emplaceBack();
+            r.Date = QDate(2024, 1, 1).addDays(i);
+            r.Description = u"Row %1"_s.arg(i + 1);
+            r.Payment = Money::fromUnits(10000 + i);
+            r.Balance = Money::fromUnits(-10000 * (i + 1));
+            r.Status = u"count"_s;
+        }
+        print(rows);
+        // The due rows come in tables that each open with the header, in order
+        // and each once, and the totals still follow them.
+        QStringList descriptions;
+        int dueTables = 0;
+        for (const Table &t : std::as_const(m_printed.tables)) {
+            if (t.isEmpty() || t.first() != dueHeader)
+                continue;
+            ++dueTables;
+            QVERIFY(t.size() > 1);
+            for (qsizetype r = 1; r < t.size(); ++r)
+                descriptions << t.at(r).at(1);
+        }
+        QStringList expected;
+        for (const DueRow &r : std::as_const(rows))
+            expected << r.Description;
+        QCOMPARE(descriptions, expected);
+        // One long table would take minutes to lay out on pages.
+        QVERIFY(dueTables > 1);
+        QCOMPARE(m_printed.totalOf(u"Expense"_s), u"2,291.40"_s);
+        QCOMPARE(m_printed.html.count(u"margin-top: 6px"_s), 1);
+    }
+
     void renderReplacesOnlyTheNamedElements()
     {
         const QString tmpl = u"<p data-id=\"memCaption\">keep</p><p id=\"memCaption\">design</p>"
