@@ -10,6 +10,9 @@ void ApplySkin()
     static bool applied = false;
     if (applied || !qApp)
         return;
+    // The sheet lives in the resources of this static library, which only a
+    // call like this one keeps in every program that links it.
+    Q_INIT_RESOURCE(forms);
     QFile skin(u":/forms/skin.qss"_s);
     if (!skin.open(QIODevice::ReadOnly))
         return;
