@@ -4,6 +4,7 @@
 #include "CurrentAccount.h"
 #include "DataGrid.h"
 #include "DisplayFormat.h"
+#include "FieldLimit.h"
 #include "GridLayout.h"
 #include "GroupEditForm.h"
 #include "HandlerGuard.h"
@@ -101,6 +102,7 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     m_aqView->setObjectName(u"aq_View"_s);
     m_aqSelect->setObjectName(u"aq_Select"_s);
     m_ui->setupUi(this);
+    LimitFieldLength(m_ui->edtDescription, DescriptionLength);
     setFixedSize(size());
 
     setBackground(m_ui->pelTop, bandColour());

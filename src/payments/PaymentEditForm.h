@@ -26,6 +26,9 @@ class TfrmPaymentEditForm : public TEditForm
 {
     Q_OBJECT
 public:
+    // Characters of an item's description, as the book's column holds them.
+    static constexpr int DescriptionLength = 255;
+
     explicit TfrmPaymentEditForm(QWidget *parent = nullptr);
     ~TfrmPaymentEditForm() override;
 

@@ -8,6 +8,7 @@
 #include "Tdm.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
@@ -390,6 +391,20 @@ private Q_SLOTS:
         }
         QCOMPARE(q.state(), Query::State::Edit);
         QCOMPARE(q.text(u"GroupName"_s), u"Wages"_s);
+    }
+
+    void aFolderIsNotTakenForAMissingFile()
+    {
+        TempProgramDir dir;
+        QVERIFY(QDir(dir.path() + u"db"_s).mkdir(u"Folder.tqx"_s));
+        Connection connection;
+        connection.setConnectionString(BuildConnectionString(u"Folder.tqx"_s));
+        try {
+            connection.Open();
+            QFAIL("a folder was opened as a database");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().contains(u"is a folder"_s), qPrintable(e.text()));
+        }
     }
 };
 

@@ -194,6 +194,15 @@ void TestPaymentEditor::newItemDefaults()
     QCOMPARE(dlg.focusWidget(), child<QWidget>(dlg, u"edtDescription"_s));
     QCOMPARE(dlg.aqPayment()->state(), Query::State::Insert);
 
+    // The description holds 255 characters; one outside the basic plane at the
+    // end stays whole, and a longer text is cut there with a notice.
+    auto *description = child<QLineEdit>(dlg, u"edtDescription"_s);
+    const QString emoji = u"\U0001F600"_s;
+    description->setText(QString(254, u'x') + emoji + u"more"_s);
+    QCOMPARE(description->text(), QString(254, u'x') + emoji);
+    QVERIFY(description->toolTip().contains(u"255 characters"_s));
+    description->clear();
+
     // " no End" switches the To date off and on again.
     child<QCheckBox>(dlg, u"chkEnd"_s)->click();
     QVERIFY(!child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
