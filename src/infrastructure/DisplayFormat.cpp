@@ -265,3 +265,11 @@ QString FormatFloat(const QString &pattern, double value)
     }
     return formatDecimal(pattern, d, value < 0, value == 0);
 }
+
+QString PickerDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(u"yyyy"_s))
+        format.replace(u"yy"_s, u"yyyy"_s);
+    return format;
+}

@@ -2,6 +2,7 @@
 
 #include "Money.h"
 
+#include <QLocale>
 #include <QString>
 
 // Formats a number by a Delphi-style display pattern such as "#,###.##",
@@ -19,3 +20,7 @@ QString FormatFloat(const QString &pattern, Money value);
 
 // The same for a double; the value is first taken to 15 significant digits.
 QString FormatFloat(const QString &pattern, double value);
+
+// The format of every date picker: the locale's short date format (as the grids
+// show dates), with the year in four digits, since a two-digit year is easily mistyped.
+QString PickerDateFormat(const QLocale &locale = QLocale());

@@ -103,6 +103,9 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     m_aqSelect->setObjectName(u"aq_Select"_s);
     m_ui->setupUi(this);
     LimitFieldLength(m_ui->edtDescription, DescriptionLength);
+    // Dates look the same in the pickers as in the lists.
+    m_ui->dtpBegin->setDisplayFormat(PickerDateFormat());
+    m_ui->dtpEnd->setDisplayFormat(PickerDateFormat());
     setFixedSize(size());
 
     setBackground(m_ui->pelTop, bandColour());

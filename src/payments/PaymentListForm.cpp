@@ -222,12 +222,8 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
         button->setAccessibleName(name);
         button->setToolTip(name);
     }
-    // The pickers show whole years; a two-digit year is easily mistyped.
-    QString pickerFormat = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!pickerFormat.contains(u"yyyy"_s))
-        pickerFormat.replace(u"yy"_s, u"yyyy"_s);
-    m_ui->dtpBegin->setDisplayFormat(pickerFormat);
-    m_ui->dtpEnd->setDisplayFormat(pickerFormat);
+    m_ui->dtpBegin->setDisplayFormat(PickerDateFormat());
+    m_ui->dtpEnd->setDisplayFormat(PickerDateFormat());
 
     addPanel(m_ui->sDueBar, u"sDueBarPanel0"_s, 150, 0);
     addPanel(m_ui->sDueBar, u"sDueBarPanel1"_s, 200, 0)->setText(u"double click row set  ignore"_s);

@@ -9,6 +9,27 @@ class tst_DisplayFormat : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void pickerDateFormat_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two-digit year") << u"en_US"_s << u"M/d/yyyy"_s;
+        QTest::newRow("dotted") << u"de_DE"_s << u"dd.MM.yyyy"_s;
+        QTest::newRow("four digits already") << u"zh_CN"_s << QLocale(u"zh_CN"_s).dateFormat(QLocale::ShortFormat);
+    }
+
+    void pickerDateFormat()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, expected);
+        const QLocale l(locale);
+        QCOMPARE(PickerDateFormat(l), expected);
+        // The same date reads the same in a picker and, but for the year's digits, in a grid.
+        const QDate day(2026, 12, 12);
+        QCOMPARE(l.toString(day, PickerDateFormat(l)).remove(u"20"_s),
+                 l.toString(day, QLocale::ShortFormat).remove(u"20"_s));
+    }
+
     void money_data();
     void money();
     void fromDouble_data();

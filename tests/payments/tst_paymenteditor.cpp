@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "CurrentAccount.h"
 #include "DataGrid.h"
+#include "DisplayFormat.h"
 #include "GridLayout.h"
 #include "GroupEditForm.h"
 #include "IniFile.h"
@@ -182,6 +183,8 @@ void TestPaymentEditor::newItemDefaults()
         introduced = introduced || l->text() == u"To create a new income or expense item"_s;
     QVERIFY(introduced);
     QCOMPARE(child<QDateEdit>(dlg, u"dtpBegin"_s)->date(), QDate::currentDate());
+    QCOMPARE(child<QDateEdit>(dlg, u"dtpBegin"_s)->displayFormat(), PickerDateFormat());
+    QCOMPARE(child<QDateEdit>(dlg, u"dtpEnd"_s)->displayFormat(), PickerDateFormat());
     QCOMPARE(child<QDateEdit>(dlg, u"dtpEnd"_s)->date(), QDate::currentDate());
     QVERIFY(child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
     QVERIFY(child<QRadioButton>(dlg, u"rbtnIncome"_s)->isChecked());
