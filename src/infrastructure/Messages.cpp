@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -81,7 +82,16 @@ QMessageBox::StandardButton ShowPlainMessage(QWidget *owner, const QString &text
         box.setDefaultButton(defaultButton);
     if (!owner)
         box.setWindowModality(Qt::ApplicationModal);
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<QWidget> window = owner ? owner->window() : QApplication::activeWindow();
     const int r = box.exec();
+    // Closing the box leaves no window active on some platforms, and the keys
+    // typed next would go nowhere: the window and field of before get them back.
+    if (window && window->isVisible()) {
+        window->activateWindow();
+        if (focus && focus->isVisible())
+            focus->setFocus(Qt::OtherFocusReason);
+    }
     return static_cast<QMessageBox::StandardButton>(r);
 }
 

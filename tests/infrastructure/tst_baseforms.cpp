@@ -5,6 +5,7 @@
 #include "OpenOrNewAccountForm.h"
 #include "PaymentQueryForm.h"
 #include "IniFile.h"
+#include "Messages.h"
 #include "Public.h"
 #include "TTBas.h"
 #include "HandlerGuard.h"
@@ -15,7 +16,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -255,6 +258,25 @@ private Q_SLOTS:
         QCOMPARE(focused->palette().color(QPalette::Base) == TTBas::FocusTint(), tinted);
         QTest::keyClicks(focused, u"abc"_s);
         QCOMPARE(dialog->findChild<QLineEdit *>(field)->text(), u"abc"_s);
+    }
+
+    void focusComesBackAfterAMessageBox()
+    {
+        FieldsForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.third->setFocus();
+        QTRY_VERIFY(form.third->hasFocus());
+        // A real box (no recorder), closed as a user would.
+        QTimer::singleShot(100, &form, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        ShowPlainMessage(&form, u"Please enter group name!"_s, u"Message"_s, QMessageBox::Information);
+        QTRY_COMPARE(QApplication::activeWindow(), &form);
+        QCOMPARE(QApplication::focusWidget(), form.third);
+        QTest::keyClicks(QApplication::focusWidget(), u"typed"_s);
+        QCOMPARE(form.third->text(), u"typed"_s);
     }
 
     void guardShowsErrorsAndGoesOn()
