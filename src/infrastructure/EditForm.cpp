@@ -51,12 +51,10 @@ void TEditForm::FormShow()
     if (m_shown)
         return;
     m_shown = true;
-    m_rowOpen = RunGuarded([this] { OpenRow(); });
-    // With no row there is nothing to edit. The close waits for the event loop:
-    // while the dialog is being shown, exec() has not started its own yet, and a
-    // dialog hidden before then would leave exec() waiting for ever.
-    if (!m_rowOpen)
-        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+    // A failure travels to the base's show, which shows it and closes the
+    // dialog: with no row there is nothing to edit.
+    OpenRow();
+    m_rowOpen = true;
 }
 
 void TEditForm::Action1Execute()

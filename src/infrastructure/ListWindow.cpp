@@ -109,19 +109,19 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
     m_ui->Image1->setPixmap(style()->standardIcon(d.picture).pixmap(40, 40));
     m_ui->RzPageControl1->setTabText(0, d.pageCaption);
 
-    static const QStyle::StandardPixmap icons[] = {
-        QStyle::SP_FileIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_TrashIcon,
-        QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogListView, QStyle::SP_DialogHelpButton,
-        QStyle::SP_DialogCloseButton};
+    // New and Delete get pictures of their own; the style's are too faint.
+    const QIcon icons[] = {
+        toolIcon(ToolPicture::New),
+        style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+        toolIcon(ToolPicture::Delete),
+        style()->standardIcon(QStyle::SP_FileDialogContentsView),
+        style()->standardIcon(QStyle::SP_FileDialogListView),
+        style()->standardIcon(QStyle::SP_DialogHelpButton),
+        style()->standardIcon(QStyle::SP_DialogCloseButton)};
     for (int b = 0; b <= int(ListButton::Close); ++b) {
         const auto which = ListButton(b);
         QToolButton *button = toolButton(which);
-        if (which == ListButton::New)
-            button->setIcon(toolIcon(ToolPicture::New));
-        else if (which == ListButton::Delete)
-            button->setIcon(toolIcon(ToolPicture::Delete));
-        else
-            button->setIcon(style()->standardIcon(icons[b]));
+        button->setIcon(icons[b]);
         button->setVisible(d.visibleButtons.contains(which));
         if (d.buttonCaptions.contains(which))
             button->setText(d.buttonCaptions.value(which));

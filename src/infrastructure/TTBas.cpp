@@ -160,7 +160,9 @@ void TTBas::showEvent(QShowEvent *event)
     }
     if (!event->spontaneous())
         FocusFirstField();
-    // A window whose rows cannot be read does not stay open without them.
+    // A window whose rows cannot be read does not stay open without them. The
+    // close waits for the event loop: exec() has not started its own yet, and a
+    // dialog hidden before then would leave exec() waiting for ever.
     if (!RunGuarded([this] { FormShow(); }))
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }

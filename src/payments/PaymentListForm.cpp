@@ -614,9 +614,9 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
         // column, its amount in the column it sums.
         const int labelAt = int(captions.indexOf(u"Description"_s));
         const std::pair<QString, std::pair<QString, Money>> totals[] = {
-            {u"income:"_s, {u"Income"_s, dueList().Income()}},
-            {u"expense:"_s, {u"Expense"_s, dueList().Expense()}},
-            {u"Ending balance:"_s, {u"Balance"_s, dueList().EndingBalance()}},
+            {m_ui->lblIncome->text(), {u"Income"_s, dueList().Income()}},
+            {m_ui->lblExpense->text(), {u"Expense"_s, dueList().Expense()}},
+            {m_ui->lblEndingBalance->text(), {u"Balance"_s, dueList().EndingBalance()}},
         };
         if (labelAt >= 0) {
             rows << QVector<QVariant>(captions.size());

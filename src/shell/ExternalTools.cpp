@@ -31,26 +31,30 @@ QStringList TextEditorPrograms()
             u"featherpad"_s, u"leafpad"_s, u"xedit"_s};
 }
 
+namespace {
+// The path of the first of the programs on the search path; empty when none is.
+QString firstProgram(const QStringList &names)
+{
+    for (const QString &name : names) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
+}
+}
+
 bool StartFirstProgram(const QStringList &names)
 {
     if (g_start)
         return g_start(names);
-    for (const QString &name : names) {
-        const QString path = QStandardPaths::findExecutable(name);
-        if (!path.isEmpty())
-            return QProcess::startDetached(path, {});
-    }
-    return false;
+    const QString path = firstProgram(names);
+    return !path.isEmpty() && QProcess::startDetached(path, {});
 }
 
 bool ProgramAvailable(const QStringList &names)
 {
-    if (g_start)
-        return true;
-    for (const QString &name : names)
-        if (!QStandardPaths::findExecutable(name).isEmpty())
-            return true;
-    return false;
+    return g_start || !firstProgram(names).isEmpty();
 }
 
 bool DocumentOpenerAvailable()
