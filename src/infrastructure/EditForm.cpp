@@ -1,5 +1,6 @@
 #include "EditForm.h"
 
+#include "FieldLimit.h"
 #include "HandlerGuard.h"
 #include "Messages.h"
 #include "Query.h"
@@ -8,6 +9,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +37,57 @@ void TEditForm::BindButtons(QAbstractButton *save, QAbstractButton *close)
     m_action2->setText(close->text());
     connect(save, &QAbstractButton::clicked, m_action1, &QAction::trigger);
     connect(close, &QAbstractButton::clicked, m_action2, &QAction::trigger);
+}
+
+void TEditForm::BindField(QLineEdit *edit, const QString &column)
+{
+    m_bindings.append({edit, column});
+}
+
+void TEditForm::BindField(QComboBox *box, const QString &column)
+{
+    m_bindings.append({box, column});
+}
+
+void TEditForm::BindField(QLabel *label, const QString &column)
+{
+    m_bindings.append({label, column});
+}
+
+void TEditForm::LoadBoundFields()
+{
+    const Query *q = RowQuery();
+    for (const Binding &b : std::as_const(m_bindings)) {
+        const QString text = q->text(b.column);
+        const int index = q->fieldIndex(b.column);
+        const int length = index < 0 ? 0 : DeclaredLength(q->field(index).declaredType);
+        if (auto *edit = qobject_cast<QLineEdit *>(b.widget)) {
+            if (length > 0 && !edit->property("tmLimited").toBool()) {
+                LimitFieldLength(edit, length);
+                edit->setProperty("tmLimited", true);
+            }
+            edit->setText(text);
+        } else if (auto *box = qobject_cast<QComboBox *>(b.widget)) {
+            if (length > 0 && box->lineEdit() && !box->property("tmLimited").toBool()) {
+                LimitFieldLength(box->lineEdit(), length);
+                box->setProperty("tmLimited", true);
+            }
+            box->setCurrentText(text);
+        } else if (auto *label = qobject_cast<QLabel *>(b.widget)) {
+            label->setText(text);
+        }
+    }
+}
+
+void TEditForm::WriteBoundFields()
+{
+    Query *q = RowQuery();
+    for (const Binding &b : std::as_const(m_bindings)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(b.widget))
+            q->setValue(b.column, edit->text());
+        else if (auto *box = qobject_cast<QComboBox *>(b.widget))
+            q->setValue(b.column, box->currentText());
+    }
 }
 
 void TEditForm::OpenRowQuery(const QString &sql)

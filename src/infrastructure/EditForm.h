@@ -4,6 +4,9 @@
 
 class QAbstractButton;
 class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class Query;
 
 // Base of the editing dialogs: one row of a table, opened on first show and
@@ -45,14 +48,25 @@ protected:
     // Mode 1, the selected row in edit in Mode 0.
     void OpenRowQuery(const QString &sql);
 
+    // Fields shown and edited as the text of one column of the row. Bound
+    // fields are filled once the row is open (LoadBoundFields) and written back
+    // before the post; a text column declared with a length (VARCHAR(50)) holds
+    // its edit to that many characters. A label only shows the value.
+    void BindField(QLineEdit *edit, const QString &column);
+    void BindField(QComboBox *box, const QString &column);
+    void BindField(QLabel *label, const QString &column);
+    void LoadBoundFields();
+    void WriteBoundFields();
+
     // The query holding the pending row.
     virtual Query *RowQuery() const = 0;
     // Runs the select of the row and fills the fields; may throw DbError.
     virtual void OpenRow() = 0;
     // Shows the first failing check and gives false.
     virtual bool ValidateRow() { return true; }
-    // Copies the fields into the pending row before it is posted.
-    virtual void WriteRow() {}
+    // Copies the fields into the pending row before it is posted; by default
+    // the bound fields.
+    virtual void WriteRow() { WriteBoundFields(); }
     // The cancel question, in the editor's own language.
     virtual QString CancelQuestion() const = 0;
     // Asks the cancel question; true for Yes.
@@ -61,6 +75,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    struct Binding
+    {
+        QWidget *widget;
+        QString column;
+    };
+    QList<Binding> m_bindings;
     QAction *m_action1;
     QAction *m_action2;
     bool m_shown = false;

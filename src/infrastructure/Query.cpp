@@ -270,6 +270,19 @@ FieldType FieldTypeFromDeclared(const QString &declaredType)
     return FieldType::Text;
 }
 
+int DeclaredLength(const QString &declaredType)
+{
+    if (FieldTypeFromDeclared(declaredType) != FieldType::Text)
+        return 0;
+    const qsizetype open = declaredType.indexOf(u'(');
+    const qsizetype close = declaredType.indexOf(u')', open + 1);
+    if (open < 0 || close < 0)
+        return 0;
+    bool ok = false;
+    const int length = declaredType.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    return ok && length > 0 ? length : 0;
+}
+
 Query::Query(Connection *connection, QObject *parent)
     : QObject(parent), m_connection(connection), m_hasConnection(connection != nullptr)
 {

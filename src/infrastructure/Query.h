@@ -22,6 +22,8 @@ struct Field
 
 // FieldType of a declared SQL column type ("INTEGER", "CURRENCY", "VARCHAR(50)", "DATE"...).
 FieldType FieldTypeFromDeclared(const QString &declaredType);
+// The length of a declared text type ("VARCHAR(50)" gives 50); 0 when it has none.
+int DeclaredLength(const QString &declaredType);
 
 // The one dataset class: SQL text opened through a Connection, rows held in
 // memory with a current row, record number, locate, bookmarks and a

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -74,6 +76,51 @@ private:
     Query *m_query;
 };
 
+// An editor whose fields are bound to the columns of t_card.
+class CardEditForm : public TEditForm
+{
+public:
+    CardEditForm()
+        : m_query(new Query(dm->adc, this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        name = new QLineEdit(this);
+        unit = new QComboBox(this);
+        unit->setEditable(true);
+        unit->addItems({u"kg"_s, u"m"_s});
+        shown = new QLabel(this);
+        layout->addWidget(name);
+        layout->addWidget(unit);
+        layout->addWidget(shown);
+        BindField(name, u"Name"_s);
+        BindField(unit, u"UNIT"_s);
+        BindField(shown, u"name"_s);
+    }
+
+    QLineEdit *name;
+    QComboBox *unit;
+    QLabel *shown;
+
+protected:
+    Query *RowQuery() const override { return m_query; }
+    void OpenRow() override
+    {
+        OpenRowQuery(Mode == 1 ? u"select * from t_card where 1=2 "_s : u"select * from t_card where CardID="_s + KeyValue);
+        LoadBoundFields();
+    }
+    QString CancelQuestion() const override { return u"Cancel?"_s; }
+
+private:
+    Query *m_query;
+};
+
+QString cards()
+{
+    Query q(dm->adc);
+    dm->RunSql(&q, u"select group_concat(CardID||':'||Name||'/'||Unit, ',') from (select * from t_card order by CardID)"_s, 1);
+    return q.value(0, 0).toString();
+}
+
 QString notes()
 {
     Query q(dm->adc);
@@ -103,6 +150,8 @@ private Q_SLOTS:
         QVERIFY(OpenTestBook());
         dm->adc->Execute(u"create table t_note (NoteID integer primary key autoincrement, Body varchar(40))"_s);
         dm->adc->Execute(u"insert into t_note (NoteID, Body) values (1, 'Buy stamps'), (2, 'Call the bank')"_s);
+        dm->adc->Execute(u"create table t_card (CardID integer primary key autoincrement, Name varchar(5), Unit text)"_s);
+        dm->adc->Execute(u"insert into t_card (CardID, Name, Unit) values (1, 'Nut', 'kg')"_s);
     }
 
     void cleanup()
@@ -355,6 +404,56 @@ private Q_SLOTS:
         QCOMPARE(rec.count(), questions);
         QCOMPARE(dlg.result(), result);
         QVERIFY(!dlg.isVisible());
+    }
+
+    // Bound fields show the row (column names in any case), write it back, and
+    // hold a text column to its declared length at character boundaries.
+    void boundFields()
+    {
+        {
+            CardEditForm dlg;
+            dlg.Mode = 0;
+            dlg.KeyValue = u"1"_s;
+            dlg.show();
+            QCOMPARE(dlg.name->text(), u"Nut"_s);
+            QCOMPARE(dlg.unit->currentText(), u"kg"_s);
+            QCOMPARE(dlg.shown->text(), u"Nut"_s);
+            dlg.name->setText(u"Bolt\U0001F529x"_s);
+            QCOMPARE(dlg.name->text(), u"Bolt\U0001F529"_s);
+            dlg.unit->setCurrentText(u"Stück"_s);
+            dlg.Action1()->trigger();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(cards(), u"1:Bolt\U0001F529/Stück"_s);
+        {
+            CardEditForm dlg;
+            dlg.show();
+            QVERIFY(dlg.name->text().isEmpty());
+            dlg.name->setText(u"Washer"_s);
+            QCOMPARE(dlg.name->text(), u"Washe"_s);
+            dlg.unit->setCurrentText(u"m"_s);
+            dlg.Action1()->trigger();
+        }
+        QCOMPARE(cards(), u"1:Bolt\U0001F529/Stück,2:Washe/m"_s);
+    }
+
+    void declaredLength_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<int>("length");
+        QTest::newRow("varchar") << u"VARCHAR(50)"_s << 50;
+        QTest::newRow("spaces") << u"varchar ( 20 )"_s << 20;
+        QTest::newRow("text") << u"TEXT"_s << 0;
+        QTest::newRow("number") << u"DECIMAL(18,4)"_s << 0;
+        QTest::newRow("broken") << u"VARCHAR(x)"_s << 0;
+        QTest::newRow("none") << QString() << 0;
+    }
+
+    void declaredLength()
+    {
+        QFETCH(QString, declared);
+        QFETCH(int, length);
+        QCOMPARE(DeclaredLength(declared), length);
     }
 
     void shownAgainKeepsTheRow()
