@@ -1,6 +1,8 @@
 -- Template of an account book (db/Blank.tqx): every table and view a book
 -- needs, the frequencies, a few groups and the units of measure. New books are
--- copies of it.
+-- copies of it. This is the first layout of a book (user_version 0); the build
+-- brings it up to the current layout with the program's own upgrade steps
+-- (src/infrastructure/BookSchema.cpp), as opening a book of an older build does.
 
 -- Income and expense -------------------------------------------------------
 

@@ -454,5 +454,8 @@ QString DataGridModel::displayText(const QVariant &value, FieldType type, const 
     }
     if (value.metaType() == QMetaType::fromType<Money>())
         return FormatFloat(pattern ? format : amountPattern(), value.value<Money>());
+    // A date in a column of mixed values (a view's "date or 'no end'").
+    if (value.typeId() == QMetaType::QDate)
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
     return value.toString();
 }

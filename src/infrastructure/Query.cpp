@@ -123,6 +123,17 @@ QVariant toStorage(FieldType type, const QVariant &v)
     return v;
 }
 
+QVariant isoDateOrText(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QString)
+        return v;
+    const QString text = v.toString();
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return v;
+    const QDate d = QDate::fromString(text, Qt::ISODate);
+    return d.isValid() ? QVariant(d) : v;
+}
+
 FieldType typeFromValue(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -355,6 +366,11 @@ Query::Result Query::fetch() const
     }
 
     const int n = int(fields.size());
+    // A column computed by an expression has no declared type; a date among its
+    // texts (a view's "end date or 'no end'") is still read as a date.
+    QVector<bool> computed(n);
+    for (int i = 0; i < n; ++i)
+        computed[i] = fields.at(i).declaredType.isEmpty();
     while (q.next()) {
         QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i) {
@@ -362,6 +378,8 @@ Query::Result Query::fetch() const
             if (fields.at(i).type == FieldType::Unknown && !raw.isNull())
                 fields[i].type = typeFromValue(raw);
             row[i] = fromStorage(fields.at(i).type, raw);
+            if (computed.at(i) && fields.at(i).type == FieldType::Text)
+                row[i] = isoDateOrText(row.at(i));
         }
         result.rows << std::move(row);
     }

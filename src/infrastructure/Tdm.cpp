@@ -2,6 +2,7 @@
 
 #include "AutoBackup.h"
 #include "BookLock.h"
+#include "BookSchema.h"
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "DbError.h"
@@ -93,6 +94,9 @@ bool Tdm::Connect(const QString &fileName)
         adc->setConnectionString(text);
         adc->Open();
         RequireBookTables(adc);
+        // A book opened read-only beside another program is read as it is.
+        if (!adc->readOnly() || BookSchema::Version(adc) > BookSchema::CurrentVersion)
+            BookSchema::Upgrade(adc);
         CurrentConnectionString = text;
         return true;
     } catch (const DbError &e) {

@@ -103,6 +103,11 @@ void TfrmMainForm::buildMenusAndToolbar()
     wire(ui.dxBarButton4, QStyle::SP_DialogCloseButton, &TfrmMainForm::dxBarButton4Click, true);
     ui.dxBarButton40->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     ui.dxBarButton105->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui.dxBarButton62->setIcon(s->standardIcon(QStyle::SP_DirHomeIcon));
+    ui.actAccounts->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
+    ui.actProducts->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    ui.actSuppliers->setIcon(s->standardIcon(QStyle::SP_DirLinkIcon));
+    ui.actCustomers->setIcon(s->standardIcon(QStyle::SP_DirOpenIcon));
     wire(ui.dxBarButton63, QStyle::SP_CustomBase, &TfrmMainForm::RzGroup3Items1Click, true);
     wire(ui.dxBarButton64, QStyle::SP_CustomBase, &TfrmMainForm::RzGroup3Items2Click, true);
     wire(ui.dxBarButton61, QStyle::SP_FileDialogInfoView, &TfrmMainForm::dxBarButton61Click,
@@ -125,6 +130,10 @@ void TfrmMainForm::buildNavigation()
     m_groupBar->addGroup(u"RzGroup3"_s, u"Tools"_s, false);
     m_groupBar->addItem(u"RzGroup3Items0"_s, u"Address Book"_s,
                         s->standardIcon(QStyle::SP_DirHomeIcon));
+    m_groupBar->addItem(u"navAccounts"_s, u"Accounts"_s, s->standardIcon(QStyle::SP_DriveHDIcon));
+    m_groupBar->addItem(u"navProducts"_s, u"Products"_s, s->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_groupBar->addItem(u"navSuppliers"_s, u"Suppliers"_s, s->standardIcon(QStyle::SP_DirLinkIcon));
+    m_groupBar->addItem(u"navCustomers"_s, u"Customers"_s, s->standardIcon(QStyle::SP_DirOpenIcon));
     QToolButton *b = m_groupBar->addItem(u"RzGroup3Items1"_s, u"Calculator"_s,
                             s->standardIcon(QStyle::SP_ComputerIcon));
     connect(b, &QToolButton::clicked, this, &TfrmMainForm::RzGroup3Items1Click);
@@ -154,8 +163,10 @@ void TfrmMainForm::buildNavigation()
 void TfrmMainForm::wireModules()
 {
     // The entries of the modules; one that no module of the table names stays disabled.
-    const QStringList actions = {u"dxBarButton40"_s, u"dxBarButton105"_s, u"dxBarButton62"_s};
-    const QStringList items = {u"groupListItems1"_s, u"RzGroup2Items0"_s, u"RzGroup3Items0"_s};
+    const QStringList actions = {u"dxBarButton40"_s, u"dxBarButton105"_s, u"dxBarButton62"_s, u"actAccounts"_s,
+                                 u"actProducts"_s, u"actSuppliers"_s, u"actCustomers"_s};
+    const QStringList items = {u"groupListItems1"_s, u"RzGroup2Items0"_s, u"RzGroup3Items0"_s, u"navAccounts"_s,
+                               u"navProducts"_s, u"navSuppliers"_s, u"navCustomers"_s};
     for (const QString &name : actions)
         action(name)->setEnabled(false);
     for (const QString &name : items)

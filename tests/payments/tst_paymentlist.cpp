@@ -352,6 +352,34 @@ private Q_SLOTS:
         QVERIFY(!window.DueListComputed());
     }
 
+    // The shipped column choice hides ids and codes and shows the readable kind
+    // and end of each item; the chooser still offers every column of the view.
+    void shippedColumnChoice()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(TELLMONT_LAYOUT_DIR) + u"/ini/Customer.ini"_s,
+                            ProgramDir() + u"ini/Customer.ini"_s));
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        DataGrid *grid = window.grdData();
+        QStringList shown;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnVisible(c))
+                shown << grid->column(c).fieldName;
+        QCOMPARE(shown, QStringList({u"Description"_s, u"Amount"_s, u"DateBegin"_s, u"GroupName"_s, u"Frequency"_s,
+                                     u"Kind"_s, u"Ends"_s}));
+        for (const char *hidden : {"IncID", "Type", "HasEnd", "GroupID", "FrequencyID", "AccountID"})
+            QVERIFY2(grid->columnByField(QLatin1String(hidden)) >= 0, hidden);
+
+        Query *q = window.aq_Data();
+        const int kind = grid->columnByField(u"Kind"_s);
+        const int ends = grid->columnByField(u"Ends"_s);
+        QVERIFY(q->Locate(u"IncID"_s, 9));
+        QCOMPARE(grid->cellText(q->row(), kind), u"Expense"_s);
+        QCOMPARE(grid->cellText(q->row(), ends), QLocale().toString(QDate(2029, 4, 30), QLocale::ShortFormat));
+        QVERIFY(q->Locate(u"IncID"_s, 1));
+        QCOMPARE(grid->cellText(q->row(), kind), u"Income"_s);
+        QCOMPARE(grid->cellText(q->row(), ends), u"no end"_s);
+    }
+
     void firstDueTabShowsThisMonth()
     {
         TfrmPaymentListForm window(nullptr, u"0"_s);

@@ -1,5 +1,11 @@
 // Build-time tool: makes an SQLite database file from SQL script files.
-// usage: makedb <output.tqx> <script.sql>...
+// usage: makedb [--upgrade] <output.tqx> <script.sql>...
+// The scripts give the first layout of a book; --upgrade then brings it up to
+// the program's current layout the way opening an old book does.
+#include "BookSchema.h"
+#include "Connection.h"
+#include "DbError.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
@@ -32,9 +38,12 @@ static QStringList splitStatements(const QString &script)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool upgrade = args.size() > 1 && args.at(1) == u"--upgrade"_s;
+    if (upgrade)
+        args.removeAt(1);
     if (args.size() < 3) {
-        QTextStream(stderr) << "usage: makedb <output> <script.sql>...\n";
+        QTextStream(stderr) << "usage: makedb [--upgrade] <output> <script.sql>...\n";
         return 2;
     }
     const QString out = args.at(1);
@@ -68,5 +77,17 @@ int main(int argc, char **argv)
         db.close();
     }
     QSqlDatabase::removeDatabase(u"makedb"_s);
+    if (upgrade) {
+        try {
+            Connection connection;
+            connection.setConnectionString(u"Data Source="_s + out + u";"_s);
+            connection.Open();
+            BookSchema::Upgrade(&connection, false);
+        } catch (const DbError &e) {
+            QTextStream(stderr) << "cannot upgrade " << out << ": " << e.text() << '\n';
+            QFile::remove(out);
+            return 1;
+        }
+    }
     return 0;
 }

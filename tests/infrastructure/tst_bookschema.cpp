@@ -1,0 +1,149 @@
+#include "BookSchema.h"
+#include "Connection.h"
+#include "ProgramDir.h"
+#include "Query.h"
+#include "Tdm.h"
+#include "TestLayout.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+QString g_error;
+void recordError(const QString &text)
+{
+    g_error = text;
+}
+
+QByteArray digest(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList columns(const QString &view)
+{
+    Query q(dm->adc);
+    dm->RunSql(&q, u"select * from "_s + view + u" where 1=2"_s, 1);
+    QStringList names;
+    for (const Field &f : q.fields())
+        names << f.name;
+    return names;
+}
+
+// Turns a copy of the current sample book back into the layout that builds
+// before the layout version wrote (version 0).
+void makeVersion0(const QString &fileName, const QString &paymentView = u"view"_s)
+{
+    QVERIFY(OpenTestBook(fileName));
+    dm->adc->Execute(u"DROP VIEW xt_vd_Payment"_s);
+    if (paymentView == u"view"_s)
+        dm->adc->Execute(u"CREATE VIEW xt_vd_Payment AS SELECT p.IncID AS IncID, p.Description AS Description, "
+                         "p.Amount AS Amount, p.Type AS Type FROM xt_td_Payment p"_s);
+    else
+        dm->adc->Execute(u"CREATE TABLE xt_vd_Payment (IncID INTEGER)"_s);
+    dm->adc->Execute(u"DROP TABLE xt_tc_Setting"_s);
+    dm->adc->Execute(u"PRAGMA user_version = 0"_s);
+    CloseSession();
+}
+
+} // namespace
+
+class TestBookSchema : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { g_error.clear(); SetSessionErrorSink(recordError); }
+    void cleanup() { ResetTermination(); }
+
+    void shippedBooksAreCurrent_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::newRow("blank") << u"Blank.tqx"_s;
+        QTest::newRow("sample") << u"Sample.tqx"_s;
+    }
+
+    void shippedBooksAreCurrent()
+    {
+        QFETCH(QString, book);
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook(book));
+        QCOMPARE(BookSchema::Version(dm->adc), BookSchema::CurrentVersion);
+        const QStringList names = columns(u"xt_vd_Payment"_s);
+        QCOMPARE(names.mid(names.size() - 2), QStringList({u"Kind"_s, u"Ends"_s}));
+        QVERIFY(!QFile::exists(BookSchema::BackupName(dm->adc->databasePath(), 0)));
+    }
+
+    // A book of the previous layout opens without a word, is brought up to
+    // date, and a copy of it as it was stays beside it.
+    void olderBookIsUpgraded()
+    {
+        TempProgramDir dir;
+        makeVersion0(u"Sample.tqx"_s);
+        const QString book = dir.path() + u"db/Sample.tqx"_s;
+        const QByteArray before = digest(book);
+
+        QVERIFY(OpenTestBook());
+        QVERIFY(g_error.isEmpty());
+        QCOMPARE(BookSchema::Version(dm->adc), BookSchema::CurrentVersion);
+        Query q(dm->adc);
+        dm->RunSql(&q, u"select Kind, Ends from xt_vd_Payment where IncID in (1, 3, 9) order by IncID"_s, 1);
+        QCOMPARE(q.RecordCount(), 3);
+        QCOMPARE(q.value(0, 0).toString(), u"Income"_s);
+        QCOMPARE(q.value(1, 0).toString(), u"Expense"_s);
+        QCOMPARE(q.value(0, 1).toString(), u"no end"_s);
+        QCOMPARE(q.value(2, 1), QVariant(QDate(2029, 4, 30)));
+        dm->adc->Execute(u"insert into xt_tc_Setting (Name, Value) values ('x', '1')"_s);
+        CloseSession();
+
+        QCOMPARE(digest(BookSchema::BackupName(book, 0)), before);
+        // Opened again: nothing more to do, no second copy.
+        QVERIFY(QFile::remove(BookSchema::BackupName(book, 0)));
+        QVERIFY(OpenTestBook());
+        CloseSession();
+        QVERIFY(!QFile::exists(BookSchema::BackupName(book, 0)));
+    }
+
+    void newerBookIsRefusedUntouched()
+    {
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
+        dm->adc->Execute(u"PRAGMA user_version = %1"_s.arg(BookSchema::CurrentVersion + 1));
+        CloseSession();
+        const QString book = dir.path() + u"db/Sample.tqx"_s;
+        const QByteArray before = digest(book);
+
+        QVERIFY(!OpenTestBook());
+        QVERIFY2(g_error.startsWith(u"Error Message:\r\r"_s), qPrintable(g_error));
+        QVERIFY2(g_error.contains(u"newer version of the program"_s), qPrintable(g_error));
+        CloseSession();
+        QCOMPARE(digest(book), before);
+    }
+
+    // A step that fails leaves the book as it was, at its old version.
+    void failedUpgradeIsRolledBack()
+    {
+        TempProgramDir dir;
+        makeVersion0(u"Sample.tqx"_s, u"table"_s);
+        QVERIFY(!OpenTestBook());
+        QVERIFY2(g_error.contains(u"DROP TABLE"_s, Qt::CaseInsensitive), qPrintable(g_error));
+        CloseSession();
+
+        Connection c;
+        c.setConnectionString(u"Data Source="_s + dir.path() + u"db/Sample.tqx;"_s);
+        c.Open();
+        QCOMPARE(BookSchema::Version(&c), 0);
+        Query q(&c);
+        q.setSql(u"select count(*) from sqlite_master where name = 'xt_tc_Setting'"_s);
+        q.Open();
+        QCOMPARE(q.value(0, 0).toInt(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookSchema)
+#include "tst_bookschema.moc"
