@@ -4,6 +4,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -90,6 +92,27 @@ void BM_LayOutForPrinter(benchmark::State &state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_LayOutForPrinter)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The preview's work: the report laid out once on the printer's page and every
+// page painted (here into a PDF in memory), the laid-out copy dropped at the end.
+void BM_PaintPages(benchmark::State &state)
+{
+    const QList<DueRow> rows = makeRows(int(state.range(0)));
+    QTextDocument document;
+    document.setHtml(RenderDueReport(g_template, values, rows));
+    int pages = 0;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(QPrinter(QPrinter::HighResolution).resolution());
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        ReportPages report(document);
+        pages = report.paint(&pdf);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PaintPages)->Arg(1000)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

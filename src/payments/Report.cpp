@@ -11,6 +11,7 @@
 #include "Public.h"
 #include "SafeFile.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
@@ -20,12 +21,15 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QToolBar>
 
 using namespace Qt::Literals::StringLiterals;
@@ -238,7 +242,7 @@ bool TFrmReportForm::SavePdf(const QTextDocument &document, const QPageLayout &l
         QPdfWriter pdf(&buffer);
         pdf.setResolution(QPrinter(QPrinter::HighResolution).resolution());
         pdf.setPageLayout(layout);
-        document.print(&pdf);
+        ReportPages(document).paint(&pdf);
     }
     if (buffer.data().isEmpty()) {
         if (errorText)
@@ -246,6 +250,105 @@ bool TFrmReportForm::SavePdf(const QTextDocument &document, const QPageLayout &l
         return false;
     }
     return SafeFile::Write(fileName, buffer.data(), errorText);
+}
+
+struct ReportPages::Layout
+{
+    std::unique_ptr<QTextDocument> document;
+    const QPagedPaintDevice *device = nullptr;
+    QRectF pageRect;
+    int resolution = 0;
+    QRectF body;
+    QPointF pageNumberPos;
+    int pages = 0;
+};
+
+ReportPages::ReportPages(const QTextDocument &document)
+    : m_document(document)
+{
+}
+
+ReportPages::~ReportPages()
+{
+    // Dropping a long laid-out document takes a while.
+    if (m_layout && m_layout->pages > 50) {
+        WaitCursor wait;
+        m_layout.reset();
+    }
+}
+
+int ReportPages::layOut(QPagedPaintDevice *device)
+{
+    // A page without margins gets 2 mm, as printing a document does.
+    QMarginsF margins = device->pageLayout().margins(QPageLayout::Millimeter);
+    if (margins.isNull())
+        device->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+    const QRectF pageRect = device->pageLayout().paintRectPixels(device->logicalDpiX());
+    const int resolution = device->logicalDpiY();
+    if (m_layout && m_layout->device == device && m_layout->pageRect == pageRect && m_layout->resolution == resolution)
+        return m_layout->pages;
+
+    WaitCursor wait;
+    m_layout.reset();
+    auto layout = std::make_unique<Layout>();
+    layout->device = device;
+    layout->pageRect = pageRect;
+    layout->resolution = resolution;
+    layout->document.reset(m_document.clone());
+    QTextDocument *doc = layout->document.get();
+    doc->documentLayout()->setPaintDevice(device);
+    // 2 cm margins in the document's own units, scaled to the device by the layout.
+    const qreal sourceDpi = 96;
+    const int margin = int((2 / 2.54) * sourceDpi);
+    QTextFrameFormat format = doc->rootFrame()->frameFormat();
+    format.setLeftMargin(margin);
+    format.setRightMargin(margin);
+    format.setTopMargin(margin);
+    format.setBottomMargin(margin);
+    doc->rootFrame()->setFrameFormat(format);
+    layout->body = QRectF(0, 0, device->width(), device->height());
+    const qreal scale = qreal(resolution) / sourceDpi;
+    layout->pageNumberPos = QPointF(layout->body.width() - margin * scale,
+                                    layout->body.height() - margin * scale
+                                        + QFontMetricsF(doc->defaultFont(), device).ascent() + 5 * resolution / 72.0);
+    doc->setPageSize(layout->body.size());
+    layout->pages = doc->pageCount();
+    m_layout = std::move(layout);
+    return m_layout->pages;
+}
+
+int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress)
+{
+    const int pages = layOut(device);
+    QPainter painter(device);
+    if (!painter.isActive())
+        return 0;
+    const Layout &l = *m_layout;
+    QAbstractTextDocumentLayout *layout = l.document->documentLayout();
+    int painted = 0;
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1 && !device->newPage())
+            break;
+        painter.save();
+        painter.translate(l.body.left(), l.body.top() - (page - 1) * l.body.height());
+        const QRectF view(0, (page - 1) * l.body.height(), l.body.width(), l.body.height());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        // Black on paper whatever the desktop's text colour.
+        context.palette.setColor(QPalette::Text, Qt::black);
+        layout->draw(&painter, context);
+        painter.setClipping(false);
+        painter.setFont(l.document->defaultFont());
+        const QString number = QString::number(page);
+        painter.drawText(qRound(l.pageNumberPos.x() - painter.fontMetrics().horizontalAdvance(number)),
+                         qRound(l.pageNumberPos.y() + view.top()), number);
+        painter.restore();
+        ++painted;
+        if (progress && !progress(page, pages))
+            break;
+    }
+    return painted;
 }
 
 void TFrmReportForm::Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
@@ -303,12 +406,29 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html)
 
     QPrintPreviewDialog dialog(&printer, m_owner);
     dialog.setWindowTitle(u"Preview"_s);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-            [&document](QPrinter *target) {
-                // Laying out the pages is the longest part of a long report.
-                WaitCursor wait;
-                document.print(target);
-            });
+    // Laid out once per page size; each page painted with progress, and a
+    // stopped preview says how much of the report it shows.
+    ReportPages pages(document);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&dialog, &pages](QPrinter *target) {
+        std::unique_ptr<QProgressDialog> progress;
+        const int painted = pages.paint(target, [&](int page, int count) {
+            if (count < 20)
+                return true;
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>(u"Preparing the pages of the report..."_s, u"Cancel"_s,
+                                                             0, count, &dialog);
+                progress->setObjectName(u"prgReport"_s);
+                progress->setWindowTitle(u"Preview"_s);
+                progress->setWindowModality(Qt::WindowModal);
+                progress->setMinimumDuration(400);
+            }
+            progress->setValue(page);
+            return !progress->wasCanceled();
+        });
+        const int count = pages.layOut(target);
+        dialog.setWindowTitle(painted < count ? u"Preview (pages 1 to %1 of %2; stopped)"_s.arg(painted).arg(count)
+                                              : u"Preview"_s);
+    });
 
     auto *savePdf = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton), u"Save as PDF"_s, &dialog);
     savePdf->setObjectName(u"actSavePdf"_s);

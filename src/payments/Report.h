@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPageLayout;
+class QPagedPaintDevice;
 class QTextDocument;
 class QWidget;
 
@@ -32,6 +34,31 @@ struct DueReportValues
 // the locale's short format.
 QString RenderDueReport(const QString &templateHtml, const DueReportValues &values, const QList<DueRow> &rows,
                         const QLocale &locale = QLocale());
+
+// A report document laid out on the page of a printer the way printing a
+// document lays it out (2 cm margins, the page number at the foot), kept for
+// the next paint on the same page, and painted page by page so that a long
+// report shows its progress and can be stopped.
+class ReportPages
+{
+public:
+    explicit ReportPages(const QTextDocument &document);
+    ~ReportPages();
+    ReportPages(const ReportPages &) = delete;
+    ReportPages &operator=(const ReportPages &) = delete;
+
+    // Lays the document out for the device's page unless it was for the same
+    // page; gives the number of pages.
+    int layOut(QPagedPaintDevice *device);
+    // Paints every page on the device; progress(page done, pages) returns
+    // false to stop. Gives the number of pages painted.
+    int paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress = {});
+
+private:
+    struct Layout;
+    const QTextDocument &m_document;
+    std::unique_ptr<Layout> m_layout;
+};
 
 // Holder of one due-list print: owns a copy of the rows, fills the template
 // and shows the print preview. Never shown itself.

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTextCursor>
@@ -468,6 +470,46 @@ private Q_SLOTS:
         QVERIFY(!saved);
         QCOMPARE(readFile(fileName), QByteArray("%PDF- the old report"));
         QVERIFY2(error.contains(fileName), qPrintable(error));
+    }
+
+    // The pages painted one by one are the pages printing the document gives,
+    // numbered at the foot; a stop after three pages leaves three.
+    void pagesPaintedOneByOne()
+    {
+        QTextDocument document;
+        QString html;
+        for (int i = 1; i <= 400; ++i)
+            html += u"<p>Line %1 of the report</p>"_s.arg(i);
+        document.setHtml(html);
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+        auto pdfPages = [&a4](const std::function<void(QPdfWriter &)> &paint) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            {
+                QPdfWriter pdf(&buffer);
+                pdf.setResolution(300);
+                pdf.setPageLayout(a4);
+                paint(pdf);
+            }
+            return int(buffer.data().count("/Type /Page\n") + buffer.data().count("/Type /Page\r"));
+        };
+        const int printed = pdfPages([&document](QPdfWriter &pdf) { document.print(&pdf); });
+        QVERIFY(printed > 5);
+
+        ReportPages pages(document);
+        int reported = 0;
+        const int painted = pdfPages([&](QPdfWriter &pdf) {
+            QCOMPARE(pages.layOut(&pdf), printed);
+            reported = pages.paint(&pdf, [](int page, int count) { return page <= count; });
+        });
+        QCOMPARE(painted, printed);
+        QCOMPARE(reported, printed);
+
+        ReportPages stopped(document);
+        const int shown = pdfPages([&](QPdfWriter &pdf) {
+            QCOMPARE(stopped.paint(&pdf, [](int page, int) { return page < 3; }), 3);
+        });
+        QCOMPARE(shown, 3);
     }
 
     void previewSavesAsPdf()
