@@ -1,5 +1,6 @@
 #include "ChildWindows.h"
 
+#include "ContactListForm.h"
 #include "DatabaseBackupForm.h"
 #include "EditpwdForm.h"
 #include "ExeUpdateForm.h"
@@ -52,6 +53,7 @@ const QList<ModuleEntry> &ModuleTable()
     static const QList<ModuleEntry> table = {
         {u"0102"_s, makeChild<TfrmgroupListForm>, u"dxBarButton40"_s, u"groupListItems1"_s},
         {u"0201"_s, makeChild<TfrmPaymentListForm>, u"dxBarButton105"_s, u"RzGroup2Items0"_s},
+        {u"0301"_s, makeChild<TfrmContactListForm>, u"dxBarButton62"_s, u"RzGroup3Items0"_s},
     };
     return table;
 }

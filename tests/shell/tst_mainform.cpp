@@ -247,14 +247,40 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(opened.first()));
     }
 
-    void entriesWithoutWindowAreDisabled()
+    // Each catalogue opens from its menu command and its navigation item, once
+    // per module code, as the real list window of the open book.
+    void catalogueEntriesOpenTheirLists_data()
     {
-        // The address book has no module yet: its entries stay off even with a window to open.
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("address book") << u"dxBarButton62"_s << u"RzGroup3Items0"_s << u"0301"_s
+                                      << u"frmContactListForm"_s;
+    }
+
+    void catalogueEntriesOpenTheirLists()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, item);
+        QFETCH(QString, code);
+        QFETCH(QString, window);
+        SetChildWindowFactory(code, {});
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
         TfrmMainForm form;
-        QVERIFY(!form.action(u"dxBarButton62"_s)->isEnabled());
-        QVERIFY(!form.RzGroupBar1()->item(u"RzGroup3Items0"_s)->isEnabled());
-        QVERIFY(form.action(u"dxBarButton105"_s)->isEnabled());
-        QVERIFY(form.RzGroupBar1()->item(u"RzGroup2Items0"_s)->isEnabled());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.action(action)->isEnabled());
+        QVERIFY(form.RzGroupBar1()->item(item)->isEnabled());
+        form.action(action)->trigger();
+        QWidget *child = form.childWindow(code);
+        QVERIFY(child);
+        QCOMPARE(child->objectName(), window);
+        QCOMPARE(child->property("Hint").toString(), code);
+        form.RzGroupBar1()->item(item)->click();
+        QCOMPARE(form.childWindow(code), child);
+        QCOMPARE(form.childFrames().size(), 1);
     }
 
     void toolsWithoutProgramsAreDisabled()
