@@ -1,0 +1,6 @@
+#include "CustomerEditForm.h"
+
+TfrmCustomerEditForm::TfrmCustomerEditForm(QWidget *parent)
+    : TPartyEditForm(parent, CustomerTexts())
+{
+}

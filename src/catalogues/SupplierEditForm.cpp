@@ -1,0 +1,6 @@
+#include "SupplierEditForm.h"
+
+TfrmSupplierEditForm::TfrmSupplierEditForm(QWidget *parent)
+    : TPartyEditForm(parent, SupplierTexts())
+{
+}

@@ -1,0 +1,16 @@
+#include "SupplierListForm.h"
+
+#include "PartyListDescription.h"
+#include "SupplierEditForm.h"
+
+TfrmSupplierListForm::TfrmSupplierListForm(QWidget *owner, const QString &mode)
+    : TListWindow(owner, mode, Description())
+{
+}
+
+ListWindowDescription TfrmSupplierListForm::Description()
+{
+    ListWindowDescription d = PartyListDescription(SupplierTexts());
+    d.editor = EditorOf<TfrmSupplierEditForm>();
+    return d;
+}
