@@ -1,6 +1,8 @@
 #include "ChildWindows.h"
 
 #include "ContactListForm.h"
+#include "CustomerListForm.h"
+#include "SupplierListForm.h"
 #include "DatabaseBackupForm.h"
 #include "EditpwdForm.h"
 #include "ExeUpdateForm.h"
@@ -54,6 +56,8 @@ const QList<ModuleEntry> &ModuleTable()
         {u"0102"_s, makeChild<TfrmgroupListForm>, u"dxBarButton40"_s, u"groupListItems1"_s},
         {u"0201"_s, makeChild<TfrmPaymentListForm>, u"dxBarButton105"_s, u"RzGroup2Items0"_s},
         {u"0301"_s, makeChild<TfrmContactListForm>, u"dxBarButton62"_s, u"RzGroup3Items0"_s},
+        {u"0104"_s, makeChild<TfrmSupplierListForm>, u"actSuppliers"_s, u"navSuppliers"_s},
+        {u"0105"_s, makeChild<TfrmCustomerListForm>, u"actCustomers"_s, u"navCustomers"_s},
     };
     return table;
 }

@@ -1,10 +1,12 @@
 #include "TestLayout.h"
 
+#include "Connection.h"
 #include "CurrentAccount.h"
 #include "ProgramDir.h"
 #include "Tdm.h"
 
 #include <QDir>
+#include <QSqlDriver>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -151,4 +153,36 @@ void FullDisk::release()
 #endif
     if (m_mounted)
         QFile::remove(m_dir + u"/zeros"_s);
+}
+
+#include <sqlite3.h>
+
+StatementLog::StatementLog(Connection *connection)
+{
+    const QVariant handle = connection->database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (m_db)
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::trace, this);
+}
+
+StatementLog::~StatementLog()
+{
+    if (m_db)
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+}
+
+QStringList StatementLog::startingWith(const QString &prefix) const
+{
+    QStringList out;
+    for (const QString &s : m_statements)
+        if (s.startsWith(prefix, Qt::CaseInsensitive))
+            out << s;
+    return out;
+}
+
+int StatementLog::trace(unsigned, void *context, void *, void *text)
+{
+    static_cast<StatementLog *>(context)->m_statements << QString::fromUtf8(static_cast<const char *>(text));
+    return 0;
 }

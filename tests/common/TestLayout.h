@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+class Connection;
+struct sqlite3;
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -52,4 +56,23 @@ private:
     bool m_mounted = false;
     bool m_limited = false;
     quint64 m_oldLimit = 0;
+};
+
+// Records the text of every statement a connection runs while it lives.
+class StatementLog
+{
+public:
+    explicit StatementLog(Connection *connection);
+    ~StatementLog();
+    StatementLog(const StatementLog &) = delete;
+    StatementLog &operator=(const StatementLog &) = delete;
+
+    bool isValid() const { return m_db != nullptr; }
+    QStringList startingWith(const QString &prefix) const;
+
+private:
+    static int trace(unsigned, void *context, void *, void *text);
+
+    sqlite3 *m_db = nullptr;
+    QStringList m_statements;
 };

@@ -60,14 +60,14 @@ private Q_SLOTS:
     {
         g_created = 0;
         MainFormShown = false;
-        for (const char *code : {"0102", "0201", "0301"})
-            SetChildWindowFactory(QLatin1String(code), makeChild);
+        for (const ModuleEntry &module : ModuleTable())
+            SetChildWindowFactory(module.code, makeChild);
     }
 
     void cleanup()
     {
-        for (const char *code : {"0102", "0201", "0301"})
-            SetChildWindowFactory(QLatin1String(code), {});
+        for (const ModuleEntry &module : ModuleTable())
+            SetChildWindowFactory(module.code, {});
         SetOpenAccountDialogFactory({});
         SetExternalToolHooks({}, {});
     }
@@ -257,6 +257,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::newRow("address book") << u"dxBarButton62"_s << u"RzGroup3Items0"_s << u"0301"_s
                                       << u"frmContactListForm"_s;
+        QTest::newRow("suppliers") << u"actSuppliers"_s << u"navSuppliers"_s << u"0104"_s << u"frmSupplierListForm"_s;
+        QTest::newRow("customers") << u"actCustomers"_s << u"navCustomers"_s << u"0105"_s << u"frmCustomerListForm"_s;
     }
 
     void catalogueEntriesOpenTheirLists()
