@@ -22,7 +22,7 @@ ListWindowDescription TfrmAccountListForm::Description()
     d.title = u"Account Info"_s;
     d.subtitle = u"Management your account basic information"_s;
     d.pageCaption = u"List"_s;
-    d.picture = QStyle::SP_DriveHDIcon;
+    d.picture = QStyle::SP_FileDialogInfoView;
     d.visibleButtons = {ListButton::New, ListButton::Edit, ListButton::Delete, ListButton::Search, ListButton::Close};
     d.recordCountText = u"Record count:%N."_s;
     d.scrollText = u" Total %N records,the current record%K"_s;
