@@ -144,15 +144,15 @@ private Q_SLOTS:
 
         // texts: component, caption, title, subtitle, page, count text, scroll text at the second row,
         // count text after the delete.
-        // messages: no data, no selection and delete question, each text then caption.
+        // messages: text and caption of the no-selection box, the delete question and the no-data box.
         QTest::newRow("accounts")
             << MakeList([] { return new TfrmAccountListForm(nullptr, u"0"_s); })
             << QStringList({u"frmAccountListForm"_s, u"Account List"_s, u"Account Info"_s,
                             u"Management your account basic information"_s, u"List"_s, u"Record count:5."_s,
                             u" Total 5 records,the current record2"_s, u"Record count:4."_s})
             << QStringList({u"New(&A)"_s, u"Edit(&E)"_s, u"Delete(&D)"_s, u"Search(&Q)"_s, u"Close(&C)"_s})
-            << QStringList({u"No Data"_s, u"message"_s, u"please select the data you want to delete."_s,
-                            u"Message"_s, u"do you want to delete the record?\r\r"_s, u"Message"_s})
+            << QStringList({u"please select the data you want to delete."_s, u"Message"_s,
+                            u"do you want to delete the record?\r\r"_s, u"Message"_s, u"No Data"_s, u"message"_s})
             << u"insert into xt_tc_Account (AccountID, AccountName) values ('O''1', 'Quoted')"_s << u"O'1"_s
             << u"delete from xt_tc_Account where 1=1  and AccountID='O''1'"_s
             << QStringList({u"TfrmAccountEditForm"_s, u"TfrmAccountQueryForm"_s});
@@ -162,8 +162,8 @@ private Q_SLOTS:
                             u"设置产品的常规信息，如名称、规格等。"_s, u"列表"_s, u"记录数:8条."_s,
                             u" 共【8】条数据,第【2】条。"_s, u"记录数:7条."_s})
             << QStringList({u"添加(&A)"_s, u"修改(&E)"_s, u"删除(&D)"_s, u"查询(&Q)"_s, u"关闭(&C)"_s})
-            << QStringList({u"无数据"_s, u"提示信息"_s, u"请选择要删除 的数据?"_s, u"提示信息"_s,
-                            u"确实要删除此记录吗?\r\r"_s, u"提示信息"_s})
+            << QStringList({u"请选择要删除 的数据?"_s, u"提示信息"_s, u"确实要删除此记录吗?\r\r"_s, u"提示信息"_s,
+                            u"无数据"_s, u"提示信息"_s})
             << u"insert into product (产品编码, 产品名称) values (40, '样品')"_s << u"40"_s
             << u"delete from product where 1=1  and 产品编码=40"_s
             << QStringList({u"TfrmProductEditForm"_s, u"TfrmProductQueryForm"_s});
@@ -218,15 +218,11 @@ private Q_SLOTS:
         list->LoadList();
         list->SBEditClick();
 
-        QCOMPARE(recorder.count(), 3);
-        const QList<MessageRequest> &boxes = recorder.messages();
-        QCOMPARE(boxes.at(0).text, messages.at(2));
-        QCOMPARE(boxes.at(0).caption, messages.at(3));
-        QCOMPARE(boxes.at(1).text, messages.at(4));
-        QCOMPARE(boxes.at(1).caption, messages.at(5));
-        QCOMPARE(boxes.at(1).buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(boxes.at(2).text, messages.at(0));
-        QCOMPARE(boxes.at(2).caption, messages.at(1));
+        QStringList boxes;
+        for (const MessageRequest &m : recorder.messages())
+            boxes << m.text << m.caption;
+        QCOMPARE(boxes, messages);
+        QCOMPARE(recorder.messages().at(1).buttons, QMessageBox::Yes | QMessageBox::No);
         // The row went from the table, and with it from the list.
         list->WhereText.clear();
         list->LoadList();
