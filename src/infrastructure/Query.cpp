@@ -726,8 +726,10 @@ void Query::Post()
     QSqlQuery q(db);
     QStringList columns;
     QVariantList values;
+    // A new row takes a key the program gives it (an account code); otherwise
+    // the database numbers it. An edit never changes the key.
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (!m_changed.at(i) || i == keyColumn)
+        if (!m_changed.at(i) || (i == keyColumn && m_state != State::Insert))
             continue;
         columns << driver->escapeIdentifier(m_fields.at(i).name, QSqlDriver::FieldName);
         values << toStorage(m_fields.at(i).type, m_pending.at(i));

@@ -1,0 +1,119 @@
+#include "AccountEditForm.h"
+#include "ui_AccountEditForm.h"
+
+#include "DigitsValidator.h"
+#include "DisplayFormat.h"
+#include "Messages.h"
+#include "Money.h"
+#include "NextCode.h"
+#include "Public.h"
+#include "Query.h"
+#include "SqlText.h"
+#include "Tdm.h"
+
+#include <QDate>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void setBand(QWidget *w, const QColor &colour)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+}
+
+} // namespace
+
+TfrmAccountEditForm::TfrmAccountEditForm(QWidget *parent)
+    : TEditForm(parent),
+      m_ui(std::make_unique<Ui::frmAccountEditForm>()),
+      m_aqData(new Query(dm ? dm->adc : nullptr, this))
+{
+    m_ui->setupUi(this);
+    m_aqData->setObjectName(u"aq_Data"_s);
+    setBand(m_ui->pelTop, QColor(0xA5, 0xBD, 0xEF));
+    setBand(m_ui->pelMain, QColor(0xEF, 0xF7, 0xFF));
+    setBand(m_ui->pelBottom, QColor(0xA5, 0xBD, 0xEF));
+    // Dates look the same in the picker as in the lists.
+    m_ui->dtpCreateDate->setDisplayFormat(PickerDateFormat());
+    BindButtons(m_ui->Button1, m_ui->Button2);
+    BindField(m_ui->edtName, u"AccountName"_s);
+    BindField(m_ui->edtRemark, u"Remark"_s);
+    // Only digits reach the opening balance, typed or pasted: a whole,
+    // non-negative amount.
+    m_balanceDigits = new DigitsValidator(m_ui->edtStartValue);
+}
+
+TfrmAccountEditForm::~TfrmAccountEditForm() = default;
+
+QLineEdit *TfrmAccountEditForm::edtName() const
+{
+    return m_ui->edtName;
+}
+
+QLineEdit *TfrmAccountEditForm::edtStartValue() const
+{
+    return m_ui->edtStartValue;
+}
+
+QLineEdit *TfrmAccountEditForm::edtRemark() const
+{
+    return m_ui->edtRemark;
+}
+
+QDateEdit *TfrmAccountEditForm::dtpCreateDate() const
+{
+    return m_ui->dtpCreateDate;
+}
+
+void TfrmAccountEditForm::OpenRow()
+{
+    if (Mode == 1) {
+        NewCode = GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, QString());
+        OpenRowQuery(u"select * from xt_tc_account where 1=2 "_s);
+        m_ui->dtpCreateDate->setDate(QDate::currentDate());
+    } else {
+        OpenRowQuery(u"select * from xt_tc_Account where AccountID="_s + Quote(KeyValue));
+        const QDate created = m_aqData->value(u"CreateDate"_s).toDate();
+        m_ui->dtpCreateDate->setDate(created.isValid() ? created : QDate::currentDate());
+    }
+    LoadBoundFields();
+    const QVariant balance = m_aqData->value(u"BeginBalance"_s);
+    m_balanceDigits->SetText(balance.isNull() ? QString() : balance.value<Money>().toString());
+    ApplyInputMethod(m_ui->pelMain);
+    m_ui->edtName->setFocus();
+}
+
+bool TfrmAccountEditForm::ValidateRow()
+{
+    const QString balance = m_ui->edtStartValue->text();
+    Money amount;
+    if (!balance.isEmpty() && !Money::parseAmount(balance, &amount)) {
+        ShowMessageBox(this, u"Please input an opening balance below 100,000,000,000,000!"_s, 1);
+        m_ui->edtStartValue->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmAccountEditForm::WriteRow()
+{
+    WriteBoundFields();
+    // An account opened without a balance starts at zero.
+    Money amount;
+    Money::parseAmount(m_ui->edtStartValue->text(), &amount);
+    m_aqData->setValue(u"BeginBalance"_s, QVariant::fromValue(amount));
+    // The code and the creation date are the account's for good.
+    if (Mode == 1) {
+        m_aqData->setValue(u"AccountID"_s, NewCode);
+        m_aqData->setValue(u"CreateDate"_s, m_ui->dtpCreateDate->date());
+    }
+}
+
+QString TfrmAccountEditForm::CancelQuestion() const
+{
+    return u"Do you wish to cancel the operation?"_s;
+}
