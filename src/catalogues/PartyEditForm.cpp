@@ -76,7 +76,7 @@ void TPartyEditForm::OpenRow()
 
 bool TPartyEditForm::ValidateRow()
 {
-    // The text as shown: a name of blanks is a name the user gave.
+    // Blanks alone would store a name, account or tax number that is not there.
     const struct
     {
         QLineEdit *field;
@@ -87,7 +87,7 @@ bool TPartyEditForm::ValidateRow()
         {m_ui->edtTaxAccount, u"请输入税号!"_s},
     };
     for (const auto &check : required) {
-        if (check.field->text().isEmpty()) {
+        if (check.field->text().trimmed().isEmpty()) {
             ShowMessageBox(this, check.message, 1);
             check.field->setFocus();
             return false;

@@ -1,5 +1,6 @@
 #include "ChildWindows.h"
 
+#include "AccountListForm.h"
 #include "ContactListForm.h"
 #include "CustomerListForm.h"
 #include "SupplierListForm.h"
@@ -9,6 +10,7 @@
 #include "GroupListForm.h"
 #include "OpenOrNewAccountForm.h"
 #include "PaymentListForm.h"
+#include "ProductListForm.h"
 #include "SetCaptionForm.h"
 
 #include <QDialog>
@@ -56,6 +58,8 @@ const QList<ModuleEntry> &ModuleTable()
         {u"0102"_s, makeChild<TfrmgroupListForm>, u"dxBarButton40"_s, u"groupListItems1"_s},
         {u"0201"_s, makeChild<TfrmPaymentListForm>, u"dxBarButton105"_s, u"RzGroup2Items0"_s},
         {u"0301"_s, makeChild<TfrmContactListForm>, u"dxBarButton62"_s, u"RzGroup3Items0"_s},
+        {u"0101"_s, makeChild<TfrmAccountListForm>, u"actAccounts"_s, u"navAccounts"_s},
+        {u"0103"_s, makeChild<TfrmProductListForm>, u"actProducts"_s, u"navProducts"_s},
         {u"0104"_s, makeChild<TfrmSupplierListForm>, u"actSuppliers"_s, u"navSuppliers"_s},
         {u"0105"_s, makeChild<TfrmCustomerListForm>, u"actCustomers"_s, u"navCustomers"_s},
     };

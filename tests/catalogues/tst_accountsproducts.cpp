@@ -34,45 +34,6 @@ namespace {
 using MakeList = std::function<TListWindow *()>;
 using MakeEditor = std::function<TEditForm *()>;
 
-// Records the text of every statement the book's connection runs.
-class StatementLog
-{
-public:
-    explicit StatementLog(Connection *connection)
-    {
-        const QVariant handle = connection->database().driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.constData());
-        if (m_db)
-            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::trace, this);
-    }
-    ~StatementLog()
-    {
-        if (m_db)
-            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
-    }
-    bool isValid() const { return m_db != nullptr; }
-    QStringList startingWith(const QString &prefix) const
-    {
-        QStringList out;
-        for (const QString &s : m_statements)
-            if (s.startsWith(prefix, Qt::CaseInsensitive))
-                out << s;
-        return out;
-    }
-    const QStringList &all() const { return m_statements; }
-
-private:
-    static int trace(unsigned, void *context, void *, void *text)
-    {
-        static_cast<StatementLog *>(context)->m_statements << QString::fromUtf8(static_cast<const char *>(text));
-        return 0;
-    }
-
-    sqlite3 *m_db = nullptr;
-    QStringList m_statements;
-};
-
 QStringList column(const QString &sql)
 {
     Query q(dm->adc);

@@ -396,8 +396,10 @@ private Q_SLOTS:
                                      << u"edtAccount"_s;
             row("no tax number") << u"甲公司"_s << u"6222 0001"_s << QString() << u"请输入税号!"_s
                                  << u"edtTaxAccount"_s;
-            // The check looks at the text shown: blanks are text.
-            row("name of blanks is saved") << u"   "_s << u"6222 0001"_s << u"9132 0001"_s << QString() << QString();
+            // Blanks alone are no name and no tax number.
+            row("name of blanks") << u"   "_s << u"6222 0001"_s << u"9132 0001"_s << nameMissing << u"edtName"_s;
+            row("tax number of blanks") << u"甲公司"_s << u"6222 0001"_s << u"  "_s << u"请输入税号!"_s
+                                        << u"edtTaxAccount"_s;
         }
     }
 

@@ -69,6 +69,7 @@ public:
 
     bool isValid() const { return m_db != nullptr; }
     QStringList startingWith(const QString &prefix) const;
+    const QStringList &all() const { return m_statements; }
 
 private:
     static int trace(unsigned, void *context, void *, void *text);

@@ -257,6 +257,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::newRow("address book") << u"dxBarButton62"_s << u"RzGroup3Items0"_s << u"0301"_s
                                       << u"frmContactListForm"_s;
+        QTest::newRow("accounts") << u"actAccounts"_s << u"navAccounts"_s << u"0101"_s << u"frmAccountListForm"_s;
+        QTest::newRow("products") << u"actProducts"_s << u"navProducts"_s << u"0103"_s << u"frmProductListForm"_s;
         QTest::newRow("suppliers") << u"actSuppliers"_s << u"navSuppliers"_s << u"0104"_s << u"frmSupplierListForm"_s;
         QTest::newRow("customers") << u"actCustomers"_s << u"navCustomers"_s << u"0105"_s << u"frmCustomerListForm"_s;
     }
