@@ -239,8 +239,8 @@ private Q_SLOTS:
         int mode = -1;
         QString sql, title, display;
         bool summaryOffered = true;
-        QWidget *page = nullptr;
-        QWidget *focus = nullptr;
+        // Names only: the dialog and its widgets are gone once it has run.
+        QString page, focus;
         list.SetDialogRunner(runner([&](QDialog *dialog) {
             auto *editor = qobject_cast<TfrmContactEditForm *>(dialog);
             QVERIFY(editor);
@@ -248,8 +248,9 @@ private Q_SLOTS:
             sql = editor->aq_Data()->sql();
             title = shown(editor, u"Label1"_s);
             summaryOffered = editor->pgContact()->isTabVisible(0);
-            page = editor->pgContact()->currentWidget();
-            focus = QApplication::focusWidget();
+            page = editor->pgContact()->currentWidget()->objectName();
+            if (QWidget *w = QApplication::focusWidget())
+                focus = w->objectName();
             QTest::keyClicks(editor->edtFirst(), u"Ann"_s);
             QTest::keyClicks(editor->edtLast(), u"Lee"_s);
             display = editor->edtDisplay()->text();
@@ -260,9 +261,8 @@ private Q_SLOTS:
         QCOMPARE(sql, u"select * from xt_td_Contact where 1=2 "_s);
         QCOMPARE(title, u"Add Contact"_s);
         QVERIFY(!summaryOffered);
-        QCOMPARE(page->objectName(), u"TabSheet2"_s);
-        QVERIFY(focus);
-        QCOMPARE(focus->objectName(), u"edtFirst"_s);
+        QCOMPARE(page, u"TabSheet2"_s);
+        QCOMPARE(focus, u"edtFirst"_s);
         QCOMPARE(display, u"Ann  Lee"_s);
         QCOMPARE(messages.count(), 0);
 
