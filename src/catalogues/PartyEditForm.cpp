@@ -10,16 +10,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-void setBand(QWidget *w, const QColor &colour)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-}
-}
-
 TPartyEditForm::TPartyEditForm(QWidget *parent, PartyTexts texts)
     : TEditForm(parent),
       m_texts(std::move(texts)),
@@ -30,9 +20,6 @@ TPartyEditForm::TPartyEditForm(QWidget *parent, PartyTexts texts)
     setObjectName(m_texts.editorName);
     setWindowTitle(m_texts.caption);
     m_aqData->setObjectName(u"aq_Data"_s);
-    setBand(m_ui->pelTop, QColor(0xA5, 0xBD, 0xEF));
-    setBand(m_ui->pelMain, QColor(0xEF, 0xF7, 0xFF));
-    setBand(m_ui->pelBottom, QColor(0xA5, 0xBD, 0xEF));
     m_ui->lblCaption->setText(m_texts.caption);
     m_ui->lblSubCaption->setText(m_texts.subtitle);
     m_ui->PageControl1->setTabText(0, m_texts.registerPage);

@@ -11,16 +11,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-void setBand(QWidget *w, const QColor &colour)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, colour);
-    w->setPalette(p);
-}
-}
-
 TfrmGroupEditForm::TfrmGroupEditForm(QWidget *parent)
     : TEditForm(parent),
       m_ui(std::make_unique<Ui::frmGroupEditForm>()),
@@ -28,9 +18,6 @@ TfrmGroupEditForm::TfrmGroupEditForm(QWidget *parent)
 {
     m_ui->setupUi(this);
     m_aqData->setObjectName(u"aq_Data"_s);
-    setBand(m_ui->pelTop, QColor(0xA5, 0xBD, 0xEF));
-    setBand(m_ui->pelMain, QColor(0xEF, 0xF7, 0xFF));
-    setBand(m_ui->pelBottom, QColor(0xA5, 0xBD, 0xEF));
     BindButtons(m_ui->Button1, m_ui->Button2);
     LimitFieldLength(m_ui->edtGroupName, GroupNameLength);
 }
