@@ -2,30 +2,18 @@
 
 #include "QueryForm.h"
 
-#include <memory>
-
-namespace Ui {
-class frmAccountQueryForm;
-}
-
-class QLineEdit;
-
-// The account search: a name pattern, or nothing for an empty name. The view
-// offers the name under the column AccoutName.
+// The field of the account search. The view offers the name under the column
+// AccoutName.
+QList<SearchField> AccountSearchFields();
+// The account search: a name pattern, or nothing for an empty name.
 QString AccountQueryWhereText(const QString &accountName);
 
-// Search dialog of the account list: the name pattern handed back in WhereText.
+// Search dialog of the account list.
 class TfrmAccountQueryForm : public TQueryForm
 {
     Q_OBJECT
 public:
     explicit TfrmAccountQueryForm(QWidget *parent = nullptr);
-    ~TfrmAccountQueryForm() override;
 
-    void btnOkClick();
-
-    QLineEdit *edtID() const;
-
-private:
-    std::unique_ptr<Ui::frmAccountQueryForm> m_ui;
+    QLineEdit *edtID() const { return SearchEdit(0); }
 };

@@ -2,29 +2,17 @@
 
 #include "QueryForm.h"
 
-#include <memory>
-
-namespace Ui {
-class frmCustomerQueryForm;
-}
-
-class QLineEdit;
-
+// The field of the customer search: the name.
+QList<SearchField> CustomerSearchFields();
 // The customer search: a name pattern, or nothing for an empty name.
 QString CustomerQueryWhereText(const QString &customerName);
 
-// Search dialog of the customer list: a name pattern handed back in WhereText.
+// Search dialog of the customer list, built like the product search.
 class TfrmCustomerQueryForm : public TQueryForm
 {
     Q_OBJECT
 public:
     explicit TfrmCustomerQueryForm(QWidget *parent = nullptr);
-    ~TfrmCustomerQueryForm() override;
 
-    void btnOkClick();
-
-    QLineEdit *edtID() const;
-
-private:
-    std::unique_ptr<Ui::frmCustomerQueryForm> m_ui;
+    QLineEdit *edtID() const { return SearchEdit(0); }
 };

@@ -2,31 +2,19 @@
 
 #include "QueryForm.h"
 
-#include <memory>
-
-namespace Ui {
-class frmProductQueryForm;
-}
-
-class QLineEdit;
-
-// The product search: a pattern for the name and one for the model, each left
-// out when its text is empty.
+// The fields of the product search: name and model.
+QList<SearchField> ProductSearchFields();
+// The product search's clauses: a pattern for the name and one for the model,
+// each only when given.
 QString ProductQueryWhereText(const QString &productName, const QString &model);
 
-// Search dialog of the product list: name and model patterns handed back in WhereText.
+// Search dialog of the product list.
 class TfrmProductQueryForm : public TQueryForm
 {
     Q_OBJECT
 public:
     explicit TfrmProductQueryForm(QWidget *parent = nullptr);
-    ~TfrmProductQueryForm() override;
 
-    void btnOkClick();
-
-    QLineEdit *edtID() const;
-    QLineEdit *edtXH() const;
-
-private:
-    std::unique_ptr<Ui::frmProductQueryForm> m_ui;
+    QLineEdit *edtID() const { return SearchEdit(0); }
+    QLineEdit *edtXH() const { return SearchEdit(1); }
 };

@@ -13,3 +13,12 @@ QString QuoteLike(const QString &text)
 {
     return Quote(u'%' + text + u'%');
 }
+
+QString SearchWhereText(const QList<SearchField> &fields, const QStringList &texts)
+{
+    QString where;
+    for (qsizetype i = 0; i < fields.size() && i < texts.size(); ++i)
+        if (!texts.at(i).isEmpty())
+            where += fields.at(i).clause + QuoteLike(texts.at(i));
+    return where;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // The one quoting routine for text spliced into SQL: enclosed in single
 // quotes, every single quote inside doubled.
@@ -8,3 +10,16 @@ QString Quote(const QString &text);
 
 // A like-pattern that matches the text anywhere: Quote("%" + text + "%").
 QString QuoteLike(const QString &text);
+
+// One text field of a search dialog: its label, its object name and the clause
+// its pattern follows (" and groupName like ").
+struct SearchField
+{
+    QString label;
+    QString objectName;
+    QString clause;
+};
+
+// The clauses of a search: for each field whose text (at the same index) is not
+// empty, its clause followed by QuoteLike(text), in the order of the fields.
+QString SearchWhereText(const QList<SearchField> &fields, const QStringList &texts);

@@ -25,11 +25,14 @@ QString ItemQueryWhereText(const QString &description, int typeIndex, int freque
     return where;
 }
 
+QList<SearchField> GroupSearchFields()
+{
+    return {{u"Group Name:"_s, u"edtGroupName"_s, u" and groupName like "_s}};
+}
+
 QString GroupQueryWhereText(const QString &groupName)
 {
-    if (groupName.isEmpty())
-        return QString();
-    return u" and groupName like "_s + QuoteLike(groupName);
+    return SearchWhereText(GroupSearchFields(), {groupName});
 }
 
 GroupLists SelectedGroupLists(const QList<GroupChoice> &choices)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlText.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,6 +19,7 @@ QString ItemQueryWhereText(const QString &description, int typeIndex, int freque
 QString FrequencyIdOfEntry(const QString &entry);
 
 // Group search: a name pattern, or nothing for an empty name.
+QList<SearchField> GroupSearchFields();
 QString GroupQueryWhereText(const QString &groupName);
 
 // One node of the group filter tree.
