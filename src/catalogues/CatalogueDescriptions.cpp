@@ -1,19 +1,12 @@
-#include "PartyListDescription.h"
+#include "CatalogueDescriptions.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-ListWindowDescription PartyListDescription(const PartyTexts &texts)
+ListWindowDescription ChineseCatalogueDescription()
 {
     ListWindowDescription d;
-    d.componentName = texts.listName;
-    d.viewName = texts.table;
-    d.tableName = texts.table;
-    d.keyField = texts.keyField;
-    d.caption = texts.caption;
-    d.title = texts.caption;
-    d.subtitle = texts.subtitle;
     d.pageCaption = u"列表"_s;
-    d.visibleButtons = {ListButton::New, ListButton::Edit, ListButton::Delete, ListButton::Close};
+    d.visibleButtons = {ListButton::New, ListButton::Edit, ListButton::Delete, ListButton::Search, ListButton::Close};
     d.buttonCaptions = {
         {ListButton::New, u"添加(&A)"_s},
         {ListButton::Edit, u"修改(&E)"_s},
@@ -27,5 +20,19 @@ ListWindowDescription PartyListDescription(const PartyTexts &texts)
     // The blank before 的 is the catalogue lists' own text.
     d.noSelection = {u"请选择要删除 的数据?"_s, u"提示信息"_s};
     d.deleteQuestion = {u"确实要删除此记录吗?\r\r"_s, u"提示信息"_s};
+    return d;
+}
+
+ListWindowDescription PartyListDescription(const PartyTexts &texts)
+{
+    ListWindowDescription d = ChineseCatalogueDescription();
+    d.componentName = texts.listName;
+    d.viewName = texts.table;
+    d.tableName = texts.table;
+    d.keyField = texts.keyField;
+    d.caption = texts.caption;
+    d.title = texts.caption;
+    d.subtitle = texts.subtitle;
+    d.visibleButtons.removeAll(ListButton::Search);
     return d;
 }

@@ -1,8 +1,8 @@
 #include "CustomerListForm.h"
 
+#include "CatalogueDescriptions.h"
 #include "CustomerEditForm.h"
 #include "CustomerQueryForm.h"
-#include "PartyListDescription.h"
 
 TfrmCustomerListForm::TfrmCustomerListForm(QWidget *owner, const QString &mode)
     : TListWindow(owner, mode, Description())
@@ -12,7 +12,8 @@ TfrmCustomerListForm::TfrmCustomerListForm(QWidget *owner, const QString &mode)
 ListWindowDescription TfrmCustomerListForm::Description()
 {
     ListWindowDescription d = PartyListDescription(CustomerTexts());
-    d.visibleButtons = {ListButton::New, ListButton::Edit, ListButton::Delete, ListButton::Search, ListButton::Close};
+    // Customers are searched by name, like products.
+    d.visibleButtons = ChineseCatalogueDescription().visibleButtons;
     d.editor = EditorOf<TfrmCustomerEditForm>();
     d.queryDialog = [](QWidget *owner) { return std::make_unique<TfrmCustomerQueryForm>(owner); };
     return d;

@@ -1,6 +1,6 @@
 #include "SupplierListForm.h"
 
-#include "PartyListDescription.h"
+#include "CatalogueDescriptions.h"
 #include "SupplierEditForm.h"
 
 TfrmSupplierListForm::TfrmSupplierListForm(QWidget *owner, const QString &mode)
