@@ -70,9 +70,9 @@ void BookSchema::Upgrade(Connection *connection, bool makeBackup)
                       "It was not changed; open it with the newer program."_s
                           .arg(version)
                           .arg(CurrentVersion));
-    if (version == CurrentVersion)
+    // A book opened read-only beside another program is read as it is.
+    if (version == CurrentVersion || connection->readOnly())
         return;
-    connection->RequireWritable();
     if (makeBackup) {
         const QString book = connection->databasePath();
         QString error;

@@ -18,7 +18,7 @@ TELLMONT_EXPORT int Version(Connection *connection);
 // The copy made before upgrading a book of the given version.
 TELLMONT_EXPORT QString BackupName(const QString &bookFile, int version);
 // Brings the book up to CurrentVersion; makeBackup false skips the copy (a
-// book being built). Throws DbError when the book is newer, the copy cannot be
+// book being built). A read-only connection leaves an older book as it is. Throws DbError when the book is newer, the copy cannot be
 // made (the book stays as it was) or a step fails (rolled back).
 TELLMONT_EXPORT void Upgrade(Connection *connection, bool makeBackup = true);
 

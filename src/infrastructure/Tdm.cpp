@@ -94,9 +94,7 @@ bool Tdm::Connect(const QString &fileName)
         adc->setConnectionString(text);
         adc->Open();
         RequireBookTables(adc);
-        // A book opened read-only beside another program is read as it is.
-        if (!adc->readOnly() || BookSchema::Version(adc) > BookSchema::CurrentVersion)
-            BookSchema::Upgrade(adc);
+        BookSchema::Upgrade(adc);
         CurrentConnectionString = text;
         return true;
     } catch (const DbError &e) {

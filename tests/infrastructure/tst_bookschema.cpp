@@ -109,6 +109,25 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(BookSchema::BackupName(book, 0)));
     }
 
+    // Beside another program the book is read as it is, neither copied nor changed.
+    void readOnlyBookIsLeftAsItIs()
+    {
+        TempProgramDir dir;
+        makeVersion0(u"Sample.tqx"_s);
+        const QString book = dir.path() + u"db/Sample.tqx"_s;
+        const QByteArray before = digest(book);
+        {
+            Connection c;
+            c.setConnectionString(u"Data Source="_s + book + u";"_s);
+            c.setReadOnly(true);
+            c.Open();
+            BookSchema::Upgrade(&c);
+            QCOMPARE(BookSchema::Version(&c), 0);
+        }
+        QCOMPARE(digest(book), before);
+        QVERIFY(!QFile::exists(BookSchema::BackupName(book, 0)));
+    }
+
     void newerBookIsRefusedUntouched()
     {
         TempProgramDir dir;
