@@ -68,18 +68,6 @@ int rowOf(const TfrmContactListForm &list, qint64 id)
     return -1;
 }
 
-// Runs the dialog's steps without a nested event loop and hands back its result.
-TListWindow::DialogRunner runner(std::function<void(QDialog *)> steps)
-{
-    return [steps](QDialog *dialog) {
-        dialog->show();
-        if (!QTest::qWaitForWindowActive(dialog))
-            qWarning("dialog did not become active");
-        steps(dialog);
-        return dialog->result();
-    };
-}
-
 QLineEdit *edit(const QDialog *dialog, const QString &name)
 {
     auto *e = dialog->findChild<QLineEdit *>(name);

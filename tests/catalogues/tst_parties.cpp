@@ -110,18 +110,6 @@ QString labelOf(const QWidget *editor, const QWidget *edit)
     return QString();
 }
 
-// Runs the dialog's steps without a nested event loop and hands back its result.
-TListWindow::DialogRunner runner(std::function<void(QDialog *)> steps)
-{
-    return [steps](QDialog *dialog) {
-        dialog->show();
-        if (!QTest::qWaitForWindowActive(dialog))
-            qWarning("dialog did not become active");
-        steps(dialog);
-        return dialog->result();
-    };
-}
-
 }
 
 class TestParties : public QObject

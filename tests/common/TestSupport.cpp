@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <QDialog>
+#include <QtTest>
+
 MessageRecorder::MessageRecorder()
 {
     SetMessageHook([this](const MessageRequest &r) {
@@ -23,4 +26,15 @@ QStringList MessageRecorder::texts() const
     for (const auto &m : m_messages)
         t << m.text;
     return t;
+}
+
+std::function<int(QDialog *)> runner(std::function<void(QDialog *)> steps)
+{
+    return [steps](QDialog *dialog) {
+        dialog->show();
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("dialog did not become active");
+        steps(dialog);
+        return dialog->result();
+    };
 }

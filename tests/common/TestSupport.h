@@ -6,6 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
+
 // Records every message box and answers it from a queue (default: the box's
 // default button, or OK). Installed for its lifetime.
 class MessageRecorder
@@ -25,3 +29,8 @@ private:
     QList<MessageRequest> m_messages;
     QList<QMessageBox::StandardButton> m_answers;
 };
+
+// A dialog runner for list windows (TListWindow::SetDialogRunner): shows the
+// dialog, runs the test's steps on it without a nested event loop and hands
+// back its result.
+std::function<int(QDialog *)> runner(std::function<void(QDialog *)> steps);

@@ -49,18 +49,6 @@ int rowOf(const TfrmgroupListForm &list, const QString &name)
     return int(namesInList(list).indexOf(name));
 }
 
-// Runs the dialog's steps without a nested event loop and hands back its result.
-TfrmgroupListForm::DialogRunner runner(std::function<void(QDialog *)> steps)
-{
-    return [steps](QDialog *dialog) {
-        dialog->show();
-        if (!QTest::qWaitForWindowActive(dialog))
-            qWarning("dialog did not become active");
-        steps(dialog);
-        return dialog->result();
-    };
-}
-
 }
 
 class TestGroups : public QObject
