@@ -8,8 +8,12 @@ using namespace Qt::Literals::StringLiterals;
 
 QString BuildConnectionString(const QString &fileName)
 {
-    return u"Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Data Source="_s
-        + ProgramDir() + u"db/"_s + fileName + u";"_s
+    return ConnectionStringForPath(ProgramDir() + u"db/"_s + fileName);
+}
+
+QString ConnectionStringForPath(const QString &path)
+{
+    return u"Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Data Source="_s + path + u";"_s
         + u"Mode=ReadWrite;Jet OLEDB:Database Password=kpw794;"_s;
 }
 

@@ -5,6 +5,8 @@
 // One connection-string format for the registry and for every account book.
 // SQLite does not encrypt: the password part is kept for the format and not enforced.
 QString BuildConnectionString(const QString &fileName);
+// The same for a book anywhere (an absolute path).
+QString ConnectionStringForPath(const QString &path);
 QString RegistryConnectionString();
 
 struct ConnectionStringParts

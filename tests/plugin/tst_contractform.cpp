@@ -1,0 +1,407 @@
+#include "ConnectionString.h"
+#include "ContractAddForm.h"
+#include "DataGrid.h"
+#include "DbError.h"
+#include "GridLayout.h"
+#include "IniFile.h"
+#include "Query.h"
+#include "TestLayout.h"
+#include "TestSupport.h"
+#include "ui_ContractAddForm.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The contract window on a copy of the sample book: its arithmetic, its lines,
+// the picker over the catalogues, the clauses and the export's checks.
+class TestContractForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempProgramDir> m_dir;
+    QString m_book;
+
+    std::unique_ptr<TfrmContractAddForm> newForm()
+    {
+        auto form = std::make_unique<TfrmContractAddForm>(nullptr, u"extra"_s, ConnectionStringForPath(m_book));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        return form;
+    }
+
+    // A direct look at the book, past the window's own connection.
+    QVariant scalar(const QString &sql)
+    {
+        QVariant result;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"peek"_s);
+            db.setDatabaseName(m_book);
+            if (db.open()) {
+                QSqlQuery q(sql, db);
+                if (q.next())
+                    result = q.value(0);
+            }
+        }
+        QSqlDatabase::removeDatabase(u"peek"_s);
+        return result;
+    }
+
+    static void addLine(TfrmContractAddForm *form, const QString &quantity, const QString &price)
+    {
+        form->Label7Click();
+        const int line = form->linesModel()->rowCount() - 1;
+        form->linesModel()->setData(form->linesModel()->index(line, TfrmContractAddForm::Quantity), quantity);
+        form->linesModel()->setData(form->linesModel()->index(line, TfrmContractAddForm::Price), price);
+    }
+
+    static void selectPickerRow(TfrmContractAddForm *form, int row)
+    {
+        form->ui()->grdData->selectRow(row);
+        QCOMPARE(form->dataQuery()->row(), row);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<TempProgramDir>();
+        QVERIFY(m_dir->isValid());
+        m_book = m_dir->path() + u"db/Sample.tqx"_s;
+    }
+
+    void cleanup() { m_dir.reset(); }
+
+    void opensWithItsTextsAndTheClausesOfContractOne()
+    {
+        auto form = newForm();
+        const Ui::frmContractAddForm *ui = form->ui();
+        QCOMPARE(form->windowTitle(), u"销售合同"_s);
+        QCOMPARE(ui->edtID->text(), u"GF-90-0101"_s);
+        QCOMPARE(ui->edtTitle->text(), u"工矿企业购销合同书"_s);
+        QCOMPARE(ui->edtPaydate->text(), u"合同签订后壹个月内交货"_s);
+        QCOMPARE(ui->edtTaxRate->text(), u"0.17"_s);
+        QCOMPARE(ui->edtBottom1->text(), u"本合同一式肆份"_s);
+        QCOMPARE(ui->edtBottom2->text(), u" 有效期限："_s);
+        QCOMPARE(ui->edtBottom3->text(), u"监督部门:"_s);
+        QCOMPARE(ui->lblTaxRate->text(), u"税       率:"_s);
+        QCOMPARE(ui->lblAll->text(), u"0"_s);
+        QVERIFY(ui->lblBig->text().isEmpty());
+        QVERIFY(!ui->pelSelect->isVisibleTo(form.get()));
+        QCOMPARE(ui->RzPageControl2->currentWidget(), ui->TabSheet2);
+        QCOMPARE(form->selectedIndex(), 0);
+
+        const int count = scalar(u"select count(*) from Contract_role where 合同编码=1"_s).toInt();
+        QVERIFY(count > 1);
+        QCOMPARE(form->clausesModel()->rowCount(), count);
+        QCOMPARE(form->clausesModel()->item(0, 1)->text(),
+                 scalar(u"select 条款序号 from Contract_role where 合同编码=1 order by 合同序号 limit 1"_s).toString());
+        QCOMPARE(form->clausesModel()->item(count - 1, 2)->text(),
+                 scalar(u"select 条款名称 from Contract_role where 合同编码=1 order by 合同序号 desc limit 1"_s).toString());
+        // Only name and content are shown.
+        QVERIFY(!ui->dxTreeAttachment->columnVisible(0));
+        QVERIFY(!ui->dxTreeAttachment->columnVisible(1));
+        QVERIFY(!ui->Tree->columnVisible(TfrmContractAddForm::ProductCode));
+    }
+
+    void refusesABookItCannotUse_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<bool>("dropClauses");
+        QTest::newRow("empty connection string") << QString() << false;
+        QTest::newRow("missing file") << ConnectionStringForPath(u"/nonexistent/book.tqx"_s) << false;
+        QTest::newRow("no clause table") << QString() << true;
+    }
+
+    void refusesABookItCannotUse()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(bool, dropClauses);
+        if (dropClauses) {
+            scalar(u"drop table Contract_role"_s);
+            QVERIFY(!scalar(u"select count(*) from sqlite_master where name='Contract_role'"_s).toBool());
+            connectionString = ConnectionStringForPath(m_book);
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, TfrmContractAddForm(nullptr, QString(), connectionString));
+    }
+
+    void computesALineWhenItIsEdited_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("capitals");
+        QTest::newRow("2 at 3.5") << u"2"_s << u"3.5"_s << u"0.17"_s << u"7"_s << u"1.19"_s << u"8.19"_s
+                                  << u"捌元壹角玖分"_s;
+        QTest::newRow("empty price") << u"2"_s << QString() << u"0.17"_s << u"0"_s << u"0"_s << u".00"_s << QString();
+        QTest::newRow("not a number") << u"zwei"_s << u"3.5"_s << u"0.17"_s << u"0"_s << u"0"_s << u".00"_s
+                                      << QString();
+        QTest::newRow("half a yuan") << u"1"_s << u"0.5"_s << u"0"_s << u"0.5"_s << u"0"_s << u".50"_s
+                                     << u"伍角"_s;
+        QTest::newRow("thousands") << u"3"_s << u"411.5"_s << u"0"_s << u"1234.5"_s << u"0"_s << u"1,234.50"_s
+                                   << u"壹仟贰佰叁拾肆元伍角"_s;
+    }
+
+    void computesALineWhenItIsEdited()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, rate);
+        auto form = newForm();
+        form->ui()->edtTaxRate->setText(rate);
+        addLine(form.get(), quantity, price);
+        QTEST(form->lineText(0, TfrmContractAddForm::Amount), "amount");
+        QTEST(form->lineText(0, TfrmContractAddForm::Tax), "tax");
+        QTEST(form->ui()->lblAll->text(), "total");
+        QTEST(form->ui()->lblBig->text(), "capitals");
+    }
+
+    void typedCellsGoThroughTheGridAndTheRateIsReadAtTheEdit()
+    {
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Label7Click();
+        QTableView *view = form->ui()->Tree->view();
+        QCOMPARE(view->currentIndex().column(), int(TfrmContractAddForm::ProductName));
+
+        const auto typeInto = [&](int value, const QString &text) {
+            view->setCurrentIndex(view->model()->index(0, value));
+            view->setFocus();
+            // The first key opens the cell's editor, which takes the rest.
+            for (const QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        typeInto(TfrmContractAddForm::Quantity, u"2"_s);
+        typeInto(TfrmContractAddForm::Price, u"3.5"_s);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Tax), u"1.19"_s);
+        QCOMPARE(form->ui()->lblSum->text(), u"7.00"_s);
+        QCOMPARE(form->ui()->lblSumRate->text(), u"1.19"_s);
+
+        // A new rate leaves computed lines alone until they are edited again.
+        form->ui()->edtTaxRate->setText(u"0.1"_s);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Tax), u"1.19"_s);
+        // A typed amount gives way to quantity × price at once.
+        typeInto(TfrmContractAddForm::Amount, u"99"_s);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Amount), u"7"_s);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Tax), u"0.7"_s);
+        QCOMPARE(form->ui()->lblAll->text(), u"7.70"_s);
+    }
+
+    void deletingLinesRenumbersAndClearsTheTotals()
+    {
+        auto form = newForm();
+        MessageRecorder messages;
+        form->ui()->edtTaxRate->setText(u"0"_s);
+        addLine(form.get(), u"1"_s, u"1"_s);
+        addLine(form.get(), u"1"_s, u"10"_s);
+        addLine(form.get(), u"1"_s, u"100.5"_s);
+        QCOMPARE(form->ui()->lblAll->text(), u"111.50"_s);
+
+        form->ui()->Tree->view()->setCurrentIndex(form->ui()->Tree->view()->model()->index(1, 2));
+        QCOMPARE(form->selectedIndex(), 1);
+        messages.answer(QMessageBox::No);
+        form->Label8Click();
+        QCOMPARE(form->linesModel()->rowCount(), 3);
+        QCOMPARE(messages.lastText(), u"确实要删除当前行?"_s);
+        QCOMPARE(messages.messages().last().defaultButton, QMessageBox::No);
+
+        messages.answer(QMessageBox::Yes);
+        form->Label8Click();
+        QCOMPARE(form->linesModel()->rowCount(), 2);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::LineNumber), u"1"_s);
+        QCOMPARE(form->lineText(1, TfrmContractAddForm::LineNumber), u"2"_s);
+        QCOMPARE(form->lineText(1, TfrmContractAddForm::Price), u"100.5"_s);
+        QCOMPARE(form->ui()->lblAll->text(), u"101.50"_s);
+
+        form->linesModel()->removeRows(1, 1);
+        form->ui()->Tree->view()->setCurrentIndex(form->ui()->Tree->view()->model()->index(0, 2));
+        messages.answer(QMessageBox::Yes);
+        form->Label8Click();
+        QCOMPARE(form->linesModel()->rowCount(), 0);
+        QCOMPARE(form->selectedIndex(), -1);
+        QCOMPARE(form->ui()->lblSum->text(), u".00"_s);
+        QCOMPARE(form->ui()->lblSumRate->text(), u".00"_s);
+        QCOMPARE(form->ui()->lblAll->text(), u".00"_s);
+        QVERIFY(form->ui()->lblBig->text().isEmpty());
+
+        messages.clear();
+        form->Label8Click();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.lastText(), u"请选择一条数据!"_s);
+        QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
+        QCOMPARE(messages.messages().last().icon, QMessageBox::Information);
+    }
+
+    void pickerFiltersAndPicksAParty_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("nameColumn");
+        QTest::addColumn<QString>("codeColumn");
+        QTest::newRow("buyer") << u"customer"_s << u"客户名称"_s << u"客户编码"_s;
+        QTest::newRow("supplier") << u"supplier"_s << u"供方名称"_s << u"供方编码"_s;
+    }
+
+    void pickerFiltersAndPicksAParty()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, nameColumn);
+        QFETCH(QString, codeColumn);
+        auto form = newForm();
+        const bool buyer = table == u"customer"_s;
+        buyer ? form->Label9Click() : form->Label10Click();
+        QVERIFY(form->ui()->pelSelect->isVisibleTo(form.get()));
+        QCOMPARE(form->pickerTable(), table);
+        const int count = scalar(u"select count(*) from "_s + table).toInt();
+        QCOMPARE(form->dataQuery()->RecordCount(), count);
+        QCOMPARE(form->ui()->lblProductCount->text(), u"记录数:"_s + QString::number(count));
+        QCOMPARE(form->findChild<QLabel *>(u"sBarPanel0"_s)->text(),
+                 u" 共【%1】条数据,第【1】条。"_s.arg(count));
+
+        form->ui()->edtName->setText(u"O'Neil"_s);
+        form->btnQueryClick();
+        QCOMPARE(form->pickerFilter(), u" and "_s + nameColumn + u" like '%O''Neil%'"_s);
+        QCOMPARE(form->dataQuery()->sql(),
+                 u"select * from "_s + table + u" where 1=1  and "_s + nameColumn + u" like '%O''Neil%'"_s);
+        QCOMPARE(form->dataQuery()->RecordCount(), 0);
+        QCOMPARE(form->findChild<QLabel *>(u"sBarPanel0"_s)->text(), u" 共【0】条数据,第【0】条。"_s);
+
+        // A new search replaces the filter; an empty name lists everything.
+        form->ui()->edtName->clear();
+        form->btnQueryClick();
+        QCOMPARE(form->pickerFilter(), u" and "_s + nameColumn + u" like '%%'"_s);
+        QCOMPARE(form->dataQuery()->RecordCount(), count);
+
+        selectPickerRow(form.get(), 1);
+        QCOMPARE(form->findChild<QLabel *>(u"sBarPanel0"_s)->text(),
+                 u" 共【%1】条数据,第【2】条。"_s.arg(count));
+        const QString code = form->dataQuery()->text(codeColumn);
+        const QString name = form->dataQuery()->text(nameColumn);
+        form->grdDataDblClick();
+        QVERIFY(!form->ui()->pelSelect->isVisibleTo(form.get()));
+        QCOMPARE(buyer ? form->customerCode() : form->supplierCode(), code);
+        QCOMPARE(buyer ? form->ui()->edtCustomer->text() : form->ui()->edtSupplier->text(), name);
+    }
+
+    void pickingAProductFillsTheFocusedLineOnly()
+    {
+        auto form = newForm();
+        addLine(form.get(), u"3"_s, u"2"_s);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Amount), u"6"_s);
+        form->dxTreeList1Column2EditButtonClick();
+        QCOMPARE(form->pickerTable(), u"product"_s);
+        form->ui()->edtName->setText(u"椅"_s);
+        form->btnQueryClick();
+        QCOMPARE(form->dataQuery()->RecordCount(), 1);
+        form->grdDataDblClick();
+
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::ProductName), u"人体工学办公椅"_s);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Model), u"YZ-08"_s);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Unit), u"把"_s);
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Quantity), u"1"_s);
+        // Not recomputed until the line is edited.
+        QCOMPARE(form->lineText(0, TfrmContractAddForm::Amount), u"6"_s);
+        QVERIFY(form->lineText(0, TfrmContractAddForm::ProductCode).isEmpty());
+        QCOMPARE(form->ui()->Tree->view()->currentIndex().column(), int(TfrmContractAddForm::Price));
+    }
+
+    void pickerEditsTheCatalogueAndKeepsItsWidths()
+    {
+        auto form = newForm();
+        form->Label9Click();
+        selectPickerRow(form.get(), 0);
+        const QString code = form->dataQuery()->text(u"客户编码"_s);
+        DataGrid *grid = form->ui()->grdData;
+        const int nameColumn = grid->columnByField(u"客户名称"_s);
+        QVERIFY(grid->editableColumns().contains(u"客户名称"_s));
+        QVERIFY(!grid->editableColumns().contains(u"客户编码"_s));
+        QVERIFY(grid->view()->model()->setData(grid->view()->model()->index(0, nameColumn), u"O'Neil 贸易"_s));
+        QCOMPARE(scalar(u"select 客户名称 from customer where 客户编码="_s + code).toString(), u"O'Neil 贸易"_s);
+
+        grid->setColumnWidth(nameColumn, 234);
+        form->grdDataChangedColumnsWidth();
+        QCOMPARE(IniFile(WidthIniFile()).ReadString(u"customerfrmContractAddForm"_s, u"客户名称"_s, QString()),
+                 u"234"_s);
+    }
+
+    void savingClausesWritesNameAndContentOnly()
+    {
+        auto form = newForm();
+        QStandardItemModel *clauses = form->clausesModel();
+        const QString id = clauses->item(1, 0)->text();
+        const QString heading = clauses->item(1, 1)->text();
+        clauses->item(1, 2)->setText(u"质量'标准"_s);
+        clauses->item(1, 3)->setText(u"按国标"_s);
+        StatementLog log(form->connection());
+        QVERIFY(log.isValid());
+        form->lblSaveRoleClick();
+
+        const QStringList statements = log.startingWith(u"update Contract_role"_s);
+        QCOMPARE(statements.size(), clauses->rowCount());
+        QVERIFY(statements.contains(u"update Contract_role set 条款名称='质量''标准',条款内容='按国标' where IncID="_s + id));
+        QVERIFY(log.startingWith(u"insert"_s).isEmpty());
+        QCOMPARE(scalar(u"select 条款名称 from Contract_role where IncID="_s + id).toString(), u"质量'标准"_s);
+        QCOMPARE(scalar(u"select 条款序号 from Contract_role where IncID="_s + id).toString(), heading);
+        // Reloaded from the table.
+        QCOMPARE(log.startingWith(u"select * from Contract_role where 合同编码=1 order by 合同序号"_s).size(), 1);
+        QCOMPARE(clauses->item(1, 2)->text(), u"质量'标准"_s);
+    }
+
+    void exportIsRefusedBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<bool>("buyer");
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<bool>("line");
+        QTest::addColumn<bool>("clauses");
+        QTest::newRow("no buyer") << false << true << true << true;
+        QTest::newRow("no supplier") << true << false << true << true;
+        QTest::newRow("no product line") << true << true << false << true;
+        QTest::newRow("no clause") << true << true << true << false;
+    }
+
+    void exportIsRefusedBeforeAnythingIsWritten()
+    {
+        QFETCH(bool, buyer);
+        QFETCH(bool, supplier);
+        QFETCH(bool, line);
+        QFETCH(bool, clauses);
+        auto form = newForm();
+        QTemporaryDir documents;
+        form->setDocumentsFolder(documents.path());
+        MessageRecorder messages;
+        if (buyer) {
+            form->Label9Click();
+            form->grdDataDblClick();
+        }
+        if (supplier) {
+            form->Label10Click();
+            form->grdDataDblClick();
+        }
+        if (line)
+            addLine(form.get(), u"1"_s, u"1"_s);
+        if (!clauses)
+            form->clausesModel()->removeRows(0, form->clausesModel()->rowCount());
+        bool opened = false;
+        TfrmContractAddForm::SetDocumentOpener([&](const QString &) { return opened = true; });
+        form->SpeedButton1Click();
+        TfrmContractAddForm::SetDocumentOpener(nullptr);
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
+        QVERIFY(!opened);
+        QVERIFY(form->lastExportedFile().isEmpty());
+        QVERIFY(QDir(documents.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestContractForm)
+#include "tst_contractform.moc"

@@ -1,0 +1,67 @@
+#include "PactoriaHost.h"
+
+#include "Messages.h"
+#include "Pactoria.h"
+#include "ProgramDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+
+using namespace Qt::Literals::StringLiterals;
+
+PactoriaHost::PactoriaHost(const QString &connectionString, QWidget *parent)
+    : QMainWindow(parent),
+      m_area(new QMdiArea(this)),
+      m_library(QDir(ProgramDir()).filePath(u"libpactoria.so"_s)),
+      m_connectionString(connectionString)
+{
+    setWindowTitle(u"Pactoria"_s);
+    resize(1000, 680);
+    m_area->setBackground(QColor(0x77, 0x98, 0xC8).darker(130));
+    setCentralWidget(m_area);
+
+    QMenu *contracts = menuBar()->addMenu(u"销售合同(&S)"_s);
+    QAction *open = contracts->addAction(u"销售合同"_s);
+    open->setObjectName(u"actContract"_s);
+    open->setShortcut(QKeySequence::New);
+    connect(open, &QAction::triggered, this, [this] {
+        const QString failure = OpenContract();
+        if (!failure.isEmpty())
+            ShowPlainMessage(this, failure, u"提示信息"_s, QMessageBox::Warning);
+    });
+    contracts->addSeparator();
+    QAction *quit = contracts->addAction(u"退出(&X)"_s);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *windows = menuBar()->addMenu(u"窗口(&W)"_s);
+    connect(windows->addAction(u"层叠(&C)"_s), &QAction::triggered, m_area, &QMdiArea::cascadeSubWindows);
+    connect(windows->addAction(u"平铺(&T)"_s), &QAction::triggered, m_area, &QMdiArea::tileSubWindows);
+
+    statusBar()->showMessage(connectionString);
+}
+
+// The contract windows' code lives in the plug-in: they go before it may be unloaded.
+PactoriaHost::~PactoriaHost()
+{
+    m_area->closeAllSubWindows();
+    const auto left = m_area->subWindowList();
+    qDeleteAll(left);
+}
+
+QString PactoriaHost::OpenContract()
+{
+    if (!m_library.isLoaded() && !m_library.load())
+        return m_library.errorString();
+    auto runApp = reinterpret_cast<RunAppFunction>(m_library.resolve("RunApp"));
+    if (!runApp)
+        return m_library.errorString();
+    const QByteArray connection = m_connectionString.toUtf8();
+    const char *failure = runApp(qApp, screen(), nullptr, connection.constData(), 0);
+    return failure ? QString::fromUtf8(failure) : QString();
+}

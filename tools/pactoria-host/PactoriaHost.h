@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLibrary>
+#include <QMainWindow>
+#include <QString>
+
+class QMdiArea;
+
+// The host frame: a main window around an MDI area, with a menu that opens
+// sales-contract windows from the plug-in beside the executable.
+class PactoriaHost : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit PactoriaHost(const QString &connectionString, QWidget *parent = nullptr);
+    ~PactoriaHost() override;
+
+    QMdiArea *mdiArea() const { return m_area; }
+    // Loads the plug-in if needed and asks it for a contract window; the
+    // failure's text when there is one, else empty.
+    QString OpenContract();
+
+private:
+    QMdiArea *m_area;
+    QLibrary m_library;
+    QString m_connectionString;
+};
