@@ -220,6 +220,7 @@ QWidget#TabSheet1 QLabel#Label9, QWidget#TabSheet1 QLabel#Label10 { color: #0000
     setupClauses();
     setupPicker();
 
+    m_ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     connect(m_ui->SpeedButton1, &QToolButton::clicked, this, Guarded(this, &TfrmContractAddForm::SpeedButton1Click));
 
     m_adc->Close();

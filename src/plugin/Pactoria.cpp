@@ -77,10 +77,13 @@ void OpenContractWindow(QApplication *application, QScreen *screen, const QStrin
         throw DbError(u"The host's main window is not an MDI frame."_s);
     // Built in full before it joins the frame: a failure leaves nothing behind.
     auto form = std::make_unique<TfrmContractAddForm>(nullptr, extraText, connectionString);
+    const QSize designSize = form->size();
     QMdiSubWindow *window = area->addSubWindow(form.release());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(window->widget()->windowTitle());
     window->show();
+    // The frame around the window's own design size.
+    window->resize(window->size() - window->widget()->size() + designSize);
     State().windows.removeAll(nullptr);
     State().windows.append(window);
 }
