@@ -1,5 +1,6 @@
 #include "DueSchedule.h"
 
+#include "Connection.h"
 #include "DbError.h"
 #include "Query.h"
 #include "SqlText.h"
@@ -425,8 +426,80 @@ void ExpandItem(const PaymentItem &item, const FrequencyRule *rule, QDate period
     });
 }
 
+namespace {
+
+const QString StartingAmountName = u"StartingBalance"_s;
+const QString StartingDateName = u"StartingBalanceDate"_s;
+
+} // namespace
+
+StartingBalance ReadStartingBalance(Connection *adc)
+{
+    Query settings(adc);
+    settings.setSql(u"select Name, Value from xt_tc_Setting where Name in ("_s + Quote(StartingAmountName) + u","_s
+                    + Quote(StartingDateName) + u")"_s);
+    settings.Open();
+    QString amountText;
+    QString dateText;
+    for (settings.First(); !settings.Eof(); settings.Next()) {
+        if (settings.text(u"Name"_s) == StartingAmountName)
+            amountText = settings.text(u"Value"_s);
+        else
+            dateText = settings.text(u"Value"_s);
+    }
+    StartingBalance start;
+    bool ok = false;
+    start.amount = Money::fromString(amountText, &ok);
+    start.date = QDate::fromString(dateText, Qt::ISODate);
+    start.isSet = ok && !amountText.isEmpty() && start.date.isValid();
+    if (!start.isSet)
+        start = StartingBalance();
+    return start;
+}
+
+void WriteStartingBalance(Connection *adc, const StartingBalance &value)
+{
+    Transaction transaction(adc);
+    adc->Execute(u"delete from xt_tc_Setting where Name in ("_s + Quote(StartingAmountName) + u","_s
+                 + Quote(StartingDateName) + u")"_s);
+    if (value.isSet) {
+        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values ("_s + Quote(StartingAmountName) + u","_s
+                     + Quote(value.amount.toString()) + u")"_s);
+        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values ("_s + Quote(StartingDateName) + u","_s
+                     + Quote(value.date.toString(Qt::ISODate)) + u")"_s);
+    }
+    transaction.commit();
+}
+
+Money OpeningBalanceOf(const StartingBalance &start, const QList<PaymentItem> &items,
+                       const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf, QDate periodBegin)
+{
+    if (!start.isSet || !start.date.isValid() || !periodBegin.isValid() || periodBegin < start.date)
+        return Money();
+    Money opening = start.amount;
+    const QDate last = periodBegin.addDays(-1);
+    if (last < start.date)
+        return opening;
+    // Counted, not expanded: decades of weekly items cost one division each.
+    for (const PaymentItem &item : items) {
+        if (!AmountUsable(item))
+            continue;
+        const qint64 count = DueOccurrenceCount(item, ruleOf(item), start.date, last);
+        if (count == 0)
+            continue;
+        const DueRow t = DueRowTemplate(item);
+        Money delta;
+        qint64 units = 0;
+        if (!Money::subtractChecked(t.Charge, t.Payment, &delta) || __builtin_mul_overflow(delta.units(), count, &units)
+            || !Money::addChecked(opening, Money::fromUnits(units), &opening))
+            sumOutOfRange();
+    }
+    return opening;
+}
+
 void DueList::RefreshDueList(Connection *adc)
 {
+    const StartingBalance start = ReadStartingBalance(adc);
     Query items(adc);
     items.setSql(u"select * from xt_Td_payment where 1=1 "_s + GroupFilter);
     items.Open();
@@ -489,10 +562,17 @@ void DueList::RefreshDueList(Connection *adc)
                                        column(one, u"LoopTime"_s)));
     }
 
-    Build(list, [&rules](const PaymentItem &item) -> const FrequencyRule * {
-        const auto it = rules.constFind(item.FrequencyID);
-        return it == rules.cend() ? nullptr : &it.value();
-    });
+    const StartingBalance previous = Start;
+    Start = start;
+    try {
+        Build(list, [&rules](const PaymentItem &item) -> const FrequencyRule * {
+            const auto it = rules.constFind(item.FrequencyID);
+            return it == rules.cend() ? nullptr : &it.value();
+        });
+    } catch (...) {
+        Start = previous;
+        throw;
+    }
 }
 
 namespace {
@@ -557,9 +637,10 @@ void DueList::Build(const QList<PaymentItem> &items,
     }
     // The sums are checked before the old rows go, so a list that cannot be
     // summed leaves the previous one in place.
+    const Money opening = OpeningBalanceOf(Start, items, ruleOf, PeriodBegin);
     Money income;
     Money expense;
-    Money balance;
+    Money balance = opening;
     for (const Occurrence &o : occurrences) {
         const DueRow &t = templates[size_t(o.item)];
         if (!Money::addChecked(income, t.Charge, &income) || !Money::addChecked(expense, t.Payment, &expense)
@@ -569,6 +650,7 @@ void DueList::Build(const QList<PaymentItem> &items,
     }
 
     // The old rows go first so that two long lists never coexist.
+    m_openingBalance = opening;
     m_rows = QList<DueRow>();
     m_rows.reserve(qsizetype(occurrences.size()));
     for (const Occurrence &o : occurrences)
@@ -581,7 +663,7 @@ void DueList::Build(const QList<PaymentItem> &items,
 
 void DueList::ComputeRunningBalance()
 {
-    Money balance;
+    Money balance = m_openingBalance;
     for (DueRow &row : m_rows) {
         if (!Money::addChecked(balance, row.Charge, &balance) || !Money::subtractChecked(balance, row.Payment, &balance))
             sumOutOfRange();
@@ -597,7 +679,7 @@ void DueList::ComputeTotals()
     for (const DueRow &row : std::as_const(m_rows))
         if (!Money::addChecked(income, row.Charge, &income) || !Money::addChecked(expense, row.Payment, &expense))
             sumOutOfRange();
-    if (!Money::subtractChecked(income, expense, &ending))
+    if (!Money::subtractChecked(income, expense, &ending) || !Money::addChecked(m_openingBalance, ending, &ending))
         sumOutOfRange();
     m_income = income;
     m_expense = expense;

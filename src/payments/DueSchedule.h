@@ -89,6 +89,29 @@ void ExpandMonthly(const DueRow &tmpl, QDate dateBegin, int offset, QDate period
 // Appends one row dated date with the template's values, a new PK and Balance 0.
 void AppendDueRow(QList<DueRow> &rows, QDate date, const DueRow &tmpl);
 
+// The balance the book is known to have on a date (the bank balance on
+// 1 December, say); the due list carries it forward to the start of a period.
+struct StartingBalance
+{
+    bool isSet = false;
+    Money amount;
+    QDate date;
+};
+
+// The book's starting balance from its settings (xt_tc_Setting); not set when
+// either value is missing or unreadable.
+StartingBalance ReadStartingBalance(Connection *adc);
+// Stores it, or removes it when it is not set, as one unit.
+void WriteStartingBalance(Connection *adc, const StartingBalance &value);
+
+// The balance at the start of a period: the starting amount plus the income
+// and minus the expense of every occurrence from the starting date to the day
+// before periodBegin, by the rules of the due list (an item whose amount is
+// not usable counts nothing). Zero without a starting balance or for a period
+// that begins before its date. Sums beyond the range of Money throw DbError.
+Money OpeningBalanceOf(const StartingBalance &start, const QList<PaymentItem> &items,
+                       const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf, QDate periodBegin);
+
 // The due list of a period: rows in date order with a running balance and totals.
 // Ignore marks live only until the next rebuild. Sums that would leave the range
 // of Money throw DbError instead of wrapping.
@@ -99,6 +122,9 @@ public:
     QDate PeriodEnd;
     // Empty or " and GroupID in (...)", appended to the item statement.
     QString GroupFilter;
+    // Read from the book by each refresh; the running balance starts from
+    // the opening balance it gives.
+    StartingBalance Start;
 
     // Reads the items (with GroupFilter) and their frequencies and rebuilds the
     // list. A failing statement throws DbError and leaves the list as it was.
@@ -132,6 +158,7 @@ public:
     Money Income() const { return m_income; }
     Money Expense() const { return m_expense; }
     Money EndingBalance() const { return m_endingBalance; }
+    Money OpeningBalance() const { return m_openingBalance; }
     // One line for each item left out for its amount by the last computation
     // and not named by an earlier one.
     const QStringList &Problems() const { return m_problems; }
@@ -141,6 +168,7 @@ private:
     Money m_income;
     Money m_expense;
     Money m_endingBalance;
+    Money m_openingBalance;
     QStringList m_problems;
     QSet<qint64> m_reported;
 };

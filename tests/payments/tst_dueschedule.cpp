@@ -86,6 +86,9 @@ private Q_SLOTS:
     void rowLimit_data();
     void rowLimit();
     void centuryOfWeeklyItemsIsRefused();
+    void openingBalanceCarriesTheStartForward();
+    void openingBalanceOfPeriods_data();
+    void openingBalanceOfPeriods();
 };
 
 void tst_DueSchedule::addMonths_data()
@@ -709,6 +712,95 @@ void tst_DueSchedule::centuryOfWeeklyItemsIsRefused()
     list.PeriodEnd = d(2099, 12, 31);
     QVERIFY_THROWS_EXCEPTION(DbError, list.Build(items, [&](const PaymentItem &) { return &weekly; }));
     QCOMPARE(list.RecordCount(), 0);
+}
+
+// A starting balance of 1,000 on 1 December, a monthly rent of 500 from
+// 15 November and a weekly income of 100 from Friday 4 December.
+void tst_DueSchedule::openingBalanceCarriesTheStartForward()
+{
+    TempProgramDir dir;
+    QVERIFY(dir.isValid());
+    MessageRecorder messages;
+    QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
+    Connection *adc = dm->adc;
+    const QString insert = u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, DateEnd, HasEnd, "
+                           u"GroupID, FrequencyID, AccountID) values ('%1', %2, '%3', '%4', '%4', '0', 1, '%5', 1)"_s;
+    adc->Execute(insert.arg(u"Rent"_s, u"500"_s, u"0"_s, u"2026-11-15"_s, u"05"_s));
+    adc->Execute(insert.arg(u"Wages"_s, u"100"_s, u"1"_s, u"2026-12-04"_s, u"02"_s));
+
+    DueList list;
+    list.SetThisMonth(adc, d(2027, 1, 10));
+    const Money januaryWithout = list.EndingBalance();
+    QCOMPARE(list.OpeningBalance(), Money());
+    QCOMPARE(januaryWithout, Money::fromString(u"0"_s)); // 5 × 100 − 500
+
+    StartingBalance start;
+    start.isSet = true;
+    start.amount = Money::fromString(u"1000"_s);
+    start.date = d(2026, 12, 1);
+    WriteStartingBalance(adc, start);
+    const StartingBalance read = ReadStartingBalance(adc);
+    QVERIFY(read.isSet);
+    QCOMPARE(read.amount, start.amount);
+    QCOMPARE(read.date, start.date);
+
+    // December: rent on the 15th, wages on the 4th, 11th, 18th and 25th.
+    list.RefreshDueList(adc);
+    QCOMPARE(list.OpeningBalance(), Money::fromString(u"900"_s));
+    QStringList balances;
+    for (const DueRow &r : list.rows())
+        balances << r.Date.toString(u"MM-dd"_s) + u' ' + r.Balance.toString();
+    QCOMPARE(balances, QStringList({u"01-01 1000"_s, u"01-08 1100"_s, u"01-15 600"_s, u"01-15 700"_s,
+                                    u"01-22 800"_s, u"01-29 900"_s}));
+    QCOMPARE(list.Income(), Money::fromString(u"500"_s));
+    QCOMPARE(list.Expense(), Money::fromString(u"500"_s));
+    QCOMPARE(list.EndingBalance(), Money::fromString(u"900"_s));
+    // Ignore moves the ending balance only, from the opening balance on.
+    list.ToggleIgnore(2);
+    QCOMPARE(list.EndingBalance(), Money::fromString(u"1400"_s));
+
+    // A period before the starting date starts from zero, exactly as without one.
+    list.SetThisMonth(adc, d(2026, 11, 20));
+    QCOMPARE(list.OpeningBalance(), Money());
+    QCOMPARE(list.rows().first().Balance, Money::fromString(u"-500"_s));
+    // The period that begins on the starting date opens with the starting amount.
+    list.ShiftPeriod(1, adc);
+    QCOMPARE(list.OpeningBalance(), Money::fromString(u"1000"_s));
+
+    // Cleared: today's figures again.
+    WriteStartingBalance(adc, StartingBalance());
+    QVERIFY(!ReadStartingBalance(adc).isSet);
+    list.SetThisMonth(adc, d(2027, 1, 10));
+    QCOMPARE(list.OpeningBalance(), Money());
+    QCOMPARE(list.EndingBalance(), januaryWithout);
+    QCOMPARE(messages.count(), 0);
+}
+
+void tst_DueSchedule::openingBalanceOfPeriods_data()
+{
+    QTest::addColumn<QDate>("periodBegin");
+    QTest::addColumn<QString>("expected");
+    // 1,000 on 1 March 2026; +50 on the 10th of every month from January; −20 once on 10 March 2026.
+    QTest::newRow("before the start") << d(2026, 2, 28) << u"0"_s;
+    QTest::newRow("on the start") << d(2026, 3, 1) << u"1000"_s;
+    QTest::newRow("on the first occurrence") << d(2026, 3, 10) << u"1000"_s;
+    QTest::newRow("the day after") << d(2026, 3, 11) << u"1030"_s;
+    QTest::newRow("a year on") << d(2027, 3, 1) << u"1580"_s;
+    QTest::newRow("twenty years on") << d(2046, 3, 1) << u"12980"_s;
+}
+
+void tst_DueSchedule::openingBalanceOfPeriods()
+{
+    QFETCH(QDate, periodBegin);
+    QFETCH(QString, expected);
+    StartingBalance start{true, Money::fromString(u"1000"_s), d(2026, 3, 1)};
+    PaymentItem monthly = makeItem(d(2026, 1, 10), u"1"_s, u"50"_s);
+    PaymentItem once = makeItem(d(2026, 3, 10), u"0"_s, u"20"_s, QDate(), 2);
+    once.FrequencyID = u"01"_s;
+    const FrequencyRule month = makeRule(1, u"M"_s);
+    const FrequencyRule single = makeRule(0, QString(), u"1"_s);
+    const auto ruleOf = [&](const PaymentItem &item) { return item.FrequencyID == u"01"_s ? &single : &month; };
+    QCOMPARE(OpeningBalanceOf(start, {monthly, once}, ruleOf, periodBegin), Money::fromString(expected));
 }
 
 QTEST_GUILESS_MAIN(tst_DueSchedule)
