@@ -4,9 +4,9 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl1-mesa-dev
-          libsqlite3-dev libbenchmark-dev libquazip1-qt6-dev fonts-wqy-microhei xdg-utils)
+          libsqlite3-dev libbenchmark-dev libquazip1-qt6-dev libxlsxwriter-dev qt6-charts-dev fonts-wqy-microhei xdg-utils)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(python3 python3-xlrd python3-docx sqlite3 xvfb xauth)
+    packages+=(python3 python3-xlrd python3-docx python3-openpyxl sqlite3 xvfb xauth)
 fi
 
 missing=()
