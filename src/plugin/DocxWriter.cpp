@@ -168,10 +168,9 @@ private:
         m_xml.writeStartElement(u"w:p"_s);
         m_xml.writeStartElement(u"w:pPr"_s);
         const ParagraphFormat &f = p.format;
-        empty(u"w:spacing"_s, {f.spaceBeforeAuto ? std::pair{u"w:beforeAutospacing"_s, QVariant(1)}
-                                                 : std::pair{u"w:before"_s, QVariant(0)},
-                               f.spaceAfterAuto ? std::pair{u"w:afterAutospacing"_s, QVariant(1)}
-                                                : std::pair{u"w:after"_s, QVariant(0)},
+        // Automatic spacing is a flag of its own; without it the spacing is none.
+        empty(u"w:spacing"_s, {{f.spaceBeforeAuto ? u"w:beforeAutospacing"_s : u"w:before"_s, int(f.spaceBeforeAuto)},
+                               {f.spaceAfterAuto ? u"w:afterAutospacing"_s : u"w:after"_s, int(f.spaceAfterAuto)},
                                {u"w:line"_s, 240},
                                {u"w:lineRule"_s, u"auto"_s}});
         indents(p);

@@ -148,6 +148,12 @@ int WordDocument::gridStart(const TableRow &row, int cell)
     return grid;
 }
 
+bool WordDocument::overlaps(const TableRow &row, int cell, int firstGrid, int lastGrid)
+{
+    const int start = gridStart(row, cell);
+    return start <= lastGrid && start + row.cells[cell].gridSpan - 1 >= firstGrid;
+}
+
 int WordDocument::cellAtGrid(const TableRow &row, int grid)
 {
     int start = 0;
@@ -182,8 +188,7 @@ QList<std::pair<int, int>> WordDocument::selectedCellIndexes() const
     for (int r = block.top; r <= block.bottom; ++r) {
         const TableRow &row = table.rows[r];
         for (int c = 0; c < row.cells.size(); ++c) {
-            const int start = gridStart(row, c);
-            if (start <= block.lastGrid && start + row.cells[c].gridSpan - 1 >= block.firstGrid)
+            if (overlaps(row, c, block.firstGrid, block.lastGrid))
                 cells.append({r, c});
         }
     }
@@ -267,12 +272,8 @@ void WordDocument::EndKey(WdUnit unit, bool extend)
 
 void WordDocument::HomeKey(WdUnit unit, bool extend)
 {
-    if (unit == WdUnit::Story) {
-        const auto first = std::find_if(m_body.begin(), m_body.end(),
-                                        [](const Block &b) { return std::holds_alternative<Paragraph>(b); });
-        collapseTo(Place{first - m_body.begin()}, 0);
-        return;
-    }
+    Q_ASSERT(unit == WdUnit::Line);
+    Q_UNUSED(unit)
     if (m_cellSelection) {
         const CellBlock block = selectedBlock();
         collapseTo(Place{m_place.block, block.top, cellAtGrid(selectedTable().rows[block.top], block.firstGrid), 0},
@@ -515,10 +516,7 @@ void WordDocument::MergeCells()
     Q_ASSERT(m_cellSelection);
     const CellBlock block = selectedBlock();
     Table &table = selectedTable();
-    auto inBlock = [&block](const TableRow &row, int c) {
-        const int start = gridStart(row, c);
-        return start <= block.lastGrid && start + row.cells[c].gridSpan - 1 >= block.firstGrid;
-    };
+    auto inBlock = [&block](const TableRow &row, int c) { return overlaps(row, c, block.firstGrid, block.lastGrid); };
     auto contents = [](const TableCell &cell) { return cell.isEmpty() ? QList<Paragraph>() : cell.paragraphs; };
     for (int r = block.top; r <= block.bottom; ++r) {
         TableRow &row = table.rows[r];

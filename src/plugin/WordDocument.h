@@ -167,6 +167,7 @@ private:
     Table &selectedTable();
     static int gridStart(const TableRow &row, int cell);
     static int cellAtGrid(const TableRow &row, int grid);
+    static bool overlaps(const TableRow &row, int cell, int firstGrid, int lastGrid);
     CellBlock selectedBlock() const;
     QList<std::pair<int, int>> selectedCellIndexes() const; // (row, cell)
     QList<Paragraph *> selectedParagraphs();

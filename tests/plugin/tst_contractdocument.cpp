@@ -183,6 +183,9 @@ private Q_SLOTS:
             kinds += block.value(u"type"_s) == u"table"_s ? u't' : u'p';
             if (!block.value(u"text"_s).toString().isEmpty())
                 written.append(block.value(u"text"_s).toString());
+            else if (block.value(u"type"_s) == u"paragraph"_s)
+                QVERIFY2(block.value(u"first_line"_s).isNull() && block.value(u"left_chars"_s).isNull(),
+                         "an indent of a line reached the blank paragraph after it");
         }
         // Blank paragraphs between the parts, one after each clause, the
         // insertion point's paragraph after each table, four before the closing lines.
@@ -216,7 +219,8 @@ private Q_SLOTS:
         const QJsonObject p = paragraphStarting(start);
         QCOMPARE(p.value(u"runs"_s).toArray(), QJsonArray({run(p.value(u"text"_s).toString(), size, true)}));
         QCOMPARE(p.value(u"first_line_chars"_s).toDouble(), indentChars);
-        QVERIFY(p.value(u"first_line"_s).isNull() || p.value(u"first_line"_s).toDouble() > 0);
+        // Beside the characters, the indent in points for readers without character units.
+        QCOMPARE(p.value(u"first_line"_s).toDouble(), indentChars * size);
     }
 
     void productTable()
