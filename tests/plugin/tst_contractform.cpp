@@ -10,6 +10,9 @@
 #include "ui_ContractAddForm.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -357,6 +360,8 @@ private Q_SLOTS:
         QCOMPARE(clauses->item(1, 2)->text(), u"质量'标准"_s);
     }
 
+    void exportWritesTheDocumentAndOpensIt();
+
     void exportIsRefusedBeforeAnythingIsWritten_data()
     {
         QTest::addColumn<bool>("buyer");
@@ -402,6 +407,60 @@ private Q_SLOTS:
         QVERIFY(QDir(documents.path()).isEmpty());
     }
 };
+
+// The tail of TestContractForm: a full export, read back by python-docx.
+void TestContractForm::exportWritesTheDocumentAndOpensIt()
+{
+    auto form = newForm();
+    QTemporaryDir documents;
+    form->setDocumentsFolder(documents.path() + u"/文档"_s); // made when missing
+    MessageRecorder messages;
+    form->Label9Click();
+    selectPickerRow(form.get(), 1);
+    form->grdDataDblClick();
+    form->Label10Click();
+    form->grdDataDblClick();
+    addLine(form.get(), u"2"_s, u"3.5"_s);
+    form->ui()->edtContractID->setText(u"HT/2026-018"_s);
+    form->ui()->dtpDate->setDate(QDate(2026, 12, 12));
+
+    QStringList opened;
+    TfrmContractAddForm::SetDocumentOpener([&](const QString &file) {
+        opened << file;
+        return opened.size() == 1; // the second time nothing can open it
+    });
+    form->SpeedButton1Click();
+    const QString first = form->lastExportedFile();
+    form->SpeedButton1Click();
+    const QString second = form->lastExportedFile();
+    TfrmContractAddForm::SetDocumentOpener(nullptr);
+
+    QCOMPARE(opened, QStringList({first, second}));
+    QCOMPARE(QFileInfo(first).fileName(), u"HT_2026-018_2026-12-12.docx"_s);
+    QCOMPARE(QFileInfo(second).fileName(), u"HT_2026-018_2026-12-12 (2).docx"_s);
+    QVERIFY(QFileInfo::exists(first));
+    QVERIFY(QFileInfo::exists(second)); // kept although nothing could open it
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.lastText(), u"没有安装Word应用程序!"_s);
+    QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
+
+    // The signature table holds the picked records, read from the book.
+    // Debian's python3 has python3-docx, whatever else PATH finds first.
+    const QString python = QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s
+                                                                    : QStandardPaths::findExecutable(u"python3"_s);
+    QVERIFY2(!python.isEmpty(), "python3 is needed to read the document back");
+    QProcess reader;
+    reader.start(python, {QFINDTESTDATA("read_docx.py"), first});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    const QString phone = scalar(u"select 电话 from customer where 客户编码="_s + form->customerCode()).toString();
+    const QString bank = scalar(u"select 开户行 from supplier where 供方编码="_s + form->supplierCode()).toString();
+    QVERIFY(!phone.isEmpty() && !bank.isEmpty());
+    QVERIFY(text.contains(u"电话:"_s + phone));
+    QVERIFY(text.contains(u"开户行:"_s + bank));
+    QVERIFY(text.contains(u"捌元壹角玖分    ￥8.19"_s));
+}
 
 QTEST_MAIN(TestContractForm)
 #include "tst_contractform.moc"
