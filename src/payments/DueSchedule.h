@@ -159,6 +159,9 @@ public:
     Money Expense() const { return m_expense; }
     Money EndingBalance() const { return m_endingBalance; }
     Money OpeningBalance() const { return m_openingBalance; }
+    // Whether the period carries a starting balance forward (it begins on or
+    // after the starting date); without one every figure starts from zero.
+    bool HasOpeningBalance() const { return Start.isSet && PeriodBegin.isValid() && PeriodBegin >= Start.date; }
     // One line for each item left out for its amount by the last computation
     // and not named by an earlier one.
     const QStringList &Problems() const { return m_problems; }

@@ -13,6 +13,7 @@
 #include "Public.h"
 #include "Query.h"
 #include "Report.h"
+#include "StartingBalanceForm.h"
 #include "SelectGroupForm.h"
 #include "Tdm.h"
 #include "XlsWriter.h"
@@ -248,6 +249,8 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
     connect(m_ui->btnFilterGroup, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnFilterGroupClick));
     connect(m_ui->btnPrint, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnPrintClick));
     connect(m_ui->btnExport, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnExportClick));
+    connect(m_ui->btnStartingBalance, &QPushButton::clicked, this,
+            Guarded(this, &TfrmPaymentListForm::btnStartingBalanceClick));
 
     SetSaveFileChooser({});
     showTotals();
@@ -353,6 +356,11 @@ QLineEdit *TfrmPaymentListForm::edtIncome() const
 QLineEdit *TfrmPaymentListForm::edtExpense() const
 {
     return m_ui->edtExpense;
+}
+
+QLineEdit *TfrmPaymentListForm::edtOpeningBalance() const
+{
+    return m_ui->edtOpeningBalance;
 }
 
 QLineEdit *TfrmPaymentListForm::edtEndingBalance() const
@@ -471,6 +479,7 @@ void TfrmPaymentListForm::showTotals()
     m_ui->edtIncome->setText(FormatFloat(TotalsFormat, dueList().Income()));
     m_ui->edtExpense->setText(FormatFloat(TotalsFormat, dueList().Expense()));
     m_ui->edtEndingBalance->setText(FormatFloat(TotalsFormat, dueList().EndingBalance()));
+    m_ui->edtOpeningBalance->setText(FormatFloat(TotalsFormat, dueList().OpeningBalance()));
 }
 
 QList<DueRow> TfrmPaymentListForm::DisplayedDueRows() const
@@ -571,7 +580,16 @@ void TfrmPaymentListForm::btnFilterGroupClick()
 void TfrmPaymentListForm::btnPrintClick()
 {
     TFrmReportForm::Print(this, DisplayedDueRows(), PeriodText(), m_ui->edtIncome->text(),
-                          m_ui->edtExpense->text(), m_ui->edtEndingBalance->text());
+                          m_ui->edtExpense->text(), m_ui->edtEndingBalance->text(),
+                          dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString());
+}
+
+void TfrmPaymentListForm::btnStartingBalanceClick()
+{
+    auto dialog = std::make_unique<TfrmStartingBalanceForm>(dm->adc, this);
+    if (RunDialog(dialog.get()) != QDialog::Accepted)
+        return;
+    RefreshDueList();
 }
 
 void TfrmPaymentListForm::btnExportClick()
@@ -613,14 +631,16 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
         // The totals of the window under the rows: each label in the description
         // column, its amount in the column it sums.
         const int labelAt = int(captions.indexOf(u"Description"_s));
-        const std::pair<QString, std::pair<QString, Money>> totals[] = {
+        QList<std::pair<QString, std::pair<QString, Money>>> totals = {
             {m_ui->lblIncome->text(), {u"Income"_s, dueList().Income()}},
             {m_ui->lblExpense->text(), {u"Expense"_s, dueList().Expense()}},
             {m_ui->lblEndingBalance->text(), {u"Balance"_s, dueList().EndingBalance()}},
         };
+        if (dueList().HasOpeningBalance())
+            totals.prepend({m_ui->lblOpeningBalance->text(), {u"Balance"_s, dueList().OpeningBalance()}});
         if (labelAt >= 0) {
             rows << QVector<QVariant>(captions.size());
-            for (const auto &[label, amount] : totals) {
+            for (const auto &[label, amount] : std::as_const(totals)) {
                 QVector<QVariant> row(captions.size());
                 row[labelAt] = label;
                 const int at = int(captions.indexOf(amount.first));

@@ -50,6 +50,7 @@ public:
     void btnFilterGroupClick();
     void btnPrintClick();
     void btnExportClick();
+    void btnStartingBalanceClick();
 
     // Recomputes the due list for the period and group filter and shows it.
     void RefreshDueList();
@@ -72,6 +73,7 @@ public:
     QLineEdit *edtIncome() const;
     QLineEdit *edtExpense() const;
     QLineEdit *edtEndingBalance() const;
+    QLineEdit *edtOpeningBalance() const;
     // Panel 0 to 2 of sDueBar.
     QString DueStatusText(int panel) const;
 

@@ -69,21 +69,47 @@ QString escapeText(const QString &text)
 
 const QRegularExpression::PatternOptions caseless = QRegularExpression::CaseInsensitiveOption;
 
-// Replaces the content of the first element whose id is id; the element must
-// not contain another element of its own tag.
-QString setElementText(const QString &html, const QString &id, const QString &text)
+// Where the first element whose id is id lies: its start tag, content and end
+// tag. The element must not contain another element of its own tag.
+struct ElementSpan
+{
+    qsizetype begin = -1;        // the start tag
+    qsizetype contentBegin = -1;
+    qsizetype contentEnd = -1;
+    qsizetype end = -1;          // after the end tag
+};
+
+ElementSpan findElement(const QString &html, const QString &id)
 {
     const QRegularExpression open(uR"(<([A-Za-z][A-Za-z0-9]*)\b[^>]*(?<![\w-])id\s*=\s*["']%1["'][^>]*>)"_s
                                       .arg(QRegularExpression::escape(id)),
                                   caseless);
     const QRegularExpressionMatch m = open.match(html);
     if (!m.hasMatch())
-        return html;
+        return {};
     const QRegularExpression close(u"</%1\\s*>"_s.arg(m.captured(1)), caseless);
     const QRegularExpressionMatch c = close.match(html, m.capturedEnd());
     if (!c.hasMatch())
+        return {};
+    return {m.capturedStart(), m.capturedEnd(), c.capturedStart(), c.capturedEnd()};
+}
+
+// Replaces the content of the element.
+QString setElementText(const QString &html, const QString &id, const QString &text)
+{
+    const ElementSpan e = findElement(html, id);
+    if (e.begin < 0)
         return html;
-    return html.left(m.capturedEnd()) + escapeText(text) + html.mid(c.capturedStart());
+    return html.left(e.contentBegin) + escapeText(text) + html.mid(e.contentEnd);
+}
+
+// Drops the element with this id, its content and its end tag.
+QString removeElement(const QString &html, const QString &id)
+{
+    const ElementSpan e = findElement(html, id);
+    if (e.begin < 0)
+        return html;
+    return html.left(e.begin) + html.mid(e.end);
 }
 
 QString fieldText(const DueRow &row, QStringView field, const QLocale &locale, bool *known)
@@ -205,9 +231,12 @@ QString RenderDueReport(const QString &templateHtml, const DueReportValues &valu
         {u"memCaption"_s, &values.memCaption}, {u"memAccount"_s, &values.memAccount},
         {u"memDate"_s, &values.memDate},       {u"memCharge"_s, &values.memCharge},
         {u"memPayment"_s, &values.memPayment}, {u"memEndValue"_s, &values.memEndValue},
+        {u"memOpening"_s, &values.memOpening},
     };
     for (const auto &[id, text] : memos)
         html = setElementText(html, id, *text);
+    if (values.memOpening.isEmpty())
+        html = removeElement(html, u"rowOpening"_s);
     return repeatRowTemplate(html, rows, locale);
 }
 
@@ -352,11 +381,11 @@ int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, 
 }
 
 void TFrmReportForm::Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
-                           const QString &expense, const QString &endingBalance)
+                           const QString &expense, const QString &endingBalance, const QString &opening)
 {
     TFrmReportForm holder(owner);
     holder.cds = rows;
-    holder.ShowReport(period, income, expense, endingBalance);
+    holder.ShowReport(period, income, expense, endingBalance, opening);
 }
 
 TFrmReportForm::TFrmReportForm(QWidget *owner)
@@ -368,7 +397,7 @@ TFrmReportForm::TFrmReportForm(QWidget *owner)
 TFrmReportForm::~TFrmReportForm() = default;
 
 bool TFrmReportForm::ShowReport(const QString &period, const QString &income, const QString &expense,
-                                const QString &endingBalance)
+                                const QString &endingBalance, const QString &opening)
 {
     const QString title = ReportTitle();
     bool loaded = false;
@@ -377,7 +406,7 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         ShowPlainMessage(m_owner, u"load file failure"_s, u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
-    const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance};
+    const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance, opening};
     QString html;
     QTextDocument document;
     {

@@ -25,6 +25,7 @@ struct DueReportValues
     QString memCharge;   // income total as displayed
     QString memPayment;  // expense total as displayed
     QString memEndValue; // ending balance as displayed
+    QString memOpening;  // opening balance as displayed; empty: its row is left out
 };
 
 // The report text: the template with the content of each value element
@@ -75,8 +76,9 @@ public:
 
     // Prints the due rows (in the order to print) with the period and the three
     // totals as the window shows them; returns after the preview has closed.
+    // The opening balance is empty when the period carries none.
     static void Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
-                      const QString &expense, const QString &endingBalance);
+                      const QString &expense, const QString &endingBalance, const QString &opening = QString());
 
     // ReportTitle of ini/app.ini, "Due List" when the file or key is missing.
     static QString ReportTitle();
@@ -95,7 +97,7 @@ public:
     // Loads the template, sets the six values and previews. False when the
     // template is missing, which has been reported to the user.
     bool ShowReport(const QString &period, const QString &income, const QString &expense,
-                    const QString &endingBalance);
+                    const QString &endingBalance, const QString &opening = QString());
 
 private:
     void preview(QTextDocument &document, const QString &html);

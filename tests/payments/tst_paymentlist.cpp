@@ -3,6 +3,7 @@
 #include "DisplayFormat.h"
 #include "PaymentEditForm.h"
 #include "PaymentListForm.h"
+#include "StartingBalanceForm.h"
 #include "PaymentQueryForm.h"
 #include "ProgramDir.h"
 #include "Query.h"
@@ -1078,6 +1079,7 @@ private Q_SLOTS:
         QCOMPARE(memo(u"memCharge"_s), u"1,000.00"_s);
         QCOMPARE(memo(u"memPayment"_s), u"500.00"_s);
         QCOMPARE(memo(u"memEndValue"_s), u"800.00"_s);
+        QVERIFY(!html.contains(u"Opening balance"_s)); // no starting balance, no row for it
         // Rows in date order, the ignored one included.
         const qsizetype salary = html.indexOf(u"Salary March"_s);
         const qsizetype rent = html.indexOf(u"房租 三月"_s);
@@ -1086,6 +1088,64 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"Ignore"_s));
         QCOMPARE(window.DisplayedDueRows().size(), 3);
         QCOMPARE(window.DisplayedDueRows().at(1).Status, u"Ignore"_s);
+    }
+
+    // A starting balance set through its dialog opens the periods from its
+    // date on, in the totals bar, the grid, the report and the export.
+    void startingBalanceOpensLaterPeriods()
+    {
+        useMarchItems();
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        QCOMPARE(window.edtOpeningBalance()->text(), u".00"_s);
+
+        MessageRecorder messages;
+        window.SetDialogRunner(runner([&](QDialog *dialog) {
+            QVERIFY(qobject_cast<TfrmStartingBalanceForm *>(dialog));
+            auto *check = dialog->findChild<QCheckBox *>(u"chkStartingBalance"_s);
+            auto *amount = dialog->findChild<QLineEdit *>(u"edtAmount"_s);
+            auto *ok = dialog->findChild<QPushButton *>(u"btnOk"_s);
+            QVERIFY(!check->isChecked());
+            check->setChecked(true);
+            amount->setText(u"250,5"_s);
+            ok->click();
+            QCOMPARE(messages.count(), 1); // refused, nothing stored
+            QVERIFY(!ReadStartingBalance(dm->adc).isSet);
+            amount->setText(u"250.5"_s);
+            dialog->findChild<QDateEdit *>(u"dtpDate"_s)->setDate(QDate(2030, 2, 15));
+            ok->click();
+        }));
+        window.findChild<QPushButton *>(u"btnStartingBalance"_s)->click();
+        QCOMPARE(messages.lastText(), u"Please input the balance as a number, for example 1250.50 or -80!"_s);
+        QVERIFY(ReadStartingBalance(dm->adc).isSet);
+        QCOMPARE(window.edtOpeningBalance()->text(), u"250.50"_s);
+        QCOMPARE(cell(window, 0, u"Balance"_s), u"1,250.5"_s);
+        QCOMPARE(window.edtEndingBalance()->text(), u"750.50"_s);
+
+        QString html;
+        TFrmReportForm::SetPreviewHook([&](QTextDocument &, const QString &h) { html = h; });
+        auto unhook = qScopeGuard([] { TFrmReportForm::SetPreviewHook(nullptr); });
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QVERIFY(html.contains(u"id=\"memOpening\">250.50<"_s));
+
+        QTemporaryDir out;
+        window.SetSaveFileChooser([&](QWidget *, const QString &) { return out.filePath(u"open.xls"_s); });
+        window.findChild<QPushButton *>(u"btnExport"_s)->click();
+        if (m_python.isEmpty())
+            QSKIP("python3 with the xlrd module is needed to read the file back (Debian package python3-xlrd)");
+        QJsonObject book;
+        QVERIFY(readXls(out.filePath(u"open.xls"_s), &book));
+        const QJsonArray rows = book.value(u"sheets"_s).toArray().at(0).toObject().value(u"rows"_s).toArray();
+        const QJsonArray opening = rows.at(rows.size() - 4).toArray();
+        QCOMPARE(opening.at(1).toObject().value(u"v"_s).toString(), u"Opening balance:"_s);
+        QCOMPARE(opening.at(4).toObject().value(u"v"_s).toDouble(), 250.5);
+
+        // A period before the starting date is as it was.
+        showPeriod(window, QDate(2030, 2, 1), QDate(2030, 2, 14));
+        QCOMPARE(window.edtOpeningBalance()->text(), u".00"_s);
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QVERIFY(!html.contains(u"Opening balance"_s));
     }
 
     void failedPeriodChangeKeepsPeriodAndRows_data()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DueSchedule.h"
+#include "TTBas.h"
+
+#include <memory>
+
+namespace Ui {
+class frmStartingBalanceForm;
+}
+
+class Connection;
+
+// Sets or clears the book's starting balance: an amount and the date it is known for.
+class TfrmStartingBalanceForm : public TTBas
+{
+    Q_OBJECT
+public:
+    TfrmStartingBalanceForm(Connection *adc, QWidget *parent = nullptr);
+    ~TfrmStartingBalanceForm() override;
+
+    Ui::frmStartingBalanceForm *ui() const { return m_ui.get(); }
+
+    // Checks the fields, stores the balance and closes; a bad amount is named
+    // and nothing is stored. May throw DbError (the guard sits in connect).
+    void btnOkClick();
+
+protected:
+    void FormKeyDown(QKeyEvent *event) override;
+
+private:
+    void showEnabled();
+
+    std::unique_ptr<Ui::frmStartingBalanceForm> m_ui;
+    Connection *m_adc;
+};
