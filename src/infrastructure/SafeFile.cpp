@@ -7,6 +7,8 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -119,6 +121,36 @@ bool SafeFile::Copy(const QString &source, const QString &target, QString *error
     if (!out.rename(target))
         return fail(errorText, target, out.errorString());
     out.setAutoRemove(false);
+    if (errorText)
+        errorText->clear();
+    return true;
+}
+
+bool SafeFile::Replace(const QString &fileName, const QString &finishedFile, QString *errorText)
+{
+    QString reason;
+    QFile file(finishedFile);
+    if (file.open(QIODevice::ReadWrite))
+        syncToDisk(file, &reason);
+    else
+        reason = file.errorString();
+    file.close();
+    const QFileInfo target(fileName);
+    if (reason.isEmpty() && target.exists())
+        QFile::setPermissions(finishedFile, target.permissions());
+    if (reason.isEmpty()) {
+        // Unlike QFile::rename this replaces an existing file, atomically where
+        // the system can (rename(2); MoveFileEx on Windows).
+        std::error_code error;
+        std::filesystem::rename(QFileInfo(finishedFile).filesystemAbsoluteFilePath(),
+                                target.filesystemAbsoluteFilePath(), error);
+        if (error)
+            reason = qt_error_string(error.value());
+    }
+    if (!reason.isEmpty()) {
+        QFile::remove(finishedFile);
+        return fail(errorText, fileName, reason);
+    }
     if (errorText)
         errorText->clear();
     return true;

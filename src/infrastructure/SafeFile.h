@@ -26,6 +26,11 @@ public:
     // existing target is never replaced, not even one that appears meanwhile.
     static bool Copy(const QString &source, const QString &target, QString *errorText = nullptr);
 
+    // For a library that writes to a path of its own: finishedFile, written beside
+    // fileName, is synced to disk and renamed over fileName in one step. On failure
+    // finishedFile is removed and fileName left as it was.
+    static bool Replace(const QString &fileName, const QString &finishedFile, QString *errorText = nullptr);
+
     // "Cannot write the file <name>: <reason>", the name in native separators.
     static QString WriteErrorText(const QString &fileName, const QString &reason);
 };

@@ -1,7 +1,9 @@
+#include "CsvWriter.h"
 #include "IniFile.h"
 #include "SafeFile.h"
 #include "TestLayout.h"
 #include "XlsWriter.h"
+#include "XlsxWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,8 @@ private Q_SLOTS:
         QTest::newRow("ini section") << u"ini section"_s;
         QTest::newRow("ini erase") << u"ini erase"_s;
         QTest::newRow("xls") << u"xls"_s;
+        QTest::newRow("xlsx") << u"xlsx"_s;
+        QTest::newRow("csv") << u"csv"_s;
         QTest::newRow("bytes") << u"bytes"_s;
         QTest::newRow("copy") << u"copy"_s;
     }
@@ -121,11 +125,16 @@ private Q_SLOTS:
             IniFile ini(path);
             ok = ini.EraseSection(u"Other"_s);
             error = ini.errorString();
-        } else if (writer == u"xls"_s) {
+        } else if (writer == u"xls"_s || writer == u"xlsx"_s || writer == u"csv"_s) {
             QList<QVector<QVariant>> rows;
             for (int r = 0; r < 20; ++r)
                 rows.append({QVariant(r), QVariant(u"row %1"_s.arg(r))});
-            ok = XlsWriter::Write(path, u"Due list"_s, {u"No"_s, u"Text"_s}, rows, &error);
+            if (writer == u"xls"_s)
+                ok = XlsWriter::Write(path, u"Due list"_s, {u"No"_s, u"Text"_s}, rows, &error);
+            else if (writer == u"xlsx"_s)
+                ok = XlsxWriter::Write(path, u"Due list"_s, {{u"No"_s, {}}, {u"Text"_s, {}}}, rows, &error);
+            else
+                ok = CsvWriter::Write(path, {u"No"_s, u"Text"_s}, rows, &error);
         } else if (writer == u"bytes"_s) {
             ok = SafeFile::Write(path, QByteArray(100000, 'n'), &error);
         } else {
