@@ -41,3 +41,5 @@ template class SettingValue<QString>;
 
 const SettingValue<QString> ReportTitleSetting(AppIniFileName, u"Appname"_s, u"ReportTitle"_s, u"Due List"_s);
 const SettingValue<QString> UpdateIpSetting(AppIniFileName, u"AppName"_s, u"UpdateIP"_s, QString());
+const SettingValue<QString> DueChartSetting(AppIniFileName, u"DueList"_s, u"ShowChart"_s, u"1"_s);
+const SettingValue<QString> DueSpanSetting(AppIniFileName, u"DueList"_s, u"PeriodSpan"_s, u"month"_s);

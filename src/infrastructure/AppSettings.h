@@ -35,3 +35,8 @@ private:
 extern const SettingValue<QString> ReportTitleSetting;
 // Host (and port) of the update server, put unchanged between "http://" and "/download/".
 extern const SettingValue<QString> UpdateIpSetting;
+
+// Whether the due tab shows its balance chart ("1" or "0").
+extern const SettingValue<QString> DueChartSetting;
+// The span the due tab's period buttons move by: "month", "quarter", "year" or "next12".
+extern const SettingValue<QString> DueSpanSetting;

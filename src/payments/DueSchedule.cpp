@@ -324,6 +324,37 @@ std::pair<QDate, QDate> ShiftPeriodDates(QDate begin, QDate end, int n)
     return {AddMonths(begin, n), AddMonths(end, n)};
 }
 
+std::pair<QDate, QDate> SpanPeriod(PeriodSpan span, QDate date)
+{
+    if (!date.isValid())
+        return {};
+    switch (span) {
+    case PeriodSpan::Month: {
+        const QDate first(date.year(), date.month(), 1);
+        return {first, QDate(date.year(), date.month(), first.daysInMonth())};
+    }
+    case PeriodSpan::Quarter: {
+        const QDate first(date.year(), (date.month() - 1) / 3 * 3 + 1, 1);
+        return {first, AddMonths(first, 3).addDays(-1)};
+    }
+    case PeriodSpan::Year:
+        return {QDate(date.year(), 1, 1), QDate(date.year(), 12, 31)};
+    case PeriodSpan::TwelveMonths:
+        return {date, AddMonths(date, 12).addDays(-1)};
+    }
+    return {};
+}
+
+std::pair<QDate, QDate> ShiftSpanPeriod(PeriodSpan span, QDate begin, QDate end, int n)
+{
+    if (span == PeriodSpan::Month)
+        return ShiftPeriodDates(begin, end, n);
+    const QDate moved = AddMonths(begin, n);
+    if (!moved.isValid())
+        return {moved, AddMonths(end, n)};
+    return SpanPeriod(span, moved);
+}
+
 QString NewGuidText()
 {
     thread_local GuidSource source;

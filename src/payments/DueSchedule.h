@@ -58,6 +58,17 @@ QDate AddMonths(QDate date, int n);
 // month, any other period moves both ends by AddMonths.
 std::pair<QDate, QDate> ShiftPeriodDates(QDate begin, QDate end, int n);
 
+// The span the period buttons of the due list move by.
+enum class PeriodSpan { Month, Quarter, Year, TwelveMonths };
+
+// The period of the span that holds date: its calendar month, quarter or
+// year; for TwelveMonths the twelve months from date on.
+std::pair<QDate, QDate> SpanPeriod(PeriodSpan span, QDate date);
+// The period moved by n months for the span: a month span moves as
+// ShiftPeriodDates does; the calendar spans give the span that holds the moved
+// begin; twelve months keep their length from the moved begin.
+std::pair<QDate, QDate> ShiftSpanPeriod(PeriodSpan span, QDate begin, QDate end, int n);
+
 // A new GUID in registry form: braced, upper case, 38 characters.
 QString NewGuidText();
 

@@ -1,10 +1,13 @@
 #include "PaymentListForm.h"
 #include "ui_PaymentListForm.h"
 
+#include "AppSettings.h"
+#include "BalanceChart.h"
 #include "Connection.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "DisplayFormat.h"
+#include "GridExport.h"
 #include "GridLayout.h"
 #include "HandlerGuard.h"
 #include "Messages.h"
@@ -16,8 +19,8 @@
 #include "StartingBalanceForm.h"
 #include "SelectGroupForm.h"
 #include "Tdm.h"
-#include "XlsWriter.h"
 
+#include <QBoxLayout>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -29,6 +32,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -234,6 +238,22 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
         colourDataCell(row, column, background, text);
     });
     setupDueGrid();
+    setupChartAndSpan();
+
+    // The definitions export beside the family's buttons, looking like them.
+    QToolButton *close = toolButton(ListButton::Close);
+    auto *exportButton = new QToolButton(close->parentWidget());
+    exportButton->setObjectName(u"SBExport"_s);
+    exportButton->setText(u"Export(&X)"_s);
+    exportButton->setToolTip(u"Alt+X"_s);
+    exportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    exportButton->setIconSize(close->iconSize());
+    exportButton->setFixedSize(close->minimumSize());
+    exportButton->setToolButtonStyle(close->toolButtonStyle());
+    exportButton->setAutoRaise(true);
+    if (auto *bar = qobject_cast<QBoxLayout *>(close->parentWidget()->layout()))
+        bar->insertWidget(bar->indexOf(close), exportButton);
+    connect(exportButton, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnExportDefinitionsClick));
 
     connect(pageControl(), &QTabWidget::currentChanged, this, Guarded(this, &TfrmPaymentListForm::pgListChange));
 
@@ -376,8 +396,9 @@ QString TfrmPaymentListForm::DueStatusText(int panel) const
 
 void TfrmPaymentListForm::SetSaveFileChooser(SaveFileChooser chooser)
 {
-    m_saveFileChooser = chooser ? std::move(chooser) : SaveFileChooser([](QWidget *parent, const QString &filter) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+    m_saveFileChooser = chooser ? std::move(chooser) : SaveFileChooser([](QWidget *parent, const QString &filter,
+                                                                          QString *selectedFilter) {
+        return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, selectedFilter);
     });
 }
 
@@ -407,7 +428,7 @@ void TfrmPaymentListForm::pgListChange(int index)
         setHeader(u"Due List"_s, u"Display due list"_s);
         // A first computation already sees every change to the items.
         if (!m_dueComputed)
-            recompute([](DueList &due) { due.SetThisMonth(dm->adc); });
+            btnThisMonthClick();
         else if (ItemsChanged)
             RefreshDueList();
         ItemsChanged = false;
@@ -499,30 +520,133 @@ QString TfrmPaymentListForm::PeriodText() const
            + locale.toString(m_ui->dtpEnd->date(), QLocale::ShortFormat);
 }
 
+namespace {
+
+struct SpanTexts
+{
+    QString key;         // in app.ini
+    int step;            // months of the inner buttons
+    int outerStep;       // months of the outer buttons
+    QString tips[5];     // the five buttons, left to right
+};
+
+const SpanTexts &TextsOf(PeriodSpan span)
+{
+    static const SpanTexts texts[] = {
+        {u"month"_s, 1, 12, {u"Prior year"_s, u"Prior month"_s, u"This month"_s, u"Next month"_s, u"Next year"_s}},
+        {u"quarter"_s, 3, 12,
+         {u"Prior year"_s, u"Prior quarter"_s, u"This quarter"_s, u"Next quarter"_s, u"Next year"_s}},
+        {u"year"_s, 12, 60, {u"Five years back"_s, u"Prior year"_s, u"This year"_s, u"Next year"_s, u"Five years on"_s}},
+        {u"next12"_s, 12, 60,
+         {u"Five years back"_s, u"Twelve months earlier"_s, u"Next 12 months from today"_s, u"Twelve months later"_s,
+          u"Five years on"_s}},
+    };
+    return texts[int(span)];
+}
+
+} // namespace
+
+void TfrmPaymentListForm::setupChartAndSpan()
+{
+    // The chart shares the room of the grid; the user sizes the two.
+    auto *splitter = new QSplitter(Qt::Vertical, m_tabDue);
+    splitter->setObjectName(u"splDue"_s);
+    splitter->setChildrenCollapsible(false);
+    m_ui->layDue->replaceWidget(m_ui->grdDue, splitter);
+    splitter->addWidget(m_ui->grdDue);
+    m_chart = new BalanceChart(splitter);
+    m_chart->setObjectName(u"chtBalance"_s);
+    m_chart->setMinimumHeight(160);
+    m_chart->setModel(m_dueModel);
+    splitter->addWidget(m_chart);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    const bool show = DueChartSetting.get() != u"0"_s;
+    m_ui->btnChart->setChecked(show);
+    m_chart->setVisible(show);
+    connect(m_ui->btnChart, &QPushButton::toggled, this, &TfrmPaymentListForm::btnChartClick);
+
+    const QString key = DueSpanSetting.get();
+    for (PeriodSpan span : {PeriodSpan::Month, PeriodSpan::Quarter, PeriodSpan::Year, PeriodSpan::TwelveMonths})
+        if (TextsOf(span).key == key)
+            m_span = span;
+    {
+        const QSignalBlocker blocker(m_ui->cboSpan);
+        m_ui->cboSpan->setCurrentIndex(int(m_span));
+    }
+    showSpanTexts();
+    connect(m_ui->cboSpan, &QComboBox::currentIndexChanged, this, Guarded(this, &TfrmPaymentListForm::cboSpanChange));
+}
+
+void TfrmPaymentListForm::showSpanTexts()
+{
+    const SpanTexts &t = TextsOf(m_span);
+    QToolButton *buttons[] = {m_ui->btnYearPrior, m_ui->btnMonthPrior, m_ui->btnThisMonth, m_ui->btnMonthNext,
+                              m_ui->btnYearNext};
+    for (int i = 0; i < 5; ++i)
+        buttons[i]->setToolTip(t.tips[i]);
+}
+
+void TfrmPaymentListForm::btnChartClick(bool show)
+{
+    m_chart->setVisible(show);
+    QString error;
+    if (!DueChartSetting.set(show ? u"1"_s : u"0"_s, &error))
+        ShowPlainMessage(this, error, u"Message"_s, QMessageBox::Warning);
+}
+
+void TfrmPaymentListForm::cboSpanChange(int index)
+{
+    m_span = PeriodSpan(qBound(0, index, 3));
+    showSpanTexts();
+    QString error;
+    if (!DueSpanSetting.set(TextsOf(m_span).key, &error))
+        ShowPlainMessage(this, error, u"Message"_s, QMessageBox::Warning);
+    if (m_dueComputed)
+        btnThisMonthClick();
+}
+
 void TfrmPaymentListForm::btnYearPriorClick()
 {
-    recompute([](DueList &due) { due.ShiftPeriod(-12, dm->adc); });
+    recompute([this](DueList &due) { shiftPeriod(due, -TextsOf(m_span).outerStep); });
 }
 
 void TfrmPaymentListForm::btnMonthPriorClick()
 {
-    recompute([](DueList &due) { due.ShiftPeriod(-1, dm->adc); });
+    recompute([this](DueList &due) { shiftPeriod(due, -TextsOf(m_span).step); });
 }
 
 void TfrmPaymentListForm::btnThisMonthClick()
 {
-    recompute([](DueList &due) { due.SetThisMonth(dm->adc); });
+    recompute([this](DueList &due) {
+        if (m_span == PeriodSpan::Month) {
+            due.SetThisMonth(dm->adc);
+            return;
+        }
+        std::tie(due.PeriodBegin, due.PeriodEnd) = SpanPeriod(m_span, QDate::currentDate());
+        due.RefreshDueList(dm->adc);
+    });
     ItemsChanged = false;
 }
 
 void TfrmPaymentListForm::btnMonthNextClick()
 {
-    recompute([](DueList &due) { due.ShiftPeriod(1, dm->adc); });
+    recompute([this](DueList &due) { shiftPeriod(due, TextsOf(m_span).step); });
 }
 
 void TfrmPaymentListForm::btnYearNextClick()
 {
-    recompute([](DueList &due) { due.ShiftPeriod(12, dm->adc); });
+    recompute([this](DueList &due) { shiftPeriod(due, TextsOf(m_span).outerStep); });
+}
+
+void TfrmPaymentListForm::shiftPeriod(DueList &due, int months)
+{
+    if (m_span == PeriodSpan::Month) {
+        due.ShiftPeriod(months, dm->adc);
+        return;
+    }
+    std::tie(due.PeriodBegin, due.PeriodEnd) = ShiftSpanPeriod(m_span, due.PeriodBegin, due.PeriodEnd, months);
+    due.RefreshDueList(dm->adc);
 }
 
 void TfrmPaymentListForm::dtpBeginChange()
@@ -594,62 +718,52 @@ void TfrmPaymentListForm::btnStartingBalanceClick()
 
 void TfrmPaymentListForm::btnExportClick()
 {
-    QString fileName = m_saveFileChooser(this, u"Excel(*.xls)"_s);
+    QString type;
+    const QString fileName = m_saveFileChooser(this, ExportFileFilter(), &type);
     if (fileName.isEmpty())
         return;
-    // A name that already ends in .xls keeps it once.
-    if (!fileName.endsWith(u".xls"_s, Qt::CaseInsensitive))
-        fileName += u".xls"_s;
-    ExportDueList(fileName);
+    ExportDueList(ExportFileName(fileName, type));
+}
+
+void TfrmPaymentListForm::btnExportDefinitionsClick()
+{
+    QString type;
+    const QString fileName = m_saveFileChooser(this, ExportFileFilter(), &type);
+    if (fileName.isEmpty())
+        return;
+    ExportDefinitions(ExportFileName(fileName, type));
 }
 
 bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
 {
-    const DataGrid *grid = m_ui->grdDue;
-    QStringList captions;
-    QList<int> columns;
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        if (!grid->columnVisible(c) || grid->fieldOfColumn(c) < 0)
-            continue;
-        captions << grid->column(c).caption;
-        columns << c;
+    const QStringList captions = ExportCaptions(m_ui->grdDue);
+    // The totals of the window under the rows: each label in the description
+    // column, its amount in the column it sums.
+    QList<std::pair<QString, std::pair<QString, Money>>> totals = {
+        {m_ui->lblIncome->text(), {u"Income"_s, dueList().Income()}},
+        {m_ui->lblExpense->text(), {u"Expense"_s, dueList().Expense()}},
+        {m_ui->lblEndingBalance->text(), {u"Balance"_s, dueList().EndingBalance()}},
+    };
+    if (dueList().HasOpeningBalance())
+        totals.prepend({m_ui->lblOpeningBalance->text(), {u"Balance"_s, dueList().OpeningBalance()}});
+    QList<QVector<QVariant>> extra;
+    const int labelAt = int(captions.indexOf(u"Description"_s));
+    if (labelAt >= 0) {
+        extra << QVector<QVariant>(captions.size());
+        for (const auto &[label, amount] : std::as_const(totals)) {
+            QVector<QVariant> row(captions.size());
+            row[labelAt] = label;
+            const int at = int(captions.indexOf(amount.first));
+            if (at >= 0)
+                row[at] = QVariant::fromValue(amount.second);
+            extra << row;
+        }
     }
     QString error;
     bool written = false;
     {
         WaitCursor wait;
-        const int count = m_dueModel->rowCount();
-        QList<QVector<QVariant>> rows;
-        rows.reserve(count);
-        for (int r = 0; r < count; ++r) {
-            QVector<QVariant> values;
-            values.reserve(columns.size());
-            for (int c : std::as_const(columns))
-                values << grid->cellValue(r, c);
-            rows << values;
-        }
-        // The totals of the window under the rows: each label in the description
-        // column, its amount in the column it sums.
-        const int labelAt = int(captions.indexOf(u"Description"_s));
-        QList<std::pair<QString, std::pair<QString, Money>>> totals = {
-            {m_ui->lblIncome->text(), {u"Income"_s, dueList().Income()}},
-            {m_ui->lblExpense->text(), {u"Expense"_s, dueList().Expense()}},
-            {m_ui->lblEndingBalance->text(), {u"Balance"_s, dueList().EndingBalance()}},
-        };
-        if (dueList().HasOpeningBalance())
-            totals.prepend({m_ui->lblOpeningBalance->text(), {u"Balance"_s, dueList().OpeningBalance()}});
-        if (labelAt >= 0) {
-            rows << QVector<QVariant>(captions.size());
-            for (const auto &[label, amount] : std::as_const(totals)) {
-                QVector<QVariant> row(captions.size());
-                row[labelAt] = label;
-                const int at = int(captions.indexOf(amount.first));
-                if (at >= 0)
-                    row[at] = QVariant::fromValue(amount.second);
-                rows << row;
-            }
-        }
-        written = XlsWriter::Write(fileName, u"Due list"_s, captions, rows, &error);
+        written = ExportGrid(m_ui->grdDue, fileName, u"Due list"_s, extra, &error);
     }
     if (!written)
         ShowPlainMessage(this,
@@ -658,6 +772,24 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
                          u"Message"_s, QMessageBox::Warning);
     else
         ShowPlainMessage(this, u"The due list was exported to "_s + QDir::toNativeSeparators(fileName) + u'.',
+                         u"Message"_s, QMessageBox::Information);
+    return written;
+}
+
+bool TfrmPaymentListForm::ExportDefinitions(const QString &fileName)
+{
+    QString error;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = ExportGrid(grdData(), fileName, u"Items"_s, {}, &error);
+    }
+    if (!written)
+        ShowPlainMessage(this,
+                         u"The list could not be exported to "_s + QDir::toNativeSeparators(fileName) + u".\n"_s + error,
+                         u"Message"_s, QMessageBox::Warning);
+    else
+        ShowPlainMessage(this, u"The list was exported to "_s + QDir::toNativeSeparators(fileName) + u'.',
                          u"Message"_s, QMessageBox::Information);
     return written;
 }

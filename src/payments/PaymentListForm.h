@@ -10,6 +10,7 @@ namespace Ui {
 class frmPaymentListForm;
 }
 
+class BalanceChart;
 class DataGrid;
 class QDateEdit;
 class QLineEdit;
@@ -23,8 +24,8 @@ class TfrmPaymentListForm : public TListWindow
 {
     Q_OBJECT
 public:
-    // Asks for the name of the export file; empty when cancelled.
-    using SaveFileChooser = std::function<QString(QWidget *parent, const QString &filter)>;
+    // Asks for the name of the export file and gives the chosen filter; empty when cancelled.
+    using SaveFileChooser = std::function<QString(QWidget *parent, const QString &filter, QString *selectedFilter)>;
 
     TfrmPaymentListForm(QWidget *owner, const QString &mode);
     ~TfrmPaymentListForm() override;
@@ -50,13 +51,18 @@ public:
     void btnFilterGroupClick();
     void btnPrintClick();
     void btnExportClick();
+    void btnExportDefinitionsClick();
     void btnStartingBalanceClick();
+    void btnChartClick(bool show);
+    void cboSpanChange(int index);
 
     // Recomputes the due list for the period and group filter and shows it.
     void RefreshDueList();
     // Writes the due grid's visible columns and every row as an Excel workbook;
     // a failure is reported to the user and gives false.
     bool ExportDueList(const QString &fileName);
+    // The item definitions as the list shows them, in the same file types.
+    bool ExportDefinitions(const QString &fileName);
 
     const DueList &dueList() const { return m_dueModel->dueList(); }
     bool DueListComputed() const { return m_dueComputed; }
@@ -68,6 +74,8 @@ public:
     DataGrid *grdDue() const;
     // The due rows the due grid shows.
     DueListModel *dueModel() const { return m_dueModel; }
+    BalanceChart *chart() const { return m_chart; }
+    PeriodSpan span() const { return m_span; }
     QDateEdit *dtpBegin() const;
     QDateEdit *dtpEnd() const;
     QLineEdit *edtIncome() const;
@@ -86,6 +94,10 @@ protected:
 
 private:
     void setupDueGrid();
+    void setupChartAndSpan();
+    void showSpanTexts();
+    // Moves the period by months for the span and recomputes.
+    void shiftPeriod(DueList &due, int months);
     void colourDataCell(int row, int column, QColor &background, QColor &text) const;
     void colourDueCell(int row, int column, QColor &background, QColor &text) const;
     // Runs a change of the period or filter followed by a computation; when it
@@ -97,6 +109,8 @@ private:
     std::unique_ptr<Ui::frmPaymentListForm> m_ui;
     QWidget *m_tabDue;
     DueListModel *m_dueModel;
+    BalanceChart *m_chart = nullptr;
+    PeriodSpan m_span = PeriodSpan::Month;
     bool m_dueComputed = false;
     SaveFileChooser m_saveFileChooser;
 };

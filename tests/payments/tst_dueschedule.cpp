@@ -86,6 +86,8 @@ private Q_SLOTS:
     void rowLimit_data();
     void rowLimit();
     void centuryOfWeeklyItemsIsRefused();
+    void spanPeriods_data();
+    void spanPeriods();
     void openingBalanceCarriesTheStartForward();
     void openingBalanceOfPeriods_data();
     void openingBalanceOfPeriods();
@@ -801,6 +803,48 @@ void tst_DueSchedule::openingBalanceOfPeriods()
     const FrequencyRule single = makeRule(0, QString(), u"1"_s);
     const auto ruleOf = [&](const PaymentItem &item) { return item.FrequencyID == u"01"_s ? &single : &month; };
     QCOMPARE(OpeningBalanceOf(start, {monthly, once}, ruleOf, periodBegin), Money::fromString(expected));
+}
+
+Q_DECLARE_METATYPE(PeriodSpan)
+
+void tst_DueSchedule::spanPeriods_data()
+{
+    QTest::addColumn<PeriodSpan>("span");
+    QTest::addColumn<QDate>("begin");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<int>("months");
+    QTest::addColumn<QDate>("newBegin");
+    QTest::addColumn<QDate>("newEnd");
+    // months 0: the span that holds begin
+    QTest::newRow("this quarter") << PeriodSpan::Quarter << d(2026, 8, 17) << QDate() << 0 << d(2026, 7, 1)
+                                  << d(2026, 9, 30);
+    QTest::newRow("next quarter over a 30th") << PeriodSpan::Quarter << d(2026, 7, 1) << d(2026, 9, 30) << 3
+                                              << d(2026, 10, 1) << d(2026, 12, 31);
+    QTest::newRow("prior year of quarters") << PeriodSpan::Quarter << d(2026, 1, 1) << d(2026, 3, 31) << -12
+                                            << d(2025, 1, 1) << d(2025, 3, 31);
+    QTest::newRow("year") << PeriodSpan::Year << d(2028, 2, 29) << QDate() << 0 << d(2028, 1, 1)
+                          << d(2028, 12, 31);
+    QTest::newRow("next year") << PeriodSpan::Year << d(2028, 1, 1) << d(2028, 12, 31) << 12 << d(2029, 1, 1)
+                               << d(2029, 12, 31);
+    QTest::newRow("twelve months") << PeriodSpan::TwelveMonths << d(2026, 12, 12) << QDate() << 0
+                                   << d(2026, 12, 12) << d(2027, 12, 11);
+    QTest::newRow("twelve months from 31 January") << PeriodSpan::TwelveMonths << d(2027, 1, 31) << QDate() << 0
+                                                   << d(2027, 1, 31) << d(2028, 1, 30);
+    QTest::newRow("twelve months on") << PeriodSpan::TwelveMonths << d(2026, 12, 12) << d(2027, 12, 11) << 12
+                                      << d(2027, 12, 12) << d(2028, 12, 11);
+    QTest::newRow("a month stays a month") << PeriodSpan::Month << d(2026, 1, 1) << d(2026, 1, 31) << 1
+                                           << d(2026, 2, 1) << d(2026, 2, 28);
+}
+
+void tst_DueSchedule::spanPeriods()
+{
+    QFETCH(PeriodSpan, span);
+    QFETCH(QDate, begin);
+    QFETCH(QDate, end);
+    QFETCH(int, months);
+    const auto [newBegin, newEnd] = end.isValid() ? ShiftSpanPeriod(span, begin, end, months) : SpanPeriod(span, begin);
+    QTEST(newBegin, "newBegin");
+    QTEST(newEnd, "newEnd");
 }
 
 QTEST_GUILESS_MAIN(tst_DueSchedule)

@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "DisplayFormat.h"
 #include "PaymentEditForm.h"
+#include "BalanceChart.h"
 #include "PaymentListForm.h"
 #include "StartingBalanceForm.h"
 #include "PaymentQueryForm.h"
@@ -13,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
@@ -187,6 +189,17 @@ private:
         return problems.isEmpty() && !book->value(u"sheets"_s).toArray().isEmpty();
     }
 
+    QJsonObject readSheet(const QString &file)
+    {
+        QProcess p;
+        p.start(m_python, {QFINDTESTDATA("read_sheet.py"), file});
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            qWarning().noquote() << "read_sheet.py failed:" << QString::fromUtf8(p.readAllStandardError());
+            return {};
+        }
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -242,11 +255,11 @@ private Q_SLOTS:
                     shown << b->text();
             }
         QCOMPARE(captions, QStringList({u"New(&A)"_s, u"Edit(&E)"_s, u"Delete(&D)"_s, u"Search(&Q)"_s,
-                                        u"Custom(&U)"_s, u"Help(&F)"_s, u"Close(&C)"_s}));
+                                        u"Custom(&U)"_s, u"Help(&F)"_s, u"Export(&X)"_s, u"Close(&C)"_s}));
         QCOMPARE(hints, QStringList({u"Alt+A"_s, u"Alt+E"_s, u"Alt+D"_s, u"Alt+Q"_s, u"Alt+U"_s, u"Alt+F"_s,
-                                     u"Alt+C"_s}));
+                                     u"Alt+X"_s, u"Alt+C"_s}));
         QCOMPARE(shown, QStringList({u"New(&A)"_s, u"Edit(&E)"_s, u"Delete(&D)"_s, u"Search(&Q)"_s,
-                                     u"Custom(&U)"_s, u"Close(&C)"_s}));
+                                     u"Custom(&U)"_s, u"Export(&X)"_s, u"Close(&C)"_s}));
 
         // Definitions: loaded at creation in IncID order, several rows selectable.
         QCOMPARE(window.aq_Data()->sql(), u"select * from xt_vd_Payment where 1=1  order by IncID"_s);
@@ -938,13 +951,14 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         QString filter;
-        window.SetSaveFileChooser([&](QWidget *, const QString &f) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &f, QString *selected) {
             filter = f;
+            *selected = u"Excel(*.xls)"_s;
             return out.filePath(chosen);
         });
         MessageRecorder messages;
         window.findChild<QPushButton *>(u"btnExport"_s)->click();
-        QCOMPARE(filter, u"Excel(*.xls)"_s);
+        QCOMPARE(filter, u"Excel(*.xls);;Excel workbook(*.xlsx);;CSV UTF-8(*.csv)"_s);
         QCOMPARE(messages.texts(), QStringList({u"The due list was exported to "_s
                                                 + QDir::toNativeSeparators(out.filePath(written)) + u'.'}));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({written}));
@@ -993,6 +1007,114 @@ private Q_SLOTS:
         }
     }
 
+    // The other two file types of the save dialog, read back by openpyxl and
+    // Python's csv module; the definitions list exports the same way.
+    void exportAsWorkbookAndCsv()
+    {
+        useMarchItems();
+        WriteStartingBalance(dm->adc, StartingBalance{true, Money::fromString(u"100"_s), QDate(2030, 1, 1)});
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        window.grdDueDblClick(2);
+
+        QTemporaryDir out;
+        QString type;
+        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+            *selected = type;
+            return out.filePath(u"march"_s);
+        });
+        MessageRecorder messages;
+        type = u"Excel workbook(*.xlsx)"_s;
+        window.findChild<QPushButton *>(u"btnExport"_s)->click();
+        type = u"CSV UTF-8(*.csv)"_s;
+        window.findChild<QPushButton *>(u"btnExport"_s)->click();
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({u"march.csv"_s, u"march.xlsx"_s}));
+        QVERIFY(!m_python.isEmpty());
+
+        const QJsonObject sheet = readSheet(out.filePath(u"march.xlsx"_s)).value(u"sheets"_s).toArray().at(0).toObject();
+        QCOMPARE(sheet.value(u"freeze_panes"_s).toString(), u"A2"_s);
+        const QJsonArray rows = sheet.value(u"rows"_s).toArray();
+        QCOMPARE(rows.size(), 1 + 3 + 1 + 4);
+        const QJsonArray first = rows.at(1).toArray();
+        QCOMPARE(first.at(0).toObject().value(u"t"_s).toString(), u"date"_s);
+        QCOMPARE(first.at(0).toObject().value(u"v"_s).toString().left(10), u"2030-03-01"_s);
+        QCOMPARE(first.at(4).toObject().value(u"t"_s).toString(), u"number"_s);
+        QCOMPARE(first.at(4).toObject().value(u"v"_s).toDouble(), 1100.0);
+        QCOMPARE(first.at(4).toObject().value(u"fmt"_s).toString(), u"#,##0.00"_s);
+        const QList<std::tuple<QString, int, double>> totals{{u"Opening balance:"_s, 4, 100},
+                                                             {u"income:"_s, 2, 1000},
+                                                             {u"expense:"_s, 3, 500},
+                                                             {u"Ending balance:"_s, 4, 800}};
+        for (int t = 0; t < totals.size(); ++t) {
+            const QJsonArray cells = rows.at(5 + t).toArray();
+            const auto &[label, column, amount] = totals.at(t);
+            QCOMPARE(cells.at(1).toObject().value(u"v"_s).toString(), label);
+            QCOMPARE(cells.at(column).toObject().value(u"v"_s).toDouble(), amount);
+        }
+
+        const QJsonObject csv = readSheet(out.filePath(u"march.csv"_s));
+        QVERIFY(csv.value(u"bom"_s).toBool());
+        const QJsonArray lines = csv.value(u"rows"_s).toArray();
+        QCOMPARE(lines.at(0).toArray().at(1).toString(), u"Description"_s);
+        QCOMPARE(lines.at(2).toArray().at(1).toString(), u"房租 三月"_s);
+        QCOMPARE(lines.at(3).toArray().at(5).toString(), u"Ignore"_s);
+        QCOMPARE(lines.at(8).toArray().at(4).toString(), u"800"_s);
+
+        type = u"CSV UTF-8(*.csv)"_s;
+        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+            *selected = type;
+            return out.filePath(u"items.csv"_s);
+        });
+        window.findChild<QToolButton *>(u"SBExport"_s)->click();
+        const QJsonArray items = readSheet(out.filePath(u"items.csv"_s)).value(u"rows"_s).toArray();
+        QCOMPARE(items.size(), 1 + 3);
+        QVERIFY(items.at(0).toArray().contains(u"Description"_s));
+        QCOMPARE(messages.lastText(),
+                 u"The list was exported to "_s + QDir::toNativeSeparators(out.filePath(u"items.csv"_s)) + u'.');
+    }
+
+    // The chart follows the window's list and keeps its place; the span of the
+    // period buttons is chosen beside them and remembered.
+    void chartAndSpan()
+    {
+        useMarchItems();
+        {
+            TfrmPaymentListForm window(nullptr, u"0"_s);
+            openDueTab(window);
+            QVERIFY(window.chart());
+            QCOMPARE(window.chart()->model(), window.dueModel());
+            QVERIFY(!window.chart()->isHidden());
+            auto *chartButton = window.findChild<QPushButton *>(u"btnChart"_s);
+            QVERIFY(chartButton->isChecked());
+            chartButton->click();
+            QVERIFY(window.chart()->isHidden());
+
+            auto *span = window.findChild<QComboBox *>(u"cboSpan"_s);
+            span->setCurrentIndex(int(PeriodSpan::Quarter));
+            const auto [begin, end] = SpanPeriod(PeriodSpan::Quarter, QDate::currentDate());
+            QCOMPARE(window.dueList().PeriodBegin, begin);
+            QCOMPARE(window.dueList().PeriodEnd, end);
+            auto *next = window.findChild<QToolButton *>(u"btnMonthNext"_s);
+            QCOMPARE(next->toolTip(), u"Next quarter"_s);
+            QCOMPARE(window.findChild<QToolButton *>(u"btnYearPrior"_s)->toolTip(), u"Prior year"_s);
+            next->click();
+            QCOMPARE(window.dueList().PeriodBegin, AddMonths(begin, 3));
+            QCOMPARE(window.dueList().PeriodEnd, AddMonths(begin, 6).addDays(-1));
+            window.findChild<QToolButton *>(u"btnYearPrior"_s)->click();
+            QCOMPARE(window.dueList().PeriodBegin, AddMonths(begin, -9));
+        }
+        // Both choices are kept for the next window.
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        QVERIFY(window.chart()->isHidden());
+        QCOMPARE(window.span(), PeriodSpan::Quarter);
+        openDueTab(window);
+        QCOMPARE(window.dueList().PeriodBegin, SpanPeriod(PeriodSpan::Quarter, QDate::currentDate()).first);
+        window.findChild<QComboBox *>(u"cboSpan"_s)->setCurrentIndex(int(PeriodSpan::TwelveMonths));
+        QCOMPARE(window.dueList().PeriodBegin, QDate::currentDate());
+        QCOMPARE(window.findChild<QToolButton *>(u"btnThisMonth"_s)->toolTip(), u"Next 12 months from today"_s);
+    }
+
     void exportCancelledOrFailing()
     {
         useMarchItems();
@@ -1002,13 +1124,13 @@ private Q_SLOTS:
         QTemporaryDir out;
         MessageRecorder messages;
 
-        window.SetSaveFileChooser([](QWidget *, const QString &) { return QString(); });
+        window.SetSaveFileChooser([](QWidget *, const QString &, QString *) { return QString(); });
         window.btnExportClick();
         QCOMPARE(messages.count(), 0);
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
 
         const QString missing = out.filePath(u"no such folder/march"_s);
-        window.SetSaveFileChooser([&](QWidget *, const QString &) { return missing; });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return missing; });
         window.btnExportClick();
         QCOMPARE(messages.count(), 1);
         QVERIFY(messages.lastText().startsWith(u"The due list could not be exported to "_s));
@@ -1039,7 +1161,7 @@ private Q_SLOTS:
         QVERIFY(disk.fill());
         MessageRecorder messages;
 
-        window.SetSaveFileChooser([&](QWidget *, const QString &) { return target; });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return target; });
         window.btnExportClick();
         disk.release();
 
@@ -1130,7 +1252,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"id=\"memOpening\">250.50<"_s));
 
         QTemporaryDir out;
-        window.SetSaveFileChooser([&](QWidget *, const QString &) { return out.filePath(u"open.xls"_s); });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return out.filePath(u"open.xls"_s); });
         window.findChild<QPushButton *>(u"btnExport"_s)->click();
         if (m_python.isEmpty())
             QSKIP("python3 with the xlrd module is needed to read the file back (Debian package python3-xlrd)");
