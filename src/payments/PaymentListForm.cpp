@@ -705,7 +705,8 @@ void TfrmPaymentListForm::btnPrintClick()
 {
     TFrmReportForm::Print(this, DisplayedDueRows(), PeriodText(), m_ui->edtIncome->text(),
                           m_ui->edtExpense->text(), m_ui->edtEndingBalance->text(),
-                          dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString());
+                          dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString(),
+                          m_chart->isHidden() ? QImage() : RenderBalanceChart(dueList(), QSize(1000, 380), 2.0));
 }
 
 void TfrmPaymentListForm::btnStartingBalanceClick()

@@ -28,7 +28,9 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextFrame>
 #include <QToolBar>
 
@@ -203,6 +205,9 @@ QString readTemplate(const QString &fileName, bool *ok)
 }
 
 // Latin text in a plain sans face; Chinese falls back to a CJK face.
+// The width of the chart under the totals, in the report's units.
+constexpr double ReportChartWidth = 640;
+
 QFont reportFont()
 {
     QFont font;
@@ -381,10 +386,12 @@ int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, 
 }
 
 void TFrmReportForm::Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
-                           const QString &expense, const QString &endingBalance, const QString &opening)
+                           const QString &expense, const QString &endingBalance, const QString &opening,
+                           const QImage &chart)
 {
     TFrmReportForm holder(owner);
     holder.cds = rows;
+    holder.chart = chart;
     holder.ShowReport(period, income, expense, endingBalance, opening);
 }
 
@@ -415,6 +422,19 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         html = RenderDueReport(templateHtml, values, cds);
         document.setDefaultFont(reportFont());
         document.setHtml(html);
+        if (!chart.isNull()) {
+            const QUrl name(u"chart:balance"_s);
+            document.addResource(QTextDocument::ImageResource, name, chart);
+            QTextCursor cursor(&document);
+            cursor.movePosition(QTextCursor::End);
+            cursor.insertBlock();
+            QTextImageFormat image;
+            image.setName(name.toString());
+            // As wide as the totals table: the page's text width in the document's units.
+            image.setWidth(ReportChartWidth);
+            image.setHeight(ReportChartWidth * chart.height() / qMax(1, chart.width()));
+            cursor.insertImage(image);
+        }
     }
     document.setMetaInformation(QTextDocument::DocumentTitle, title);
     preview(document, html);

@@ -2,6 +2,7 @@
 
 #include "DueSchedule.h"
 
+#include <QImage>
 #include <QList>
 #include <QLocale>
 #include <QObject>
@@ -76,9 +77,11 @@ public:
 
     // Prints the due rows (in the order to print) with the period and the three
     // totals as the window shows them; returns after the preview has closed.
-    // The opening balance is empty when the period carries none.
+    // The opening balance is empty when the period carries none; a chart given
+    // is printed under the totals, as wide as the text.
     static void Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
-                      const QString &expense, const QString &endingBalance, const QString &opening = QString());
+                      const QString &expense, const QString &endingBalance, const QString &opening = QString(),
+                      const QImage &chart = QImage());
 
     // ReportTitle of ini/app.ini, "Due List" when the file or key is missing.
     static QString ReportTitle();
@@ -91,8 +94,9 @@ public:
     explicit TFrmReportForm(QWidget *owner = nullptr);
     ~TFrmReportForm() override;
 
-    // The rows handed over for this print.
+    // The rows handed over for this print, and the chart printed under them.
     QList<DueRow> cds;
+    QImage chart;
 
     // Loads the template, sets the six values and previews. False when the
     // template is missing, which has been reported to the user.

@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -1087,8 +1089,21 @@ private Q_SLOTS:
             QVERIFY(!window.chart()->isHidden());
             auto *chartButton = window.findChild<QPushButton *>(u"btnChart"_s);
             QVERIFY(chartButton->isChecked());
+            // The report prints the chart under the totals while it is shown.
+            int images = -1;
+            TFrmReportForm::SetPreviewHook([&](QTextDocument &document, const QString &) {
+                images = 0;
+                for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+                    for (auto f = b.begin(); !f.atEnd(); ++f)
+                        images += f.fragment().charFormat().isImageFormat();
+            });
+            auto unhook = qScopeGuard([] { TFrmReportForm::SetPreviewHook(nullptr); });
+            window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+            QCOMPARE(images, 1);
             chartButton->click();
             QVERIFY(window.chart()->isHidden());
+            window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+            QCOMPARE(images, 0);
 
             auto *span = window.findChild<QComboBox *>(u"cboSpan"_s);
             span->setCurrentIndex(int(PeriodSpan::Quarter));
