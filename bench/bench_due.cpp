@@ -78,7 +78,7 @@ struct Book
         Connection *adc = dm->adc;
         Transaction t(adc);
         for (int g = 0; g < GroupCount; ++g)
-            adc->Execute(u"insert into xt_tc_Group (GroupID, GroupName) values (%1, 'Group %1')"_s.arg(g + 1));
+            adc->Execute(u"insert or replace into xt_tc_Group (GroupID, GroupName) values (%1, 'Group %1')"_s.arg(g + 1));
         items = makeItems(ItemCount);
         for (int i = 0; i < items.size(); ++i) {
             const PaymentItem &p = items.at(i);
@@ -163,6 +163,34 @@ void BM_BuildTenYears(benchmark::State &state)
     build(state, QDate(2015, 1, 1), QDate(2024, 12, 31), GroupCount);
 }
 
+// The opening balance of a month twenty years after the starting date, 1,000
+// items (every tenth), computed alone and within a whole refresh.
+void BM_OpeningBalanceTwentyYears(benchmark::State &state)
+{
+    Book &b = book();
+    QList<PaymentItem> items;
+    for (int i = 0; i < b.items.size(); i += GroupCount)
+        items << b.items.at(i);
+    const StartingBalance start{true, Money::fromString(u"1000"_s), QDate(2005, 1, 1)};
+    Money opening;
+    for (auto _ : state) {
+        opening = OpeningBalanceOf(start, items, [&b](const PaymentItem &item) {
+            const auto it = b.rules.constFind(item.FrequencyID);
+            return it == b.rules.cend() ? nullptr : &it.value();
+        }, QDate(2025, 1, 1));
+        benchmark::DoNotOptimize(opening);
+    }
+    state.counters["items"] = double(items.size());
+}
+
+void BM_RefreshMonthWithOpeningBalance(benchmark::State &state)
+{
+    book();
+    WriteStartingBalance(dm->adc, StartingBalance{true, Money::fromString(u"1000"_s), QDate(2005, 1, 1)});
+    refresh(state, QDate(2025, 1, 1), QDate(2025, 1, 31), u" and GroupID in (1)"_s);
+    WriteStartingBalance(dm->adc, StartingBalance());
+}
+
 // Only the item statement of the one-month refresh, through the dataset class.
 void BM_ReadItems(benchmark::State &state)
 {
@@ -205,6 +233,8 @@ BENCHMARK(BM_RefreshTenYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOneMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildTenYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpeningBalanceTwentyYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshMonthWithOpeningBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuidCreateUuid);
 BENCHMARK(BM_GuidNewGuidText);
 
