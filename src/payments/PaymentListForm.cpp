@@ -552,7 +552,7 @@ void TfrmPaymentListForm::setupChartAndSpan()
     auto *splitter = new QSplitter(Qt::Vertical, m_tabDue);
     splitter->setObjectName(u"splDue"_s);
     splitter->setChildrenCollapsible(false);
-    m_ui->layDue->replaceWidget(m_ui->grdDue, splitter);
+    delete m_ui->layDue->replaceWidget(m_ui->grdDue, splitter);
     splitter->addWidget(m_ui->grdDue);
     m_chart = new BalanceChart(splitter);
     m_chart->setObjectName(u"chtBalance"_s);

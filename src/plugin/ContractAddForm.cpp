@@ -715,7 +715,9 @@ void TfrmContractAddForm::FormKeyDown(QKeyEvent *event)
 
 bool TfrmContractAddForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_ui->Image1) {
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                            || event->type() == QEvent::MouseButtonRelease;
+    if (watched == m_ui->Image1 && mouseEvent) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         QWidget *panel = m_ui->pelSelect;
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <QLayout>
 #include <QtTest>
 
 #include <functional>
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QTest::newRow("items") << MakeWindow([] { return new TfrmPaymentListForm(nullptr, u"0"_s); })
                                << u"frmPaymentListForm"_s << u"Income & Expense"_s << u"Income and Expense"_s
                                << QStringList({u"New(&A)"_s, u"Edit(&E)"_s, u"Delete(&D)"_s, u"Search(&Q)"_s,
-                                               u"Custom(&U)"_s, u"Close(&C)"_s})
+                                               u"Custom(&U)"_s, u"Export(&X)"_s, u"Close(&C)"_s})
                                << u"Record count:19."_s << u" Record count: 19"_s;
     }
 
@@ -151,9 +152,10 @@ private Q_SLOTS:
         QCOMPARE(list->objectName(), component);
         QCOMPARE(list->windowTitle(), caption);
         QCOMPARE(list->pageControl()->tabText(0), page);
-        QStringList shown;
-        for (auto *b : list->findChildren<QToolButton *>())
-            if (b->isVisible() && b->parentWidget()->objectName() == u"plToolbar")
+        QStringList shown; // in the order the toolbar lays them out
+        QLayout *bar = list->findChild<QWidget *>(u"plToolbar"_s)->layout();
+        for (int i = 0; i < bar->count(); ++i)
+            if (auto *b = qobject_cast<QToolButton *>(bar->itemAt(i)->widget()); b && b->isVisible())
                 shown << b->text();
         QCOMPARE(shown, visibleButtons);
         QCOMPARE(list->StatusText(), countText);
