@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -386,6 +387,11 @@ QString XlsxWriter::ExcelNumberFormat(const QString &delphiPattern, bool money)
         return positive + u';' + (negative.isEmpty() ? u'-' + positive : negative) + u';' + zero;
     if (!negative.isEmpty())
         return positive + u';' + negative;
+    // A pattern of '#' placeholders only shows zero as empty text, as the grid does.
+    QString digits = sections.at(0);
+    digits.remove(QRegularExpression(uR"("[^"]*"|'[^']*')"_s));
+    if (!digits.contains(u'0'))
+        return positive + u";-"_s + positive + u';';
     return positive;
 }
 

@@ -33,6 +33,7 @@ public:
     // The Excel number format for a display pattern: the same grouping and number
     // of decimals, always at least one integer digit ("#.##" gives "0.00"),
     // decimals kept as zeros since Excel cannot drop trailing zeros alone.
-    // Without a pattern: "#,##0.00" for money, else "General".
+    // Without a pattern: "#,##0.00" for money, else "General". A pattern of '#'
+    // placeholders only hides zero ("#,###.##" gives "#,##0.00;-#,##0.00;").
     static QString ExcelNumberFormat(const QString &delphiPattern, bool money);
 };

@@ -1043,7 +1043,7 @@ private Q_SLOTS:
         QCOMPARE(first.at(0).toObject().value(u"v"_s).toString().left(10), u"2030-03-01"_s);
         QCOMPARE(first.at(4).toObject().value(u"t"_s).toString(), u"number"_s);
         QCOMPARE(first.at(4).toObject().value(u"v"_s).toDouble(), 1100.0);
-        QCOMPARE(first.at(4).toObject().value(u"fmt"_s).toString(), u"#,##0.00"_s);
+        QCOMPARE(first.at(4).toObject().value(u"fmt"_s).toString(), u"#,##0.00;-#,##0.00;"_s);
         const QList<std::tuple<QString, int, double>> totals{{u"Opening balance:"_s, 4, 100},
                                                              {u"income:"_s, 2, 1000},
                                                              {u"expense:"_s, 3, 500},

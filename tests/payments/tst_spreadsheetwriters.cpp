@@ -107,19 +107,20 @@ void TestSpreadsheetWriters::excelNumberFormat_data()
     QTest::addColumn<bool>("money");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("due amounts") << u"#,###.##"_s << true << u"#,##0.00"_s;
+    QTest::newRow("due amounts") << u"#,###.##"_s << true << u"#,##0.00;-#,##0.00;"_s;
     QTest::newRow("totals") << u"#,###.00"_s << true << u"#,##0.00"_s;
-    QTest::newRow("plain amount") << u"#.##"_s << true << u"0.00"_s;
-    QTest::newRow("pattern on a double") << u"#,###.##"_s << false << u"#,##0.00"_s;
+    QTest::newRow("plain amount") << u"#.##"_s << true << u"0.00;-0.00;"_s;
+    QTest::newRow("pattern on a double") << u"#,###.##"_s << false << u"#,##0.00;-#,##0.00;"_s;
     QTest::newRow("money without pattern") << QString() << true << u"#,##0.00"_s;
     QTest::newRow("number without pattern") << QString() << false << u"General"_s;
-    QTest::newRow("no decimals") << u"#,###"_s << false << u"#,##0"_s;
+    QTest::newRow("no decimals") << u"#,###"_s << false << u"#,##0;-#,##0;"_s;
     QTest::newRow("four decimals") << u"0.0000"_s << true << u"0.0000"_s;
     QTest::newRow("leading zeros") << u"000"_s << false << u"000"_s;
     QTest::newRow("grouped leading zeros") << u"#,#00.0"_s << false << u"#,#00.0"_s;
     QTest::newRow("text after") << u"#,##0.00 \"CNY\""_s << true << u"#,##0.00 \"CNY\""_s;
     QTest::newRow("single-quoted text") << u"'¥'#,###.00"_s << true << u"\"¥\"#,##0.00"_s;
-    QTest::newRow("quote inside text") << u"#.## 'in\"'"_s << false << u"0.00 \"in\"\\\"\"\""_s;
+    QTest::newRow("quote inside text") << u"#.## 'in\"'"_s << false
+                                       << u"0.00 \"in\"\\\"\"\";-0.00 \"in\"\\\"\"\";"_s;
     QTest::newRow("characters Excel interprets") << u"0%"_s << false << u"0\"%\""_s;
     QTest::newRow("negatives in brackets") << u"#,###.00;(#,###.00)"_s << true << u"#,##0.00;(#,##0.00)"_s;
     QTest::newRow("empty negative section")
@@ -145,7 +146,7 @@ void TestSpreadsheetWriters::xlsxRoundTrip()
         {u"Paid"_s, QString()},         {u"收支 时间"_s, QString()},
     };
     // The format of a number cell per column; dates have their own, text and booleans none.
-    const QStringList numberFormats{u"-"_s, u"-"_s, u"#,##0.00"_s, u"#,##0.00"_s, u"0.00"_s, u"General"_s,
+    const QStringList numberFormats{u"-"_s, u"-"_s, u"#,##0.00;-#,##0.00;"_s, u"#,##0.00"_s, u"0.00;-0.00;"_s, u"General"_s,
                                     u"-"_s, u"-"_s};
     const QString longText = QString(40000, u'x');
     const QVariant dbNull(QMetaType::fromType<double>()); // what a NULL column gives
