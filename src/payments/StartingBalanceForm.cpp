@@ -23,7 +23,11 @@ TfrmStartingBalanceForm::TfrmStartingBalanceForm(Connection *adc, QWidget *paren
     m_ui->dtpDate->setDate(start.isSet ? start.date : QDate(today.year(), today.month(), 1));
     showEnabled();
 
-    connect(m_ui->chkStartingBalance, &QCheckBox::toggled, this, &TfrmStartingBalanceForm::showEnabled);
+    connect(m_ui->chkStartingBalance, &QCheckBox::toggled, this, [this](bool on) {
+        showEnabled();
+        if (on)
+            m_ui->edtAmount->setFocus();
+    });
     connect(m_ui->btnOk, &QPushButton::clicked, this, Guarded(this, &TfrmStartingBalanceForm::btnOkClick));
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
