@@ -23,7 +23,7 @@ public:
     bool Connect(const QString &fileName);
     // Closes the query and replaces its SQL; mode 0 executes it, mode 1 opens it,
     // any other mode leaves it closed.
-    void RunSql(Query *query, const QString &sql, int mode);
+    static void RunSql(Query *query, const QString &sql, int mode);
 
     Query *AQ_Query;
     Query *AQ_Query1;

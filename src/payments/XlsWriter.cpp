@@ -185,29 +185,6 @@ bool dateSerial(const QDate &date, double *serial)
     return true;
 }
 
-QString clippedText(QString text)
-{
-    if (text.size() > XlsWriter::MaxTextLength) {
-        qsizetype n = XlsWriter::MaxTextLength;
-        if (text.at(n - 1).isHighSurrogate())
-            --n;
-        text.truncate(n);
-    }
-    return text;
-}
-
-// Approximate display width in characters; East Asian characters count double.
-int textWidth(const QString &text)
-{
-    int w = 0;
-    for (QChar c : text) {
-        w += c.unicode() >= 0x1100 ? 2 : 1;
-        if (w > 200)
-            break;
-    }
-    return w;
-}
-
 int integerDigits(double v)
 {
     const double a = std::fabs(v);
@@ -274,11 +251,11 @@ WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
     }
     switch (type) {
     case QMetaType::QString:
-        c.text = clippedText(value.toString());
+        c.text = XlsWriter::ClippedText(value.toString());
         if (c.text.isEmpty())
             return c;
         c.kind = Cell::Text;
-        c.width = textWidth(c.text);
+        c.width = XlsWriter::DisplayWidth(c.text, 200);
         return c;
     case QMetaType::Bool:
         c.kind = Cell::Boolean;
@@ -328,11 +305,11 @@ WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
         break;
     }
     // Dates Excel cannot hold and other types keep their text.
-    c.text = clippedText(type == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+    c.text = XlsWriter::ClippedText(type == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
                                                   : value.toString());
     if (!c.text.isEmpty()) {
         c.kind = Cell::Text;
-        c.width = textWidth(c.text);
+        c.width = XlsWriter::DisplayWidth(c.text, 200);
     }
     return c;
 }
@@ -775,6 +752,28 @@ QString cleanSheetName(const QString &name)
 }
 
 } // namespace
+
+QString XlsWriter::ClippedText(QString text)
+{
+    if (text.size() > MaxTextLength) {
+        qsizetype n = MaxTextLength;
+        if (text.at(n - 1).isHighSurrogate())
+            --n;
+        text.truncate(n);
+    }
+    return text;
+}
+
+int XlsWriter::DisplayWidth(const QString &text, int cap)
+{
+    int w = 0;
+    for (QChar c : text) {
+        w += c.unicode() >= 0x1100 ? 2 : 1;
+        if (w > cap)
+            break;
+    }
+    return w;
+}
 
 QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount)
 {

@@ -27,6 +27,12 @@ public:
     static bool Write(const QString &fileName, const QString &sheetName, const QStringList &captions,
                       const QList<QVector<QVariant>> &rows, QString *errorText = nullptr);
 
+    // A cell's text cut to MaxTextLength at a character boundary; both workbook writers use it.
+    static QString ClippedText(QString text);
+    // Approximate display width in characters, East Asian characters counting
+    // double, counted no further than cap.
+    static int DisplayWidth(const QString &text, int cap);
+
     // The names of the sheets that Write gives rowCount data rows.
     static QStringList SheetNames(const QString &sheetName, qsizetype rowCount);
 };

@@ -137,29 +137,6 @@ QString convertSection(const QString &section, bool *hasDigits)
     return out;
 }
 
-// Approximate display width in characters; East Asian characters count double.
-int textWidth(const QString &text)
-{
-    int w = 0;
-    for (QChar c : text) {
-        w += c.unicode() >= 0x1100 ? 2 : 1;
-        if (w > 100)
-            break;
-    }
-    return w;
-}
-
-QString clippedText(QString text)
-{
-    if (text.size() > XlsxWriter::MaxTextLength) {
-        qsizetype n = XlsxWriter::MaxTextLength;
-        if (text.at(n - 1).isHighSurrogate())
-            --n;
-        text.truncate(n);
-    }
-    return text;
-}
-
 bool isNumberType(int type)
 {
     switch (type) {
@@ -192,7 +169,7 @@ QString cellText(const QVariant &value)
         return value.toDate().toString(Qt::ISODate);
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    return clippedText(value.toString());
+    return XlsWriter::ClippedText(value.toString());
 }
 
 int cellWidth(const QVariant &value, const QString &pattern)
@@ -212,7 +189,7 @@ int cellWidth(const QVariant &value, const QString &pattern)
         return 10;
     if (type == QMetaType::QDateTime && excelDate(value.toDateTime().date()))
         return 19;
-    return textWidth(cellText(value));
+    return XlsWriter::DisplayWidth(cellText(value), 100);
 }
 
 QByteArray libraryPath(const QString &path)
@@ -300,7 +277,7 @@ lxw_error SheetWriter::setup(const QList<QVector<QVariant>> &rows)
             widths[c] = std::max(widths[c], cellWidth(row.at(c), pattern(c)));
     };
     for (int c = 0; c < m_columns.size(); ++c)
-        widths[c] = textWidth(m_columns.at(c).caption);
+        widths[c] = XlsWriter::DisplayWidth(m_columns.at(c).caption, 100);
     const qsizetype head = std::min(rows.size(), Head);
     for (qsizetype r = 0; r < head; ++r)
         measure(rows.at(r));
@@ -318,7 +295,7 @@ lxw_error SheetWriter::setup(const QList<QVector<QVariant>> &rows)
 lxw_error SheetWriter::writeHeader()
 {
     for (int c = 0; c < m_columns.size(); ++c) {
-        const QByteArray caption = clippedText(m_columns.at(c).caption).toUtf8();
+        const QByteArray caption = XlsWriter::ClippedText(m_columns.at(c).caption).toUtf8();
         if (const lxw_error e = worksheet_write_string(m_sheet, 0, lxw_col_t(c), caption.constData(), m_header))
             return e;
     }

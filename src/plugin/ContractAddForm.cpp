@@ -13,6 +13,7 @@
 #include "Query.h"
 #include "QueryModel.h"
 #include "SqlText.h"
+#include "Tdm.h"
 #include "Public.h"
 #include "SafeFile.h"
 
@@ -351,12 +352,8 @@ double TfrmContractAddForm::LineNumberValue(const QString &text)
 
 void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode)
 {
-    query->Close();
-    query->setSql(sql);
-    if (mode == 0)
-        query->ExecSql();
-    else if (mode == 1)
-        query->Open();
+    // The session's routine, on the window's own queries.
+    Tdm::RunSql(query, sql, mode);
 }
 
 void TfrmContractAddForm::LoadClauses()
