@@ -450,15 +450,25 @@ void DataGrid::computeSums() const
     const int columns = columnCount();
     const int rows = m_model->rowCount();
     m_sums = QList<QVariant>(columns);
+    // Over a query the cells are read in place; a copy per cell of 100,000 rows shows.
+    const Query *query = m_queryModel && m_model->sourceModel() == m_queryModel ? m_query.data() : nullptr;
+    QVariant copy;
     for (int c = 0; c < columns; ++c) {
         if (m_model->column(c).summary != GridSummary::Sum || m_model->sourceColumn(c) < 0)
             continue;
+        const int source = m_model->sourceColumn(c);
+        auto value = [&](int r) -> const QVariant & {
+            if (query)
+                return query->cell(r, source);
+            copy = m_model->value(r, c);
+            return copy;
+        };
         switch (m_model->fieldType(c)) {
         case FieldType::Integer: {
             qlonglong sum = 0;
             bool inRange = true;
             for (int r = 0; r < rows && inRange; ++r)
-                inRange = !qAddOverflow(sum, qlonglong(m_model->value(r, c).toLongLong()), &sum);
+                inRange = !qAddOverflow(sum, qlonglong(value(r).toLongLong()), &sum);
             m_sums[c] = inRange ? QVariant(sum) : QVariant(OutOfRangeText());
             break;
         }
@@ -466,9 +476,9 @@ void DataGrid::computeSums() const
             Money sum;
             bool inRange = true;
             for (int r = 0; r < rows && inRange; ++r) {
-                const QVariant v = m_model->value(r, c);
+                const QVariant &v = value(r);
                 if (v.metaType() == QMetaType::fromType<Money>())
-                    inRange = Money::addChecked(sum, v.value<Money>(), &sum);
+                    inRange = Money::addChecked(sum, *static_cast<const Money *>(v.constData()), &sum);
                 else if (!v.isNull())
                     inRange = Money::addChecked(sum, Money::fromDouble(v.toDouble()), &sum);
             }
@@ -478,7 +488,7 @@ void DataGrid::computeSums() const
         case FieldType::Float: {
             double sum = 0;
             for (int r = 0; r < rows; ++r)
-                sum += m_model->value(r, c).toDouble();
+                sum += value(r).toDouble();
             m_sums[c] = sum;
             break;
         }

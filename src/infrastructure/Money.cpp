@@ -74,6 +74,18 @@ Money Money::fromReal(double value, bool *ok)
         fail(ok);
         return {};
     }
+    // Most stored amounts are the nearest double of a four-decimal amount of at
+    // most AmountDigits digits: that amount is what the decimal text rounds
+    // to, so it is taken without writing the text.
+    const double scaled = value * double(Scale);
+    if (std::fabs(scaled) < 1e15) {
+        const qint64 units = std::llround(scaled);
+        if (double(units) / double(Scale) == value) {
+            if (ok)
+                *ok = true;
+            return fromUnits(units);
+        }
+    }
     return fromScientific(QByteArray::number(value, 'e', AmountDigits - 1), ok);
 }
 

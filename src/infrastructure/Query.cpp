@@ -17,6 +17,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -342,7 +346,270 @@ void Query::Open()
 
 Query::Result Query::fetch() const
 {
-    QSqlQuery q(openConnection()->database());
+    Connection *connection = openConnection();
+    const QSqlDatabase db = connection->database();
+    sqlite3 *handle = nullptr;
+    const QVariant driverHandle = db.driver() ? db.driver()->handle() : QVariant();
+    if (driverHandle.isValid() && qstrcmp(driverHandle.typeName(), "sqlite3*") == 0)
+        handle = *static_cast<sqlite3 *const *>(driverHandle.constData());
+    if (handle) {
+        Result result;
+        if (fetchDirect(handle, &result))
+            return result;
+    }
+    return fetchThroughDriver(db);
+}
+
+namespace {
+
+struct Statement
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+QString columnText(sqlite3_value *v)
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    const int bytes = sqlite3_value_bytes(v);
+    // Empty, not null, as the driver gives an empty text.
+    if (bytes == 0)
+        return QString(reinterpret_cast<const QChar *>(u""), 0);
+    return QString::fromUtf8(text, bytes);
+}
+
+// A cell as the QSQLITE driver gives it (its default precision policy).
+QVariant driverValue(sqlite3_value *v, int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(v)),
+                                   sqlite3_value_bytes(v)));
+    default:
+        return QVariant(columnText(v));
+    }
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+// "yyyy-MM-dd" in plain ASCII digits, read as QDate::fromString(ISODate)
+// reads it; false for anything else, which then goes the general way.
+bool asciiIsoDate(const char *p, int bytes, QDate *date)
+{
+    if (bytes < 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!isDigit(p[i]))
+            return false;
+    const int year = digits(p, 4);
+    *date = year > 0 ? QDate(year, digits(p + 5, 2), digits(p + 8, 2)) : QDate();
+    return true;
+}
+
+// fromStorage of the driver's value, without building the value where the
+// storage class makes the result plain.
+QVariant cellValue(sqlite3_value *v, int storage, FieldType type)
+{
+    if (storage == SQLITE_NULL)
+        return QVariant();
+    switch (type) {
+    case FieldType::Integer:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(qlonglong(sqlite3_value_int64(v)));
+        break;
+    case FieldType::Float:
+        if (storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_value_double(v));
+        if (storage == SQLITE_INTEGER)
+            return QVariant(double(sqlite3_value_int64(v)));
+        break;
+    case FieldType::Money:
+        if (storage == SQLITE_INTEGER) {
+            qint64 units = 0;
+            if (__builtin_mul_overflow(qint64(sqlite3_value_int64(v)), Money::Scale, &units))
+                return QVariant();
+            return QVariant::fromValue(Money::fromUnits(units));
+        }
+        if (storage == SQLITE_FLOAT) {
+            bool ok = false;
+            const Money m = Money::fromReal(sqlite3_value_double(v), &ok);
+            return ok ? QVariant::fromValue(m) : QVariant();
+        }
+        break;
+    case FieldType::Text:
+        if (storage == SQLITE_TEXT)
+            return QVariant(columnText(v));
+        if (storage == SQLITE_INTEGER)
+            return QVariant(QString::number(qlonglong(sqlite3_value_int64(v))));
+        break;
+    case FieldType::Boolean:
+        if (storage == SQLITE_INTEGER)
+            return QVariant(sqlite3_value_int64(v) != 0);
+        break;
+    case FieldType::Date:
+        if (storage == SQLITE_TEXT) {
+            QDate d;
+            const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            if (asciiIsoDate(text, sqlite3_value_bytes(v), &d))
+                return d.isValid() ? QVariant(d) : QVariant();
+        }
+        break;
+    default:
+        break;
+    }
+    return fromStorage(type, driverValue(v, storage));
+}
+
+// A few recent texts of one column. Codes, flags and names repeat down a
+// column; a repeat shares the text read before instead of allocating its own.
+// A column whose texts do not repeat stops looking.
+class RepeatedTexts
+{
+public:
+    QString text(sqlite3_value *v)
+    {
+        if (m_off)
+            return columnText(v);
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
+        if (bytes > MaxBytes || bytes == 0)
+            return columnText(v);
+        quint64 head = 0;
+        std::memcpy(&head, p, size_t(std::min(bytes, 8)));
+        ++m_lookups;
+        // The last match first: a column often repeats its previous row.
+        for (int k = 0, at = m_last; k < m_used; ++k, at = (at + 1) % m_used) {
+            const Entry &e = m_entries[at];
+            if (e.head == head && e.bytes == bytes
+                && (bytes <= 8 || std::memcmp(e.rest.data(), p + 8, size_t(bytes - 8)) == 0)) {
+                ++m_hits;
+                m_last = at;
+                return e.text;
+            }
+        }
+        if (m_lookups >= 256 && m_hits < m_lookups / 2)
+            m_off = true;
+        Entry &e = m_entries[m_next];
+        m_last = m_next;
+        m_next = (m_next + 1) % Size;
+        m_used = std::max(m_used, m_next == 0 ? Size : m_next);
+        e.head = head;
+        e.bytes = bytes;
+        e.rest.assign(p + std::min(bytes, 8), size_t(std::max(bytes - 8, 0)));
+        e.text = QString::fromUtf8(p, bytes);
+        return e.text;
+    }
+
+private:
+    static constexpr int Size = 16;
+    static constexpr int MaxBytes = 64;
+    struct Entry
+    {
+        quint64 head = 0;
+        int bytes = 0;
+        std::string rest;
+        QString text;
+    };
+    std::array<Entry, Size> m_entries;
+    int m_used = 0;
+    int m_next = 0;
+    int m_last = 0;
+    int m_lookups = 0;
+    int m_hits = 0;
+    bool m_off = false;
+};
+
+FieldType typeFromStorage(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    default:
+        return FieldType::Text;
+    }
+}
+
+} // namespace
+
+bool Query::fetchDirect(sqlite3 *db, Result *result) const
+{
+    Statement s;
+    const QByteArray sql = m_sql.toUtf8();
+    const char *tail = nullptr;
+    // Anything unusual (a failing or empty statement, several statements) goes
+    // through the driver, which words the error as it always has.
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s.stmt, &tail) != SQLITE_OK || !s.stmt)
+        return false;
+    if (tail && !QByteArrayView(tail, sql.constData() + sql.size() - tail).trimmed().isEmpty())
+        return false;
+
+    QList<Field> &fields = result->fields;
+    const int n = sqlite3_column_count(s.stmt);
+    // A column computed by an expression has no declared type; a date among its
+    // texts (a view's "end date or 'no end'") is still read as a date.
+    QVector<bool> computed(n);
+    for (int i = 0; i < n; ++i) {
+        Field f;
+        f.name = QString::fromUtf8(sqlite3_column_name(s.stmt, i)).remove(u'"');
+        const char *decl = sqlite3_column_decltype(s.stmt, i);
+        f.declaredType = decl ? QString::fromUtf8(decl) : QString();
+        f.type = FieldTypeFromDeclared(f.declaredType);
+        computed[i] = f.declaredType.isEmpty();
+        fields << f;
+    }
+    QList<QVariant> &cellList = result->cells;
+    std::vector<RepeatedTexts> texts(static_cast<size_t>(n));
+    int rc;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        cellList.resize(cellList.size() + n);
+        QVariant *cells = cellList.data() + cellList.size() - n;
+        for (int i = 0; i < n; ++i) {
+            // One call into the statement per cell; the value is read on this
+            // thread only, before the next step.
+            sqlite3_value *v = sqlite3_column_value(s.stmt, i);
+            const int storage = sqlite3_value_type(v);
+            FieldType &type = fields[i].type;
+            if (type == FieldType::Unknown && storage != SQLITE_NULL)
+                type = typeFromStorage(storage);
+            if (type == FieldType::Text && storage == SQLITE_TEXT)
+                cells[i] = QVariant(texts[size_t(i)].text(v));
+            else
+                cells[i] = cellValue(v, storage, type);
+            if (computed.at(i) && type == FieldType::Text)
+                cells[i] = isoDateOrText(cells[i]);
+        }
+        ++result->rows;
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db)).trimmed());
+    for (Field &f : fields)
+        if (f.type == FieldType::Unknown)
+            f.type = FieldType::Text;
+    return true;
+}
+
+Query::Result Query::fetchThroughDriver(const QSqlDatabase &db) const
+{
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(m_sql))
         throw DbError(errorText(q.lastError()));
@@ -366,8 +633,6 @@ Query::Result Query::fetch() const
     }
 
     const int n = int(fields.size());
-    // A column computed by an expression has no declared type; a date among its
-    // texts (a view's "end date or 'no end'") is still read as a date.
     QVector<bool> computed(n);
     for (int i = 0; i < n; ++i)
         computed[i] = fields.at(i).declaredType.isEmpty();
@@ -381,7 +646,8 @@ Query::Result Query::fetch() const
             if (computed.at(i) && fields.at(i).type == FieldType::Text)
                 row[i] = isoDateOrText(row.at(i));
         }
-        result.rows << std::move(row);
+        result.cells.append(row.cbegin(), row.cend());
+        ++result.rows;
     }
     if (q.lastError().isValid())
         throw DbError(errorText(q.lastError()));
@@ -395,7 +661,8 @@ void Query::adopt(Result result)
 {
     m_memory = false;
     m_fields = std::move(result.fields);
-    m_rows = std::move(result.rows);
+    m_cells = std::move(result.cells);
+    m_storedRows = result.rows;
     m_state = State::Browse;
     m_pending.clear();
     applySort();
@@ -412,7 +679,8 @@ void Query::Close()
         return;
     m_state = State::Inactive;
     m_fields.clear();
-    m_rows.clear();
+    m_cells.clear();
+    m_storedRows = 0;
     m_order.clear();
     m_pending.clear();
     m_current = -1;
@@ -439,7 +707,8 @@ void Query::CreateDataSet(const QList<Field> &fields)
 {
     m_memory = true;
     m_fields = fields;
-    m_rows.clear();
+    m_cells.clear();
+    m_storedRows = 0;
     m_order.clear();
     m_pending.clear();
     m_state = State::Browse;
@@ -454,8 +723,8 @@ void Query::AppendRecord(const QVariantList &values)
     QVector<QVariant> row(m_fields.size());
     for (int i = 0; i < row.size() && i < values.size(); ++i)
         row[i] = values.at(i);
-    m_rows << row;
-    m_order << int(m_rows.size() - 1);
+    appendStoredRow(row);
+    m_order << m_storedRows - 1;
 }
 
 void Query::SetRecords(QList<QVector<QVariant>> rows)
@@ -463,7 +732,10 @@ void Query::SetRecords(QList<QVector<QVariant>> rows)
     requireActive();
     for (auto &r : rows)
         r.resize(m_fields.size());
-    m_rows = std::move(rows);
+    m_cells.clear();
+    m_storedRows = 0;
+    for (const auto &r : std::as_const(rows))
+        appendStoredRow(r);
     applySort();
     m_current = m_order.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -513,7 +785,15 @@ QVariant Query::value(int row, int column) const
 {
     if (row < 0 || row >= m_order.size() || column < 0 || column >= m_fields.size())
         return QVariant();
-    return m_rows.at(m_order.at(row)).at(column);
+    return stored(m_order.at(row), column);
+}
+
+const QVariant &Query::cell(int row, int column) const
+{
+    static const QVariant none;
+    if (row < 0 || row >= m_order.size() || column < 0 || column >= m_fields.size())
+        return none;
+    return stored(m_order.at(row), column);
 }
 
 QVariant Query::value(const QString &fieldName) const
@@ -530,7 +810,7 @@ void Query::setStoredValue(int row, int column, const QVariant &value)
 {
     if (row < 0 || row >= m_order.size() || column < 0 || column >= m_fields.size())
         return;
-    m_rows[m_order.at(row)][column] = value;
+    m_cells[qsizetype(m_order.at(row)) * m_fields.size() + column] = value;
     Q_EMIT rowChanged(row);
 }
 
@@ -541,7 +821,7 @@ bool Query::Locate(const QString &fieldName, const QVariant &value, Qt::CaseSens
         return false;
     const SortKey wanted = makeKey(value);
     for (int r = 0; r < m_order.size(); ++r) {
-        const QVariant &v = m_rows.at(m_order.at(r)).at(c);
+        const QVariant &v = stored(m_order.at(r), c);
         bool equal;
         if (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
             equal = v.toString().compare(value.toString(), cs) == 0;
@@ -582,8 +862,8 @@ void Query::setSort(const QString &sortText)
 
 void Query::applySort()
 {
-    m_order.resize(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
+    m_order.resize(m_storedRows);
+    for (int i = 0; i < m_storedRows; ++i)
         m_order[i] = i;
     struct Part {
         int column;
@@ -618,22 +898,59 @@ void Query::applySort()
     // Keys are extracted once so that a large sort compares plain values.
     QList<QVector<SortKey>> keys(parts.size());
     for (int p = 0; p < parts.size(); ++p) {
-        keys[p].resize(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i) {
-            SortKey k = makeKey(m_rows.at(i).at(parts.at(p).column));
+        keys[p].resize(m_storedRows);
+        for (int i = 0; i < m_storedRows; ++i) {
+            SortKey k = makeKey(stored(i, parts.at(p).column));
             if (k.kind == 2)
                 k.text = foldedText(k.text);
             keys[p][i] = std::move(k);
         }
     }
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        for (int p = 0; p < parts.size(); ++p) {
-            const int c = compareFoldedKeys(keys.at(p).at(a), keys.at(p).at(b));
+    // The first part's texts also go as their first units packed into two
+    // integers beside the row, so most comparisons touch one small record.
+    struct Entry
+    {
+        int kind;
+        int row;
+        quint64 head[2];
+    };
+    std::vector<Entry> entries(static_cast<size_t>(m_storedRows));
+    for (int i = 0; i < m_storedRows; ++i) {
+        const SortKey &k = keys.at(0).at(i);
+        Entry &e = entries[size_t(i)];
+        e.kind = k.kind;
+        e.row = i;
+        e.head[0] = e.head[1] = 0;
+        if (k.kind == 2) {
+            const qsizetype n = std::min<qsizetype>(k.text.size(), 8);
+            for (qsizetype u = 0; u < n; ++u)
+                e.head[u / 4] |= quint64(k.text.at(u).unicode()) << (48 - 16 * (u % 4));
+        }
+    }
+    const bool firstDescending = parts.at(0).descending;
+    // A merge sort: it stays in bounds even where mixed exact and inexact
+    // numbers do not order strictly.
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        int c = 0;
+        if (a.kind != b.kind)
+            c = a.kind < b.kind ? -1 : 1;
+        else if (a.kind == 2 && a.head[0] != b.head[0])
+            c = a.head[0] < b.head[0] ? -1 : 1;
+        else if (a.kind == 2 && a.head[1] != b.head[1])
+            c = a.head[1] < b.head[1] ? -1 : 1;
+        else
+            c = compareFoldedKeys(keys.at(0).at(a.row), keys.at(0).at(b.row));
+        if (c != 0)
+            return firstDescending ? c > 0 : c < 0;
+        for (int p = 1; p < parts.size(); ++p) {
+            c = compareFoldedKeys(keys.at(p).at(a.row), keys.at(p).at(b.row));
             if (c != 0)
                 return parts.at(p).descending ? c > 0 : c < 0;
         }
         return false;
     });
+    for (int i = 0; i < m_storedRows; ++i)
+        m_order[i] = entries[size_t(i)].row;
 }
 
 QString Query::updateTable() const
@@ -675,7 +992,7 @@ void Query::Edit()
     requireActive();
     if (m_current < 0)
         throw DbError(u"Either BOF or EOF is True, or the current record has been deleted."_s);
-    m_pending = m_rows.at(m_order.at(m_current));
+    m_pending = storedRow(m_order.at(m_current));
     m_changed = QVector<bool>(m_fields.size(), false);
     m_state = State::Edit;
 }
@@ -701,13 +1018,13 @@ void Query::Post()
         return;
     if (m_memory) {
         if (m_state == State::Insert) {
-            m_rows << m_pending;
-            m_order << int(m_rows.size() - 1);
+            appendStoredRow(m_pending);
+            m_order << m_storedRows - 1;
             m_state = State::Browse;
             setRow(int(m_order.size()) - 1);
             Q_EMIT reset();
         } else {
-            m_rows[m_order.at(m_current)] = m_pending;
+            setStoredRow(m_order.at(m_current), m_pending);
             m_state = State::Browse;
             Q_EMIT rowChanged(m_current);
         }
@@ -752,8 +1069,8 @@ void Query::Post()
             throw DbError(errorText(q.lastError()));
         if (keyColumn >= 0 && m_pending.at(keyColumn).isNull())
             m_pending[keyColumn] = fromStorage(m_fields.at(keyColumn).type, q.lastInsertId());
-        m_rows << m_pending;
-        m_order << int(m_rows.size() - 1);
+        appendStoredRow(m_pending);
+        m_order << m_storedRows - 1;
         m_state = State::Browse;
         Q_EMIT reset();
         m_current = -1;
@@ -770,18 +1087,36 @@ void Query::Post()
                                driver->escapeIdentifier(key, QSqlDriver::FieldName)));
             for (const QVariant &v : values)
                 q.addBindValue(v);
-            q.addBindValue(toStorage(m_fields.at(keyColumn).type, m_rows.at(m_order.at(m_current)).at(keyColumn)));
+            q.addBindValue(toStorage(m_fields.at(keyColumn).type, stored(m_order.at(m_current), keyColumn)));
             if (!q.exec())
                 throw DbError(errorText(q.lastError()));
             // Another program may have deleted the row since it was read.
             if (q.numRowsAffected() == 0)
                 throw DbError(u"The record was changed or deleted by another user."_s);
         }
-        m_rows[m_order.at(m_current)] = m_pending;
+        setStoredRow(m_order.at(m_current), m_pending);
         m_state = State::Browse;
         Q_EMIT rowChanged(m_current);
     }
     m_pending.clear();
+}
+
+QVector<QVariant> Query::storedRow(int bookmark) const
+{
+    const qsizetype n = m_fields.size();
+    const QVariant *first = m_cells.constData() + qsizetype(bookmark) * n;
+    return QVector<QVariant>(first, first + n);
+}
+
+void Query::setStoredRow(int bookmark, const QVector<QVariant> &row)
+{
+    std::copy(row.cbegin(), row.cend(), m_cells.begin() + qsizetype(bookmark) * m_fields.size());
+}
+
+void Query::appendStoredRow(const QVector<QVariant> &row)
+{
+    m_cells.append(row.cbegin(), row.cend());
+    ++m_storedRows;
 }
 
 void Query::Cancel()

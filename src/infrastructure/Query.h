@@ -8,6 +8,8 @@
 #include <QVector>
 
 class Connection;
+class QSqlDatabase;
+struct sqlite3;
 
 enum class FieldType { Unknown, Integer, Float, Money, Text, Boolean, Date, DateTime };
 
@@ -82,6 +84,8 @@ public:
     bool Bof() const { return m_bof; }
 
     QVariant value(int row, int column) const;
+    // value() without the copy, for loops over many rows; a null value when out of range.
+    const QVariant &cell(int row, int column) const;
     // The current row's value (the pending one while appending or editing).
     QVariant value(const QString &fieldName) const;
     QString text(const QString &fieldName) const { return value(fieldName).toString(); }
@@ -113,18 +117,33 @@ Q_SIGNALS:
     void rowChanged(int row);
 
 private:
+    // Rows are kept as one list of cells, row after row, fieldCount() to a row:
+    // no allocation per row.
     struct Result {
         QList<Field> fields;
-        QList<QVector<QVariant>> rows;
+        QList<QVariant> cells;
+        int rows = 0;
     };
     // The connection to run statements on; throws when it is closed or gone.
     Connection *openConnection() const;
     Result fetch() const;
+    // Reads through the SQLite handle of the driver; false when the statement
+    // is one to leave to the driver.
+    bool fetchDirect(struct sqlite3 *db, Result *result) const;
+    Result fetchThroughDriver(const QSqlDatabase &db) const;
     void adopt(Result result);
     void applySort();
     QString updateTable() const;
     QString primaryKey(const QString &table) const;
     void requireActive() const;
+    // Cells of a stored row, by its bookmark.
+    const QVariant &stored(int bookmark, int column) const
+    {
+        return m_cells.at(qsizetype(bookmark) * m_fields.size() + column);
+    }
+    QVector<QVariant> storedRow(int bookmark) const;
+    void setStoredRow(int bookmark, const QVector<QVariant> &row);
+    void appendStoredRow(const QVector<QVariant> &row);
 
     // A window may outlive the session whose connection it was given.
     QPointer<Connection> m_connection;
@@ -135,7 +154,8 @@ private:
     State m_state = State::Inactive;
     bool m_memory = false;
     QList<Field> m_fields;
-    QList<QVector<QVariant>> m_rows;
+    QList<QVariant> m_cells;
+    int m_storedRows = 0;
     QList<int> m_order;
     int m_current = -1;
     bool m_eof = true;

@@ -18,6 +18,9 @@ qsizetype CharacterCount(QStringView text)
 
 QString LeftCharacters(const QString &text, qsizetype count)
 {
+    // Every character takes at least one unit: a text of no more units is whole.
+    if (text.size() <= count)
+        return text;
     qsizetype i = 0;
     for (qsizetype taken = 0; i < text.size() && taken < count; ++taken)
         i += unitsAt(text, i);

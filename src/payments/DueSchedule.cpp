@@ -571,14 +571,14 @@ void DueList::RefreshDueList(Connection *adc)
     QSet<QString> missing;
     for (int r = 0; r < items.RecordCount(); ++r) {
         PaymentItem &item = list.emplaceBack();
-        item.IncID = items.value(r, cIncID).toLongLong();
-        item.Description = items.value(r, cDescription).toString();
-        item.AmountRead = moneyOf(items.value(r, cAmount), &item.Amount);
-        item.Type = items.value(r, cType).toString();
-        item.DateBegin = dateOf(items.value(r, cDateBegin));
-        item.DateEnd = dateOf(items.value(r, cDateEnd));
-        item.HasEnd = items.value(r, cHasEnd).toString();
-        item.FrequencyID = items.value(r, cFrequencyID).toString();
+        item.IncID = items.cell(r, cIncID).toLongLong();
+        item.Description = items.cell(r, cDescription).toString();
+        item.AmountRead = moneyOf(items.cell(r, cAmount), &item.Amount);
+        item.Type = items.cell(r, cType).toString();
+        item.DateBegin = dateOf(items.cell(r, cDateBegin));
+        item.DateEnd = dateOf(items.cell(r, cDateEnd));
+        item.HasEnd = items.cell(r, cHasEnd).toString();
+        item.FrequencyID = items.cell(r, cFrequencyID).toString();
         if (!rules.contains(item.FrequencyID))
             missing.insert(item.FrequencyID);
     }

@@ -156,6 +156,102 @@ private Q_SLOTS:
         QCOMPARE(q.RecNo(), 4);
     }
 
+    // Each cell as stored (its declared type and the value SQLite keeps) read
+    // into the field's type; null where the value does not convert.
+    void cellsReadIntoTheFieldType_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant none;
+        QTest::newRow("integer") << u"INTEGER"_s << u"42"_s << QVariant(qlonglong(42));
+        QTest::newRow("integer, text") << u"INTEGER"_s << u"'abc'"_s << QVariant(qlonglong(0));
+        QTest::newRow("integer, null") << u"INTEGER"_s << u"null"_s << none;
+        QTest::newRow("float, whole") << u"FLOAT"_s << u"3"_s << QVariant(3.0);
+        QTest::newRow("float") << u"FLOAT"_s << u"2.25"_s << QVariant(2.25);
+        QTest::newRow("money, whole") << u"CURRENCY"_s << u"12"_s << QVariant::fromValue(Money::fromUnits(120000));
+        QTest::newRow("money, real") << u"CURRENCY"_s << u"-249.63"_s << QVariant::fromValue(Money::fromUnits(-2496300));
+        QTest::newRow("money, sum of reals") << u"CURRENCY"_s << u"0.1 + 0.2"_s << QVariant::fromValue(Money::fromUnits(3000));
+        QTest::newRow("money, fifth decimal") << u"CURRENCY"_s << u"0.00005"_s << QVariant::fromValue(Money::fromUnits(1));
+        QTest::newRow("money, text") << u"CURRENCY"_s << u"'12.5x'"_s << none;
+        QTest::newRow("money, beyond") << u"CURRENCY"_s << u"1e300"_s << none;
+        QTest::newRow("money, integer beyond") << u"CURRENCY"_s << u"9223372036854775807"_s << none;
+        QTest::newRow("text") << u"VARCHAR(50)"_s << u"'Flat rent'"_s << QVariant(u"Flat rent"_s);
+        QTest::newRow("text, non-ASCII") << u"VARCHAR(50)"_s << u"'房租 ü'"_s << QVariant(u"房租 ü"_s);
+        QTest::newRow("text, empty") << u"VARCHAR(50)"_s << u"''"_s << QVariant(QString(u""_s));
+        QTest::newRow("text, number") << u"TEXT"_s << u"7"_s << QVariant(u"7"_s);
+        QTest::newRow("text, blob") << u"TEXT"_s << u"x'414243'"_s << QVariant(u"ABC"_s);
+        QTest::newRow("text, null") << u"TEXT"_s << u"null"_s << none;
+        QTest::newRow("boolean, 1") << u"BOOLEAN"_s << u"1"_s << QVariant(true);
+        QTest::newRow("boolean, 0") << u"BOOLEAN"_s << u"0"_s << QVariant(false);
+        QTest::newRow("boolean, text") << u"BOOLEAN"_s << u"' True'"_s << QVariant(true);
+        QTest::newRow("date") << u"DATE"_s << u"'2011-03-01'"_s << QVariant(QDate(2011, 3, 1));
+        QTest::newRow("date with time") << u"DATE"_s << u"'2011-03-01 10:20'"_s << QVariant(QDate(2011, 3, 1));
+        QTest::newRow("date, no such day") << u"DATE"_s << u"'2011-02-30'"_s << none;
+        QTest::newRow("date, year 0") << u"DATE"_s << u"'0000-01-01'"_s << none;
+        QTest::newRow("date, other punctuation") << u"DATE"_s << u"'2011/03/01'"_s << QVariant(QDate(2011, 3, 1));
+        QTest::newRow("date, text") << u"DATE"_s << u"'soon'"_s << none;
+        QTest::newRow("datetime") << u"DATETIME"_s << u"'2011-03-01 10:20:30'"_s
+                                  << QVariant(QDateTime(QDate(2011, 3, 1), QTime(10, 20, 30)));
+        QTest::newRow("expression, date") << QString() << u"'2011-03-01'"_s << QVariant(QDate(2011, 3, 1));
+        QTest::newRow("expression, text") << QString() << u"'no end'"_s << QVariant(u"no end"_s);
+        QTest::newRow("expression, integer") << QString() << u"6 * 7"_s << QVariant(qlonglong(42));
+    }
+
+    void cellsReadIntoTheFieldType()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, literal);
+        QFETCH(QVariant, expected);
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
+        Connection *adc = dm->adc;
+        Query q(adc);
+        if (declared.isEmpty()) {
+            q.setSql(u"select "_s + literal + u" as Cell"_s);
+        } else {
+            adc->Execute(u"create table Cells (Cell "_s + declared + u")"_s);
+            adc->Execute(u"insert into Cells values ("_s + literal + u")"_s);
+            q.setSql(u"select Cell from Cells"_s);
+        }
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.field(0).name, u"Cell"_s);
+        const QVariant v = q.value(0, 0);
+        QCOMPARE(v.metaType(), expected.metaType());
+        QCOMPARE(v.isNull(), expected.isNull());
+        QCOMPARE(v, expected);
+        if (expected.typeId() == QMetaType::QString)
+            QCOMPARE(v.toString().isNull(), expected.toString().isNull());
+    }
+
+    void failingStatementsGiveTheDatabaseText_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing table") << u"select * from Nowhere"_s << u"no such table: Nowhere"_s;
+        QTest::newRow("syntax") << u"select from"_s << uR"(near "from": syntax error)"_s;
+        QTest::newRow("at a later row") << u"select abs(v) from (select 1 as v union all select -9223372036854775807 - 1)"_s
+                                        << u"integer overflow"_s;
+    }
+
+    void failingStatementsGiveTheDatabaseText()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, text);
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
+        Query q(dm->adc);
+        q.setSql(sql);
+        try {
+            q.Open();
+            QFAIL("the statement did not fail");
+        } catch (const DbError &e) {
+            QCOMPARE(e.text(), text);
+        }
+        QVERIFY(!q.Active());
+    }
+
     void appendAndEditPostByKey()
     {
         TempProgramDir dir;
