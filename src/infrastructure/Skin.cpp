@@ -5,6 +5,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+QColor WindowsColour(quint32 value)
+{
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
 void ApplySkin()
 {
     static bool applied = false;

@@ -464,6 +464,11 @@ const QString StartingDateName = u"StartingBalanceDate"_s;
 
 } // namespace
 
+bool StartingBalance::AppliesTo(QDate periodBegin) const
+{
+    return isSet && date.isValid() && periodBegin.isValid() && periodBegin >= date;
+}
+
 StartingBalance ReadStartingBalance(Connection *adc)
 {
     Query settings(adc);
@@ -505,7 +510,7 @@ void WriteStartingBalance(Connection *adc, const StartingBalance &value)
 Money OpeningBalanceOf(const StartingBalance &start, const QList<PaymentItem> &items,
                        const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf, QDate periodBegin)
 {
-    if (!start.isSet || !start.date.isValid() || !periodBegin.isValid() || periodBegin < start.date)
+    if (!start.AppliesTo(periodBegin))
         return Money();
     Money opening = start.amount;
     const QDate last = periodBegin.addDays(-1);

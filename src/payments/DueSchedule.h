@@ -107,6 +107,9 @@ struct StartingBalance
     bool isSet = false;
     Money amount;
     QDate date;
+
+    // Whether a period beginning then carries it (it begins on or after the date).
+    bool AppliesTo(QDate periodBegin) const;
 };
 
 // The book's starting balance from its settings (xt_tc_Setting); not set when
@@ -172,7 +175,7 @@ public:
     Money OpeningBalance() const { return m_openingBalance; }
     // Whether the period carries a starting balance forward (it begins on or
     // after the starting date); without one every figure starts from zero.
-    bool HasOpeningBalance() const { return Start.isSet && PeriodBegin.isValid() && PeriodBegin >= Start.date; }
+    bool HasOpeningBalance() const { return Start.AppliesTo(PeriodBegin); }
     // One line for each item left out for its amount by the last computation
     // and not named by an earlier one.
     const QStringList &Problems() const { return m_problems; }

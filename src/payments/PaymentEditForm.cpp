@@ -11,6 +11,7 @@
 #include "Messages.h"
 #include "Public.h"
 #include "Query.h"
+#include "Skin.h"
 #include "SqlText.h"
 #include "Tdm.h"
 
@@ -29,21 +30,15 @@ namespace {
 const QString GroupTable = u"xt_tc_group"_s;
 const QString DueTable = u"xt_tc_due"_s;
 
-// Windows colour values are 0x00BBGGRR.
-QColor windowsColour(quint32 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 const QColor &panelColour()
 {
-    static const QColor c = windowsColour(16775151);
+    static const QColor c = WindowsColour(16775151);
     return c;
 }
 
 const QColor &bandColour()
 {
-    static const QColor c = windowsColour(15711909);
+    static const QColor c = WindowsColour(15711909);
     return c;
 }
 

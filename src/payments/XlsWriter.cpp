@@ -249,6 +249,18 @@ WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
         c.width = digits + (digits - 1) / 3 + 3 + (m.isNegative() ? 1 : 0);
         return c;
     }
+    if (XlsWriter::IsNumberType(type)) {
+        c.number = value.toDouble();
+        if (!std::isfinite(c.number)) {
+            c.kind = Cell::Error;
+            c.width = 5;
+            return c;
+        }
+        c.kind = Cell::Number;
+        c.width = std::min(11, integerDigits(c.number) + (c.number < 0 ? 1 : 0)
+                                   + (c.number == std::floor(c.number) ? 0 : 4));
+        return c;
+    }
     switch (type) {
     case QMetaType::QString:
         c.text = XlsWriter::ClippedText(value.toString());
@@ -261,26 +273,6 @@ WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
         c.kind = Cell::Boolean;
         c.boolean = value.toBool();
         c.width = 5;
-        return c;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        c.number = value.toDouble();
-        if (!std::isfinite(c.number)) {
-            c.kind = Cell::Error;
-            c.width = 5;
-            return c;
-        }
-        c.kind = Cell::Number;
-        c.width = std::min(11, integerDigits(c.number) + (c.number < 0 ? 1 : 0)
-                                   + (c.number == std::floor(c.number) ? 0 : 4));
         return c;
     case QMetaType::QDate:
         if (dateSerial(value.toDate(), &c.number)) {
@@ -752,6 +744,25 @@ QString cleanSheetName(const QString &name)
 }
 
 } // namespace
+
+bool XlsWriter::IsNumberType(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString XlsWriter::ClippedText(QString text)
 {

@@ -27,6 +27,8 @@ public:
     static bool Write(const QString &fileName, const QString &sheetName, const QStringList &captions,
                       const QList<QVector<QVariant>> &rows, QString *errorText = nullptr);
 
+    // Whether a value of this meta type is written as a number (Money aside).
+    static bool IsNumberType(int metaTypeId);
     // A cell's text cut to MaxTextLength at a character boundary; both workbook writers use it.
     static QString ClippedText(QString text);
     // Approximate display width in characters, East Asian characters counting

@@ -137,25 +137,6 @@ QString convertSection(const QString &section, bool *hasDigits)
     return out;
 }
 
-bool isNumberType(int type)
-{
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool excelDate(const QDate &date)
 {
     return date.isValid() && date >= QDate(1900, 1, 1) && date <= QDate(9999, 12, 31);
@@ -181,7 +162,7 @@ int cellWidth(const QVariant &value, const QString &pattern)
         return int(FormatFloat(pattern.isEmpty() ? u"#,##0.00"_s : pattern, value.value<Money>()).size());
     if (type == QMetaType::Bool)
         return 5;
-    if (isNumberType(type) && std::isfinite(value.toDouble()))
+    if (XlsWriter::IsNumberType(type) && std::isfinite(value.toDouble()))
         return int((pattern.isEmpty() ? QString::number(value.toDouble(), 'g', 11)
                                       : FormatFloat(pattern, value.toDouble()))
                        .size());
@@ -315,7 +296,7 @@ lxw_error SheetWriter::writeRow(lxw_row_t row, const QVector<QVariant> &values)
             e = worksheet_write_number(m_sheet, row, col, value.value<Money>().toDouble(), m_moneyFormats.at(c));
         } else if (type == QMetaType::Bool) {
             e = worksheet_write_boolean(m_sheet, row, col, value.toBool() ? 1 : 0, nullptr);
-        } else if (isNumberType(type) && std::isfinite(value.toDouble())) {
+        } else if (XlsWriter::IsNumberType(type) && std::isfinite(value.toDouble())) {
             e = worksheet_write_number(m_sheet, row, col, value.toDouble(), m_numberFormats.at(c));
         } else if (type == QMetaType::QDate && excelDate(value.toDate())) {
             lxw_datetime dt = toLxw(value.toDate());

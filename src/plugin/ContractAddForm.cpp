@@ -16,6 +16,7 @@
 #include "Tdm.h"
 #include "Public.h"
 #include "SafeFile.h"
+#include "Skin.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,12 +46,6 @@ namespace {
 
 const QString Caption = u"提示信息"_s;
 const QString FormName = u"frmContractAddForm"_s;
-
-// Windows colour values are 0x00BBGGRR.
-QColor WindowsColour(unsigned value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
 
 const QColor FormColour = WindowsColour(13146231);
 const QColor EntryColour = WindowsColour(16056319);
