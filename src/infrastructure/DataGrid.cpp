@@ -5,6 +5,7 @@
 #include "Query.h"
 #include "QueryModel.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -560,6 +561,18 @@ QVariant DataGrid::cellValue(int row, int column) const
     if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= columnCount())
         return QVariant();
     return m_model->value(row, column);
+}
+
+void DataGrid::commitEdit()
+{
+    QWidget *editor = QApplication::focusWidget();
+    if (!editor || !m_view->viewport()->isAncestorOf(editor))
+        return;
+    while (editor->parentWidget() != m_view->viewport())
+        editor = editor->parentWidget();
+    QAbstractItemDelegate *delegate = m_view->itemDelegateForIndex(m_view->currentIndex());
+    Q_EMIT delegate->commitData(editor);
+    Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void DataGrid::setEditableColumns(const QStringList &fieldNames)

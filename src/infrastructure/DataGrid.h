@@ -127,6 +127,8 @@ public:
     // typing), written through the model's setData; empty: the grid is read-only.
     void setEditableColumns(const QStringList &fieldNames);
     QStringList editableColumns() const;
+    // Writes a cell edit still open to the model and closes its editor.
+    void commitEdit();
 
     QTableView *view() const { return m_view; }
     // The model the view shows, owned by the grid.

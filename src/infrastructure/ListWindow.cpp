@@ -126,6 +126,22 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
         if (d.buttonCaptions.contains(which))
             button->setText(d.buttonCaptions.value(which));
     }
+    QToolButton *close = toolButton(ListButton::Close);
+    for (const ListExtraButton &extra : d.extraButtons) {
+        auto *button = new QToolButton(close->parentWidget());
+        button->setObjectName(extra.objectName);
+        button->setText(extra.caption);
+        button->setToolTip(extra.toolTip);
+        button->setIcon(style()->standardIcon(extra.picture));
+        button->setIconSize(close->iconSize());
+        button->setMinimumSize(close->minimumSize());
+        button->setMaximumSize(close->maximumSize());
+        button->setToolButtonStyle(close->toolButtonStyle());
+        button->setAutoRaise(close->autoRaise());
+        m_ui->layToolbar->insertWidget(m_ui->layToolbar->indexOf(close), button);
+        connect(button, &QToolButton::clicked, this,
+                GuardedCall([this, handler = extra.handler] { handler(this); }));
+    }
 
     m_statusPanel = new QLabel(m_ui->sBar);
     m_statusPanel->setObjectName(u"sBarPanel0"_s);

@@ -32,6 +32,19 @@ struct ListMessage
     QString caption;
 };
 
+class TListWindow;
+
+// A toolbar button of one member, beside the family's, before Close.
+struct ListExtraButton
+{
+    QString objectName;
+    QString caption; // with its Alt letter, "Export(&X)"
+    QString toolTip;
+    QStyle::StandardPixmap picture = QStyle::SP_DialogSaveButton;
+    // Entered through the handler guard.
+    std::function<void(TListWindow *window)> handler;
+};
+
 // Everything that makes one member of the list-window family.
 struct ListWindowDescription
 {
@@ -63,6 +76,7 @@ struct ListWindowDescription
     QList<ListButton> visibleButtons;
     // Captions that differ from the English ones of the form.
     QMap<ListButton, QString> buttonCaptions;
+    QList<ListExtraButton> extraButtons;
 
     // %N is the number of rows, %K the current row's number.
     QString recordCountText;

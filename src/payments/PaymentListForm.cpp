@@ -20,7 +20,6 @@
 #include "SelectGroupForm.h"
 #include "Tdm.h"
 
-#include <QBoxLayout>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -240,21 +239,6 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
     setupDueGrid();
     setupChartAndSpan();
 
-    // The definitions export beside the family's buttons, looking like them.
-    QToolButton *close = toolButton(ListButton::Close);
-    auto *exportButton = new QToolButton(close->parentWidget());
-    exportButton->setObjectName(u"SBExport"_s);
-    exportButton->setText(u"Export(&X)"_s);
-    exportButton->setToolTip(u"Alt+X"_s);
-    exportButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    exportButton->setIconSize(close->iconSize());
-    exportButton->setFixedSize(close->minimumSize());
-    exportButton->setToolButtonStyle(close->toolButtonStyle());
-    exportButton->setAutoRaise(true);
-    if (auto *bar = qobject_cast<QBoxLayout *>(close->parentWidget()->layout()))
-        bar->insertWidget(bar->indexOf(close), exportButton);
-    connect(exportButton, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnExportDefinitionsClick));
-
     connect(pageControl(), &QTabWidget::currentChanged, this, Guarded(this, &TfrmPaymentListForm::pgListChange));
 
     connect(m_ui->btnYearPrior, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnYearPriorClick));
@@ -297,6 +281,9 @@ ListWindowDescription TfrmPaymentListForm::Description()
     d.pictureFirst = true;
     d.visibleButtons = {ListButton::New,    ListButton::Edit,   ListButton::Delete,
                         ListButton::Search, ListButton::Custom, ListButton::Close};
+    d.extraButtons = {{u"SBExport"_s, u"Export(&X)"_s, u"Alt+X"_s, QStyle::SP_DialogSaveButton, [](TListWindow *w) {
+                           static_cast<TfrmPaymentListForm *>(w)->btnExportDefinitionsClick();
+                       }}};
     d.recordCountText = u"Record count:%N."_s;
     d.scrollText = u" Record count: %N"_s;
     d.noData = {u"No Data"_s, u"message"_s};

@@ -146,20 +146,6 @@ TfrmContractAddForm::DocumentOpener &Opener()
     return opener;
 }
 
-// An edit still open in a grid is written to its model.
-void CommitOpenEdit(QAbstractItemView *view)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !view->viewport()->isAncestorOf(focus))
-        return;
-    QWidget *editor = focus;
-    while (editor->parentWidget() != view->viewport())
-        editor = editor->parentWidget();
-    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(view->currentIndex());
-    Q_EMIT delegate->commitData(editor);
-    Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
 QString GeneralFormat(double value)
 {
     QLocale locale;
@@ -386,7 +372,7 @@ void TfrmContractAddForm::SaveClauses()
 void TfrmContractAddForm::lblSaveRoleClick()
 {
     // The grid's open editor holds the text being typed.
-    CommitOpenEdit(m_ui->dxTreeAttachment->view());
+    m_ui->dxTreeAttachment->commitEdit();
     // After a failing row the texts typed stay on screen; the rows saved before it stay saved.
     SaveClauses();
     LoadClauses();
@@ -633,8 +619,8 @@ ContractContent TfrmContractAddForm::contractContent()
 void TfrmContractAddForm::SpeedButton1Click()
 {
     // Leaving the grid ends a cell edit still open; the line is then recomputed.
-    CommitOpenEdit(m_ui->Tree->view());
-    CommitOpenEdit(m_ui->dxTreeAttachment->view());
+    m_ui->Tree->commitEdit();
+    m_ui->dxTreeAttachment->commitEdit();
     m_ui->edtTaxRate->setFocus();
     m_lastExportedFile.clear();
 
