@@ -1,4 +1,5 @@
 #include "TestLayout.h"
+#include <QStandardPaths>
 
 #include "Connection.h"
 #include "CurrentAccount.h"
@@ -185,4 +186,17 @@ int StatementLog::trace(unsigned, void *context, void *, void *text)
 {
     static_cast<StatementLog *>(context)->m_statements << QString::fromUtf8(static_cast<const char *>(text));
     return 0;
+}
+
+QString PythonWith(const QString &module)
+{
+    for (const QString &candidate : {u"/usr/bin/python3"_s, QStandardPaths::findExecutable(u"python3"_s)}) {
+        if (candidate.isEmpty() || !QFile::exists(candidate))
+            continue;
+        QProcess probe;
+        probe.start(candidate, {u"-c"_s, u"import "_s + module});
+        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return candidate;
+    }
+    return QString();
 }

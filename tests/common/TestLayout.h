@@ -24,6 +24,11 @@ private:
     bool m_valid = false;
 };
 
+// The python3 that can import the module, the system's first: Debian's
+// python3-<module> packages belong to it, and another python3 earlier on PATH
+// may hide it. Empty when none can.
+QString PythonWith(const QString &module);
+
 // Opens a session on a book of the temporary layout and fills the current-account
 // record as opening from the registry would. Returns false when the book cannot be connected.
 bool OpenTestBook(const QString &fileName = u"Sample.tqx"_s, const QString &accountName = u"Sample"_s);

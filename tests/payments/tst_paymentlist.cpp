@@ -32,7 +32,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDriver>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -206,17 +205,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(!QFINDTESTDATA("read_xls.py").isEmpty(), "read_xls.py not found beside the test source");
-        // Debian's python3-xlrd belongs to the system interpreter.
-        for (const QString &candidate : {u"/usr/bin/python3"_s, QStandardPaths::findExecutable(u"python3"_s)}) {
-            if (candidate.isEmpty() || !QFile::exists(candidate))
-                continue;
-            QProcess probe;
-            probe.start(candidate, {u"-c"_s, u"import xlrd"_s});
-            if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
-                m_python = candidate;
-                break;
-            }
-        }
+        m_python = PythonWith(u"xlrd"_s);
     }
 
     void init()

@@ -1,5 +1,6 @@
 #include "CsvWriter.h"
 #include "Money.h"
+#include "TestLayout.h"
 #include "XlsxWriter.h"
 
 #include <QDate>
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,18 +49,7 @@ void TestSpreadsheetWriters::initTestCase()
 {
     m_script = QFINDTESTDATA("read_sheet.py");
     QVERIFY2(!m_script.isEmpty(), "read_sheet.py not found beside the test source");
-    // Debian's python3-openpyxl belongs to the system interpreter, which another
-    // python3 earlier on PATH may hide.
-    for (const QString &candidate : {u"/usr/bin/python3"_s, QStandardPaths::findExecutable(u"python3"_s)}) {
-        if (candidate.isEmpty() || !QFile::exists(candidate))
-            continue;
-        QProcess probe;
-        probe.start(candidate, {u"-c"_s, u"import openpyxl"_s});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
-            m_python = candidate;
-            break;
-        }
-    }
+    m_python = PythonWith(u"openpyxl"_s);
 }
 
 bool TestSpreadsheetWriters::readBack(const QString &file, QJsonObject *out)

@@ -1,4 +1,5 @@
 #include "Money.h"
+#include "TestLayout.h"
 #include "XlsWriter.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,18 +50,7 @@ void TestXlsWriter::initTestCase()
 {
     m_script = QFINDTESTDATA("read_xls.py");
     QVERIFY2(!m_script.isEmpty(), "read_xls.py not found beside the test source");
-    // Debian's python3-xlrd belongs to the system interpreter, which another
-    // python3 earlier on PATH may hide.
-    for (const QString &candidate : {u"/usr/bin/python3"_s, QStandardPaths::findExecutable(u"python3"_s)}) {
-        if (candidate.isEmpty() || !QFile::exists(candidate))
-            continue;
-        QProcess probe;
-        probe.start(candidate, {u"-c"_s, u"import xlrd"_s});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
-            m_python = candidate;
-            break;
-        }
-    }
+    m_python = PythonWith(u"xlrd"_s);
 }
 
 bool TestXlsWriter::readBack(const QString &file, bool summary, QJsonObject *out)

@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -149,17 +148,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY2(!QFINDTESTDATA("read_docx.py").isEmpty(), "read_docx.py not found beside the test source");
-        // Debian's python3-docx belongs to the system interpreter.
-        for (const QString &candidate : {u"/usr/bin/python3"_s, QStandardPaths::findExecutable(u"python3"_s)}) {
-            if (candidate.isEmpty() || !QFile::exists(candidate))
-                continue;
-            QProcess probe;
-            probe.start(candidate, {u"-c"_s, u"import docx"_s});
-            if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
-                m_python = candidate;
-                break;
-            }
-        }
+        m_python = PythonWith(u"docx"_s);
         QVERIFY2(!m_python.isEmpty(),
                  "python3 with the docx module is needed to read the documents back (Debian package python3-docx)");
         QVERIFY(writeAndRead(sampleContract(3), u"three.docx"_s, &m_blocks));

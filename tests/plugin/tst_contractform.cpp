@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -445,10 +444,8 @@ void TestContractForm::exportWritesTheDocumentAndOpensIt()
     QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
 
     // The signature table holds the picked records, read from the book.
-    // Debian's python3 has python3-docx, whatever else PATH finds first.
-    const QString python = QFileInfo::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s
-                                                                    : QStandardPaths::findExecutable(u"python3"_s);
-    QVERIFY2(!python.isEmpty(), "python3 is needed to read the document back");
+    const QString python = PythonWith(u"docx"_s);
+    QVERIFY2(!python.isEmpty(), "python3 with the docx module is needed to read the document back");
     QProcess reader;
     reader.start(python, {QFINDTESTDATA("read_docx.py"), first});
     QVERIFY(reader.waitForFinished(60000));
