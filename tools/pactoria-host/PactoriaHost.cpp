@@ -1,5 +1,6 @@
 #include "PactoriaHost.h"
 
+#include "ConnectionString.h"
 #include "Messages.h"
 #include "Pactoria.h"
 #include "ProgramDir.h"
@@ -15,11 +16,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-PactoriaHost::PactoriaHost(const QString &connectionString, QWidget *parent)
+PactoriaHost::PactoriaHost(const QString &bookFile, QWidget *parent)
     : QMainWindow(parent),
       m_area(new QMdiArea(this)),
       m_library(QDir(ProgramDir()).filePath(u"libpactoria.so"_s)),
-      m_connectionString(connectionString)
+      m_connectionString(ConnectionStringForPath(bookFile))
 {
     setWindowTitle(u"Pactoria"_s);
     resize(1000, 680);
@@ -43,7 +44,8 @@ PactoriaHost::PactoriaHost(const QString &connectionString, QWidget *parent)
     connect(windows->addAction(u"层叠(&C)"_s), &QAction::triggered, m_area, &QMdiArea::cascadeSubWindows);
     connect(windows->addAction(u"平铺(&T)"_s), &QAction::triggered, m_area, &QMdiArea::tileSubWindows);
 
-    statusBar()->showMessage(connectionString);
+    // The book, not the connection string: that one carries a password.
+    statusBar()->showMessage(QDir::toNativeSeparators(bookFile));
 }
 
 // The contract windows' code lives in the plug-in: they go before it may be unloaded.

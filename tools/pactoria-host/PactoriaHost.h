@@ -12,7 +12,8 @@ class PactoriaHost : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit PactoriaHost(const QString &connectionString, QWidget *parent = nullptr);
+    // Contract windows work on the book file given.
+    explicit PactoriaHost(const QString &bookFile, QWidget *parent = nullptr);
     ~PactoriaHost() override;
 
     QMdiArea *mdiArea() const { return m_area; }

@@ -1,4 +1,3 @@
-#include "ConnectionString.h"
 #include "PactoriaHost.h"
 #include "ProgramDir.h"
 
@@ -15,7 +14,7 @@ int main(int argc, char *argv[])
     const QStringList args = QApplication::arguments();
     const QString book = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath()
                                          : QDir(ProgramDir()).filePath(u"db/Sample.tqx"_s);
-    PactoriaHost host(ConnectionStringForPath(book));
+    PactoriaHost host(book);
     host.show();
     return app.exec();
 }
