@@ -5,6 +5,7 @@
 #include "DueSchedule.h"
 #include "GridLayout.h"
 #include "IniFile.h"
+#include "ListBench.h"
 #include "Query.h"
 #include "Tdm.h"
 #include "TestSupport.h"
@@ -117,15 +118,7 @@ void useGridItems()
 {
     if (g_fix->items == Fixture::Items::Grid)
         return;
-    Transaction t(dm->adc);
-    dm->adc->Execute(u"delete from xt_td_Payment"_s);
-    dm->adc->Execute(
-        u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, DateEnd, HasEnd, GroupID, FrequencyID, AccountID) "
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-        "select 'Item ' || ((i * 7919) % %1), ((i * 37) % 100000) / 100.0 - 250, i % 2, "
-        "date('2024-01-01', '+' || (i % 700) || ' days'), date('2026-01-01', '+' || (i % 300) || ' days'), "
-        "i % 2, 1 + i % 6, printf('%02d', 1 + i % 10), 1 from n"_s.arg(GridRows));
-    t.commit();
+    FillItemList(GridRows);
     g_fix->items = Fixture::Items::Grid;
 }
 
@@ -316,13 +309,7 @@ bool setUp(Fixture &fix)
     IniFile(WidthIniFile()).WriteSection(section, {{u"Description"_s, u"220"_s}, {u"Amount"_s, u"90"_s},
                                                    {u"GroupName"_s, u"120"_s}});
     fix.query = std::make_unique<Query>(dm->adc);
-    fix.grid = std::make_unique<DataGrid>();
-    fix.grid->resize(1000, 600);
-    fix.grid->setMultiSelect(true);
-    fix.grid->setFooterVisible(true);
-    WireListGrid(fix.grid.get(), fix.query.get(), View, Form);
-    fix.grid->show();
-    QApplication::processEvents();
+    fix.grid = ShownListGrid(fix.query.get(), View, Form);
     return true;
 }
 

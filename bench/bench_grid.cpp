@@ -1,8 +1,4 @@
-#include "Connection.h"
-#include "DataGrid.h"
-#include "GridLayout.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "ListBench.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -35,23 +31,9 @@ bool makeBook(Book &book)
     book.dir = std::make_unique<TempProgramDir>();
     if (!book.dir->isValid() || !OpenTestBook())
         return false;
-    Transaction t(dm->adc);
-    dm->adc->Execute(u"delete from xt_td_Payment"_s);
-    dm->adc->Execute(
-        u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, DateEnd, HasEnd, GroupID, FrequencyID, AccountID) "
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-        "select 'Item ' || ((i * 7919) % %1), ((i * 37) % 100000) / 100.0 - 250, i % 2, "
-        "date('2024-01-01', '+' || (i % 700) || ' days'), date('2026-01-01', '+' || (i % 300) || ' days'), "
-        "i % 2, 1 + i % 6, printf('%02d', 1 + i % 10), 1 from n"_s.arg(Rows));
-    t.commit();
+    FillItemList(Rows);
     book.query = std::make_unique<Query>(dm->adc);
-    book.grid = std::make_unique<DataGrid>();
-    book.grid->resize(1000, 600);
-    book.grid->setMultiSelect(true);
-    book.grid->setFooterVisible(true);
-    WireListGrid(book.grid.get(), book.query.get(), View, Form);
-    book.grid->show();
-    QApplication::processEvents();
+    book.grid = ShownListGrid(book.query.get(), View, Form);
     return true;
 }
 
