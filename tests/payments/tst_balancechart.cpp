@@ -1,6 +1,7 @@
 #include "BalanceChart.h"
 
 #include "DueListModel.h"
+#include "HouseholdList.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
@@ -16,39 +17,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const FrequencyRule Once{0, QString(), u"1"_s};
-const FrequencyRule Weekly{1, u"W"_s, u"0"_s};
 const QDate March(2030, 3, 1);
-
-PaymentItem item(qint64 id, const QString &amount, const QString &type, QDate begin, const FrequencyRule *rule)
-{
-    PaymentItem p;
-    p.IncID = id;
-    p.Description = u"Item %1"_s.arg(id);
-    p.Amount = Money::fromString(amount);
-    p.Type = type;
-    p.DateBegin = begin;
-    p.DateEnd = begin;
-    p.HasEnd = u"0"_s;
-    p.FrequencyID = rule == &Weekly ? u"05"_s : u"01"_s;
-    return p;
-}
-
-// A salary, the rent, weekly groceries from February and a refund; a starting
-// balance of 500 on 1 February gives March an opening balance of 340.
-QList<PaymentItem> householdItems()
-{
-    return {item(1, u"1000"_s, u"1"_s, QDate(2030, 3, 1), &Once), item(2, u"300"_s, u"0"_s, QDate(2030, 3, 5), &Once),
-            item(3, u"40"_s, u"0"_s, QDate(2030, 2, 5), &Weekly), item(4, u"50"_s, u"1"_s, QDate(2030, 3, 12), &Once)};
-}
 
 void build(DueListModel &model, QDate begin, QDate end, const QList<PaymentItem> &items)
 {
     model.rebuild([&](DueList &list) {
         list.PeriodBegin = begin;
         list.PeriodEnd = end;
-        list.Start = StartingBalance{true, Money::fromString(u"500"_s), QDate(2030, 2, 1)};
-        list.Build(items, [](const PaymentItem &p) { return p.FrequencyID == u"05"_s ? &Weekly : &Once; });
+        list.Start = household::Start();
+        list.Build(items, household::RuleOf);
     });
 }
 
@@ -122,7 +99,7 @@ void tst_BalanceChart::followsTheModel()
     DueListModel model;
     BalanceChart chart;
     chart.setModel(&model);
-    build(model, March, QDate(2030, 3, 31), householdItems());
+    build(model, March, QDate(2030, 3, 31), household::Items());
 
     const QChart *c = chart.chart();
     auto *balance = seriesNamed<QLineSeries>(c, u"Balance"_s);
@@ -181,7 +158,7 @@ void tst_BalanceChart::followsTheModel()
     QVERIFY2(chart.toolTipAt(0.2).contains(u"Opening balance: 340.00"_s), qPrintable(chart.toolTipAt(0.2)));
 
     // A new period resets the model; the chart follows.
-    build(model, QDate(2030, 4, 1), QDate(2030, 4, 30), householdItems());
+    build(model, QDate(2030, 4, 1), QDate(2030, 4, 30), household::Items());
     QCOMPARE(balance->points().last().y(), model.dueList().rows().last().Balance.toDouble());
     QCOMPARE(barsOf(expense, QDate(2030, 4, 1)).size(), 5); // groceries on the five Tuesdays
     QVERIFY(barsOf(ignoredOut, QDate(2030, 4, 1)).isEmpty());
@@ -209,7 +186,7 @@ void tst_BalanceChart::emptyPeriodShowsTheAxisAndAMessage()
             message = message || (text->isVisible() && text->text() == u"No rows in this period");
     QVERIFY(message);
 
-    build(model, March, QDate(2030, 3, 31), householdItems());
+    build(model, March, QDate(2030, 3, 31), household::Items());
     for (const QGraphicsItem *child : c->childItems())
         if (auto *text = dynamic_cast<const QGraphicsSimpleTextItem *>(child))
             QVERIFY(!text->isVisible() || text->text() != u"No rows in this period");
@@ -218,7 +195,7 @@ void tst_BalanceChart::emptyPeriodShowsTheAxisAndAMessage()
 void tst_BalanceChart::rendersOffscreen()
 {
     DueListModel model;
-    build(model, March, QDate(2030, 3, 31), householdItems());
+    build(model, March, QDate(2030, 3, 31), household::Items());
     const QRgb green = qRgb(0x2e, 0x9d, 0x4a);
     const QRgb red = qRgb(0xd0, 0x40, 0x40);
 

@@ -1,27 +1,11 @@
 #include "BalanceSeries.h"
+#include "HouseholdList.h"
 
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const FrequencyRule Once{0, QString(), u"1"_s};
-const FrequencyRule Weekly{1, u"W"_s, u"0"_s};
-
-PaymentItem item(qint64 id, const QString &amount, const QString &type, QDate begin, const QString &frequency = u"01"_s)
-{
-    PaymentItem p;
-    p.IncID = id;
-    p.Description = u"Item %1"_s.arg(id);
-    p.Amount = Money::fromString(amount);
-    p.Type = type;
-    p.DateBegin = begin;
-    p.DateEnd = begin;
-    p.HasEnd = u"0"_s;
-    p.FrequencyID = frequency;
-    return p;
-}
 
 Money money(const char *text)
 {
@@ -35,14 +19,8 @@ DueList marchList()
     DueList list;
     list.PeriodBegin = QDate(2030, 3, 1);
     list.PeriodEnd = QDate(2030, 3, 31);
-    list.Start = StartingBalance{true, money("500"), QDate(2030, 2, 1)};
-    const QList<PaymentItem> items{
-        item(1, u"1000"_s, u"1"_s, QDate(2030, 3, 1)),              // salary
-        item(2, u"300"_s, u"0"_s, QDate(2030, 3, 5)),               // rent
-        item(3, u"40"_s, u"0"_s, QDate(2030, 2, 5), u"05"_s),       // groceries, weekly
-        item(4, u"50"_s, u"1"_s, QDate(2030, 3, 12)),               // refund
-    };
-    list.Build(items, [](const PaymentItem &p) { return p.FrequencyID == u"05"_s ? &Weekly : &Once; });
+    list.Start = household::Start();
+    list.Build(household::Items(), household::RuleOf);
     return list;
 }
 
@@ -151,7 +129,7 @@ void tst_BalanceSeries::emptyPeriodHasOnlyTheOpening()
     list.PeriodBegin = QDate(2030, 3, 1);
     list.PeriodEnd = QDate(2030, 3, 31);
     list.Start = StartingBalance{true, money("250.5"), QDate(2030, 1, 1)};
-    list.Build({}, [](const PaymentItem &) { return &Once; });
+    list.Build({}, household::RuleOf);
     QVERIFY(BalancePoints(list).isEmpty());
     const BalancePoint opening = OpeningBalancePoint(list);
     QCOMPARE(opening.date, list.PeriodBegin);
