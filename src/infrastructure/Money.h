@@ -58,4 +58,6 @@ private:
     qint64 m_units = 0;
 };
 
+// Kept inside a QVariant, not on the heap: a list holds one per row.
+Q_DECLARE_TYPEINFO(Money, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(Money)

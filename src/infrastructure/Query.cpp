@@ -423,6 +423,14 @@ bool asciiIsoDate(const char *p, int bytes, QDate *date)
     return true;
 }
 
+// isoDateOrText on the stored bytes: a date is exactly "yyyy-MM-dd" in ASCII
+// digits (other digits are not read as a date either way).
+bool computedDate(sqlite3_value *v, QDate *date)
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return sqlite3_value_bytes(v) == 10 && asciiIsoDate(text, 10, date) && date->isValid();
+}
+
 // fromStorage of the driver's value, without building the value where the
 // storage class makes the result plain.
 QVariant cellValue(sqlite3_value *v, int storage, FieldType type)
@@ -578,24 +586,29 @@ bool Query::fetchDirect(sqlite3 *db, Result *result) const
     }
     QList<QVariant> &cellList = result->cells;
     std::vector<RepeatedTexts> texts(static_cast<size_t>(n));
+    Field *fieldData = fields.data();
     int rc;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-        cellList.resize(cellList.size() + n);
-        QVariant *cells = cellList.data() + cellList.size() - n;
+        // Cells are built in their place, not assigned over empty ones.
         for (int i = 0; i < n; ++i) {
             // One call into the statement per cell; the value is read on this
             // thread only, before the next step.
             sqlite3_value *v = sqlite3_column_value(s.stmt, i);
             const int storage = sqlite3_value_type(v);
-            FieldType &type = fields[i].type;
+            FieldType &type = fieldData[i].type;
             if (type == FieldType::Unknown && storage != SQLITE_NULL)
                 type = typeFromStorage(storage);
-            if (type == FieldType::Text && storage == SQLITE_TEXT)
-                cells[i] = QVariant(texts[size_t(i)].text(v));
-            else
-                cells[i] = cellValue(v, storage, type);
-            if (computed.at(i) && type == FieldType::Text)
-                cells[i] = isoDateOrText(cells[i]);
+            QDate d;
+            if (type == FieldType::Text && storage == SQLITE_TEXT) {
+                if (computed.at(i) && computedDate(v, &d))
+                    cellList.emplace_back(d);
+                else
+                    cellList.emplace_back(texts[size_t(i)].text(v));
+            } else if (computed.at(i) && type == FieldType::Text) {
+                cellList.emplace_back(isoDateOrText(cellValue(v, storage, type)));
+            } else {
+                cellList.emplace_back(cellValue(v, storage, type));
+            }
         }
         ++result->rows;
     }

@@ -196,6 +196,12 @@ private Q_SLOTS:
         QTest::newRow("expression, date") << QString() << u"'2011-03-01'"_s << QVariant(QDate(2011, 3, 1));
         QTest::newRow("expression, text") << QString() << u"'no end'"_s << QVariant(u"no end"_s);
         QTest::newRow("expression, integer") << QString() << u"6 * 7"_s << QVariant(qlonglong(42));
+        QTest::newRow("expression, no such day") << QString() << u"'2011-02-30'"_s << QVariant(u"2011-02-30"_s);
+        QTest::newRow("expression, date and time") << QString() << u"'2011-03-01 10:20'"_s
+                                                   << QVariant(u"2011-03-01 10:20"_s);
+        QTest::newRow("expression, ten characters") << QString() << u"'二〇一一-〇三-〇一'"_s
+                                                    << QVariant(u"二〇一一-〇三-〇一"_s);
+        QTest::newRow("expression, other digits") << QString() << u"'٢٠١١-٠٣-٠١'"_s << QVariant(u"٢٠١١-٠٣-٠١"_s);
     }
 
     void cellsReadIntoTheFieldType()
