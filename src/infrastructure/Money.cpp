@@ -85,6 +85,21 @@ Money Money::fromReal(double value, bool *ok)
                 *ok = true;
             return fromUnits(units);
         }
+        // A sum or product in SQL leaves an amount a few ulps off
+        // (-126.55000000000001). When the amount lies well within half a step
+        // of the fifteenth digit from the double, the text would give it too.
+        // The step is taken one decade finer than the double's, in case
+        // log10 is off by one at a power of ten.
+        const double magnitude = std::fabs(value);
+        if (magnitude >= 1e-3 && magnitude < 1e10) {
+            const double decade = std::floor(std::log10(magnitude));
+            const double halfStep = 0.5 * std::pow(10.0, decade - 1 - (AmountDigits - 1) + 4);
+            if (std::fabs(std::fma(value, double(Scale), -double(units))) < halfStep) {
+                if (ok)
+                    *ok = true;
+                return fromUnits(units);
+            }
+        }
     }
     return fromScientific(QByteArray::number(value, 'e', AmountDigits - 1), ok);
 }

@@ -39,6 +39,14 @@ void tst_Money::fromDouble_data()
     QTest::newRow("binary half below") << 1.005 << true << qint64(10050) << qint64(10050);
     QTest::newRow("negative") << -1234.56 << true << qint64(-12345600) << qint64(-12345600);
     QTest::newRow("fifth decimal rounds") << 0.00005 << true << qint64(1) << qint64(1);
+    // Results of arithmetic in SQL: a few ulps beside the amount, or at half a unit.
+    QTest::newRow("difference off by ulps") << (123.45 - 250) << true << qint64(-1265500) << qint64(-1265500);
+    QTest::newRow("sum off by ulps") << (0.1 + 0.2) << true << qint64(3000) << qint64(3000);
+    QTest::newRow("product off by ulps") << (1.1 * 1.1) << true << qint64(12100) << qint64(12100);
+    QTest::newRow("half a unit below") << 1.00005 << true << qint64(10001) << qint64(10001);
+    QTest::newRow("half a unit, large") << 12345678.00005 << true << qint64(123456780001) << qint64(123456780001);
+    QTest::newRow("just below half a unit") << 2.0000499999 << true << qint64(20000) << qint64(20000);
+    QTest::newRow("fifteen digits round up to half") << 0.1234499999999999 << true << qint64(1234) << qint64(1235);
     QTest::newRow("far below a unit") << 1e-300 << true << qint64(0) << qint64(0);
     QTest::newRow("zero") << 0.0 << true << qint64(0) << qint64(0);
     // A REAL keeps fifteen digits; the double of a longer Money gives that Money back.
