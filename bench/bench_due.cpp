@@ -209,10 +209,10 @@ void BM_GuidCreateUuid(benchmark::State &state)
         benchmark::DoNotOptimize(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
 }
 
-void BM_GuidNewGuidText(benchmark::State &state)
+void BM_GuidNewGuid(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(NewGuidText());
+        benchmark::DoNotOptimize(GuidText(NewGuid()));
 }
 
 QString peakMemory()
@@ -236,7 +236,7 @@ BENCHMARK(BM_ReadItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpeningBalanceTwentyYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshMonthWithOpeningBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuidCreateUuid);
-BENCHMARK(BM_GuidNewGuidText);
+BENCHMARK(BM_GuidNewGuid);
 
 int main(int argc, char **argv)
 {

@@ -40,7 +40,7 @@ QList<DueRow> makeRows(int count)
         balance = balance + r.Charge - r.Payment;
         r.Balance = balance;
         r.Status = i % 17 == 0 ? u"Ignore"_s : u"count"_s;
-        r.PK = NewGuidText();
+        r.PK = NewGuid();
         r.PaymentIncID = QString::number(i % 12 + 1);
     }
     return rows;

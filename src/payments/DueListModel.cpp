@@ -38,7 +38,7 @@ QVariant valueOf(const DueRow &row, int column)
     case DueListModel::Status:
         return row.Status;
     case DueListModel::PK:
-        return row.PK;
+        return row.PKText();
     case DueListModel::PaymentIncID:
         return row.PaymentIncID;
     default:

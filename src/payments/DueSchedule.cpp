@@ -83,35 +83,6 @@ private:
     int m_used = Batch;
 };
 
-QString guidText(const QUuid &u)
-{
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
-    QString s(38, Qt::Uninitialized);
-    QChar *p = s.data();
-    auto hex = [&p](quint64 v, int digits) {
-        for (int i = digits - 1; i >= 0; --i) {
-            p[i] = QLatin1Char(hexDigits[v & 0xF]);
-            v >>= 4;
-        }
-        p += digits;
-    };
-    *p++ = u'{';
-    hex(u.data1, 8);
-    *p++ = u'-';
-    hex(u.data2, 4);
-    *p++ = u'-';
-    hex(u.data3, 4);
-    *p++ = u'-';
-    hex((quint64(u.data4[0]) << 8) | u.data4[1], 4);
-    *p++ = u'-';
-    quint64 node = 0;
-    for (int i = 2; i < 8; ++i)
-        node = (node << 8) | u.data4[i];
-    hex(node, 12);
-    *p = u'}';
-    return s;
-}
-
 // False for a missing amount and for one Money cannot hold.
 bool moneyOf(const QVariant &v, Money *m)
 {
@@ -355,10 +326,44 @@ std::pair<QDate, QDate> ShiftSpanPeriod(PeriodSpan span, QDate begin, QDate end,
     return SpanPeriod(span, moved);
 }
 
-QString NewGuidText()
+QUuid NewGuid()
 {
     thread_local GuidSource source;
-    return guidText(source.next());
+    return source.next();
+}
+
+QString GuidText(const QUuid &u)
+{
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    QString s(38, Qt::Uninitialized);
+    QChar *p = s.data();
+    auto hex = [&p](quint64 v, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            p[i] = QLatin1Char(hexDigits[v & 0xF]);
+            v >>= 4;
+        }
+        p += digits;
+    };
+    *p++ = u'{';
+    hex(u.data1, 8);
+    *p++ = u'-';
+    hex(u.data2, 4);
+    *p++ = u'-';
+    hex(u.data3, 4);
+    *p++ = u'-';
+    hex((quint64(u.data4[0]) << 8) | u.data4[1], 4);
+    *p++ = u'-';
+    quint64 node = 0;
+    for (int i = 2; i < 8; ++i)
+        node = (node << 8) | u.data4[i];
+    hex(node, 12);
+    *p = u'}';
+    return s;
+}
+
+QString DueRow::PKText() const
+{
+    return GuidText(PK);
 }
 
 bool AmountUsable(const PaymentItem &item)
@@ -428,7 +433,7 @@ void AppendDueRow(QList<DueRow> &rows, QDate date, const DueRow &tmpl)
     DueRow &row = rows.emplaceBack(tmpl);
     row.Date = date;
     row.Balance = Money();
-    row.PK = NewGuidText();
+    row.PK = NewGuid();
 }
 
 void ExpandWeekly(const DueRow &tmpl, QDate dateBegin, int offset, QDate periodBegin, QDate effectiveEnd,
@@ -632,10 +637,17 @@ void DueList::Build(const QList<PaymentItem> &items,
                     const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf)
 {
     // Counted first: a period of a century of weekly items would take minutes
-    // and gigabytes before anything could be shown.
+    // and gigabytes before anything could be shown. No rule comes round more
+    // often than weekly (a monthly one at least 28 days apart), so a period
+    // whose weekly bound fits needs no count.
+    const qint64 days = PeriodBegin.isValid() && PeriodEnd.isValid() ? PeriodBegin.daysTo(PeriodEnd) + 1 : 0;
+    qint64 bound = 0;
+    const bool boundFits = !__builtin_mul_overflow(qint64(items.size()), std::max<qint64>(days, 0) / 7 + 1, &bound)
+        && bound <= rowLimit;
     qint64 rowCount = 0;
-    for (const PaymentItem &item : items)
-        rowCount += DueOccurrenceCount(item, ruleOf(item), PeriodBegin, PeriodEnd);
+    if (!boundFits)
+        for (const PaymentItem &item : items)
+            rowCount += DueOccurrenceCount(item, ruleOf(item), PeriodBegin, PeriodEnd);
     if (rowCount > rowLimit) {
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         throw DbError(u"The period gives %1 rows, more than the due list can show (at most %2 rows); "

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 #include <QStringList>
 
 #include <functional>
@@ -44,9 +45,13 @@ struct DueRow
     Money Charge;
     Money Payment;
     Money Balance;
-    QString PK;
+    // Kept as its value; the text is made only where the key is shown.
+    QUuid PK;
     QString Status;
     QString PaymentIncID;
+
+    // The key as the list shows it: braced, upper case, 38 characters.
+    QString PKText() const;
 };
 Q_DECLARE_TYPEINFO(DueRow, Q_RELOCATABLE_TYPE);
 
@@ -69,8 +74,10 @@ std::pair<QDate, QDate> SpanPeriod(PeriodSpan span, QDate date);
 // begin; twelve months keep their length from the moved begin.
 std::pair<QDate, QDate> ShiftSpanPeriod(PeriodSpan span, QDate begin, QDate end, int n);
 
-// A new GUID in registry form: braced, upper case, 38 characters.
-QString NewGuidText();
+// A new random (version 4) GUID.
+QUuid NewGuid();
+// A GUID in registry form: braced, upper case, 38 characters.
+QString GuidText(const QUuid &guid);
 
 // What every row of one item shares: description (cut to 200 characters),
 // Charge and Payment split from Amount by Type, Status "count" and the IncID text.

@@ -130,7 +130,7 @@ QString fieldText(const DueRow &row, QStringView field, const QLocale &locale, b
     if (field == u"Status")
         return row.Status;
     if (field == u"PK")
-        return row.PK;
+        return row.PKText();
     if (field == u"PaymentIncID")
         return row.PaymentIncID;
     *known = false;

@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(actual, value);
         QVERIFY(!model.flags(model.index(1, column)).testFlag(Qt::ItemIsEditable));
         QCOMPARE(model.headerData(DueListModel::PK, Qt::Horizontal, FieldNameRole).toString(), u"PK"_s);
-        QCOMPARE(model.index(1, DueListModel::PK).data(Qt::EditRole).toString(), model.dueRow(1).PK);
+        QCOMPARE(model.index(1, DueListModel::PK).data(Qt::EditRole).toString(), model.dueRow(1).PKText());
     }
 
     void totalsOfManyRowsAreExact_data()

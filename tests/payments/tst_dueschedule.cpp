@@ -258,13 +258,14 @@ void tst_DueSchedule::rowFields()
         u"^\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}$"_s);
     QSet<QString> keys;
     for (const DueRow &r : rows) {
-        QVERIFY2(guid.match(r.PK).hasMatch(), qPrintable(r.PK));
-        keys.insert(r.PK);
+        QVERIFY2(guid.match(r.PKText()).hasMatch(), qPrintable(r.PKText()));
+        keys.insert(r.PKText());
     }
     QCOMPARE(keys.size(), rows.size());
     // The text must be the one QUuid itself gives for the same value.
-    const QUuid parsed(rows.first().PK);
-    QCOMPARE(parsed.toString(QUuid::WithBraces).toUpper(), rows.first().PK);
+    const QUuid parsed(rows.first().PKText());
+    QCOMPARE(parsed, rows.first().PK);
+    QCOMPARE(parsed.toString(QUuid::WithBraces).toUpper(), rows.first().PKText());
     QCOMPARE(parsed.version(), QUuid::Random);
 }
 
@@ -677,7 +678,7 @@ void tst_DueSchedule::rowLimit()
     list.PeriodBegin = d(2011, 1, 1);
     list.PeriodEnd = d(2011, 12, 31);
     list.Build({makeItem(d(2011, 1, 1), u"1"_s, u"5"_s)}, [&](const PaymentItem &) { return &once; });
-    const QString before = list.rows().first().PK;
+    const QUuid before = list.rows().first().PK;
 
     // Two weekly items over the year, Saturdays from 1 January: 53 each.
     const QList<PaymentItem> items = {makeItem(d(2011, 1, 1), u"1"_s, u"3"_s, QDate(), 1),
