@@ -693,7 +693,7 @@ void TfrmPaymentListForm::btnPrintClick()
     TFrmReportForm::Print(this, DisplayedDueRows(), PeriodText(), m_ui->edtIncome->text(),
                           m_ui->edtExpense->text(), m_ui->edtEndingBalance->text(),
                           dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString(),
-                          m_chart->isHidden() ? QImage() : RenderBalanceChart(dueList(), QSize(1000, 380), 2.0));
+                          m_chart->isHidden() ? QImage() : RenderBalanceChart(dueList(), QSize(640, 220), 3.0));
 }
 
 void TfrmPaymentListForm::btnStartingBalanceClick()
