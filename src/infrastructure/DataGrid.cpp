@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -148,6 +149,8 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setSortingEnabled(false);
     m_view->setWordWrap(false);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab leaves the list; arrows move within it.
+    m_view->setTabKeyNavigation(false);
 
     QHeaderView *vertical = m_view->verticalHeader();
     vertical->setSectionResizeMode(QHeaderView::Fixed);
@@ -166,6 +169,7 @@ DataGrid::DataGrid(QWidget *parent)
     m_rowsViewport = m_view->viewport();
     m_headerViewport->installEventFilter(this);
     m_rowsViewport->installEventFilter(this);
+    m_view->installEventFilter(this);
 
     m_footer = new DataGridFooter(this);
     m_footer->setObjectName(u"footer"_s);
@@ -672,6 +676,12 @@ void DataGrid::sectionResized(int logical, int, int newSize)
     m_footer->update();
 }
 
+void DataGrid::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_view->setFocus(event->reason());
+}
+
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_headerViewport) {
@@ -692,6 +702,13 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
             break;
         default:
             break;
+        }
+    } else if (watched == m_view && event->type() == QEvent::KeyPress && m_spaceChoosesRow) {
+        // An open cell editor has the focus, so its keys do not come here.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && currentRow() >= 0) {
+            Q_EMIT DblClick(currentRow());
+            return true;
         }
     } else if (watched == m_rowsViewport && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -89,6 +89,9 @@ public:
 
     void setMultiSelect(bool on);
     bool multiSelect() const { return m_multiSelect; }
+    // Space on the current row then does what a double click on it does: the
+    // keyboard's way to choose in a picker or to toggle a due row.
+    void setSpaceChoosesRow(bool on) { m_spaceChoosesRow = on; }
     // Selected rows in selection order.
     QList<int> selectedRows() const;
     bool isRowSelected(int row) const;
@@ -143,6 +146,9 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Focus given to the grid goes on to its rows. (A focus proxy would put
+    // the rows twice into the tab chain and trap Tab between them.)
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void modelAboutToBeReset();
@@ -166,6 +172,7 @@ private:
     QColor m_selectionColour;
     CellStyleHook m_cellStyleHook;
     bool m_multiSelect = false;
+    bool m_spaceChoosesRow = false;
     bool m_footerVisible = false;
     bool m_syncing = false;
     bool m_headerPressed = false;

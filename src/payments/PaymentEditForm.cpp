@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTableView>
 
 #include <algorithm>
 #include <functional>
@@ -116,6 +117,8 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
 
     m_ui->pelSelect->hide();
     m_ui->grdSelect->setDataSet(m_aqSelect);
+    // The rows follow the picker's buttons when tabbing.
+    setTabOrder(m_ui->btnNewGroup, m_ui->grdSelect->view());
     SetDialogRunner({});
 
     BindButtons(m_ui->btnSave, m_ui->btnClose);
@@ -128,6 +131,7 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     connect(m_ui->btnCustom, &QPushButton::clicked, this, &TfrmPaymentEditForm::btnCustomClick);
     connect(m_ui->btnNewGroup, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentEditForm::btnNewGroupClick));
     connect(m_ui->imgClose, &QToolButton::clicked, this, &TfrmPaymentEditForm::imgCloseClick);
+    m_ui->grdSelect->setSpaceChoosesRow(true);
     connect(m_ui->grdSelect, &DataGrid::DblClick, this, &TfrmPaymentEditForm::grdSelectDblClick);
     connect(m_ui->grdSelect, &DataGrid::ChangedColumnsWidth, this, [this] {
         SaveColumnWidths(m_selectTable, m_ui->grdSelect, objectName());

@@ -248,6 +248,7 @@ TfrmPaymentListForm::TfrmPaymentListForm(QWidget *owner, const QString &mode)
     connect(m_ui->btnYearNext, &QToolButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnYearNextClick));
     connect(m_ui->dtpBegin, &QDateEdit::dateChanged, this, Guarded(this, &TfrmPaymentListForm::dtpBeginChange));
     connect(m_ui->dtpEnd, &QDateEdit::dateChanged, this, Guarded(this, &TfrmPaymentListForm::dtpEndChange));
+    m_ui->grdDue->setSpaceChoosesRow(true);
     connect(m_ui->grdDue, &DataGrid::DblClick, this, Guarded(this, &TfrmPaymentListForm::grdDueDblClick));
     connect(m_ui->btnEditItem, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnEditItemClick));
     connect(m_ui->btnFilterGroup, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentListForm::btnFilterGroupClick));

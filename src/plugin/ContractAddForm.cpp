@@ -297,6 +297,7 @@ void TfrmContractAddForm::setupPicker()
 
     connect(m_ui->btnQuery, &QPushButton::clicked, this, Guarded(this, &TfrmContractAddForm::btnQueryClick));
     connect(m_ui->edtName, &QLineEdit::returnPressed, this, Guarded(this, &TfrmContractAddForm::btnQueryClick));
+    grid->setSpaceChoosesRow(true);
     connect(grid, &DataGrid::DblClick, this, [this](int row) {
         if (row >= 0)
             RunGuarded([this] { grdDataDblClick(); });

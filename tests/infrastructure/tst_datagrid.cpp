@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void currentRowFollowsBothWays();
     void hiddenColumnKeepsWidthAcrossReset();
     void textSortIgnoresCase();
+    void tabLeavesTheGrid();
 };
 
 void TestDataGrid::columnsFollowFieldsInOrder()
@@ -581,6 +583,19 @@ void TestDataGrid::headerClickAndDoubleClick()
                        QPoint(10, grid.view()->viewport()->height() - 3));
     QCOMPARE(dbl.count(), 2);
     QCOMPARE(dbl.at(1).at(0).toInt(), -1);
+
+    // Space chooses the current row only where the grid is told so; with a
+    // modifier it is left to the view's selection.
+    grid.selectRow(4);
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    QCOMPARE(dbl.count(), 2);
+    grid.setSpaceChoosesRow(true);
+    QTest::keyClick(grid.view(), Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(dbl.count(), 2);
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    QCOMPARE(dbl.count(), 3);
+    QCOMPARE(dbl.at(2).at(0).toInt(), 5);
 }
 
 void TestDataGrid::cellColours()
@@ -725,4 +740,34 @@ void TestDataGrid::textSortIgnoresCase()
 }
 
 QTEST_MAIN(TestDataGrid)
+// Tab goes past a grid as past any control, in both directions, and
+// focusing the grid puts the focus on its rows.
+void TestDataGrid::tabLeavesTheGrid()
+{
+    Query q;
+    fill(q);
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *grid = new DataGrid(&window);
+    auto *after = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    grid->setDataSet(&q);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    grid->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), grid->view());
+    QTest::keyClick(grid->view(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), before);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), grid->view());
+    QTest::keyClick(grid->view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), before);
+}
+
 #include "tst_datagrid.moc"

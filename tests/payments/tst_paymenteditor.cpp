@@ -151,6 +151,7 @@ private Q_SLOTS:
     void cancelQuestion_data();
     void cancelQuestion();
     void ctrlSSaves();
+    void keyboardAlone();
     void failedPostKeepsEveryValue();
     void openFailureCloses_data();
     void openFailureCloses();
@@ -837,6 +838,67 @@ void TestPaymentEditor::ctrlSSaves()
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(itemCount(), before + 1);
     QVERIFY(rawRow(lastIncId()).contains(u"'Books'|19.9|'1'|"_s));
+}
+
+// A new item from the keyboard alone: Tab and Space reach the pickers, Space
+// chooses a row, Ctrl+S saves.
+void TestPaymentEditor::keyboardAlone()
+{
+    const int before = itemCount();
+    MessageRecorder rec;
+    TfrmPaymentEditForm dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    };
+    auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    QCOMPARE(focusName(), u"edtDescription"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"Bus pass"_s);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"btnSelectGroup"_s);
+    key(Qt::Key_Space);
+    QVERIFY(picker(dlg)->isVisible());
+    QCOMPARE(focusName(), u"edtSearch"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"Car"_s);
+    key(Qt::Key_Return);
+    QCOMPARE(focusName(), u"btnSearch"_s);
+    key(Qt::Key_Space);
+    QCOMPARE(dlg.aqSelect()->RecordCount(), 1);
+    QCOMPARE(focusName(), u"edtSearch"_s);
+    // Past the search button, "Custom" and "New group" to the rows.
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"view"_s);
+    key(Qt::Key_Space);
+    QVERIFY(!picker(dlg)->isVisible());
+    QCOMPARE(child<QLineEdit>(dlg, u"edtGroupName"_s)->text(), u"Car"_s);
+    QCOMPARE(focusName(), u"btnSelectGroup"_s);
+
+    key(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"edtAmount"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"45"_s);
+    for (int i = 0; i < 20 && focusName() != u"SpeedButton2"_s; ++i)
+        key(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"SpeedButton2"_s);
+    key(Qt::Key_Space);
+    QVERIFY(picker(dlg)->isVisible());
+    // "New group" is not offered for frequencies.
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_Tab);
+    QCOMPARE(focusName(), u"view"_s);
+    const int once = rowNamed(dlg, u"Frequency"_s, u"Once"_s);
+    for (int r = 0; r < once; ++r)
+        key(Qt::Key_Down);
+    key(Qt::Key_Space);
+    QCOMPARE(child<QLineEdit>(dlg, u"edtDueName"_s)->text(), u"Once"_s);
+
+    key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rec.count(), 0);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(itemCount(), before + 1);
+    QVERIFY(rawRow(lastIncId()).contains(u"'Bus pass'|45|'1'|"_s));
 }
 
 void TestPaymentEditor::failedPostKeepsEveryValue()

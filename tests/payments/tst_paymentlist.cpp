@@ -765,6 +765,12 @@ private Q_SLOTS:
         // An income row toggled lowers the ending balance by its amount.
         doubleClickDueRow(window, 0);
         QCOMPARE(window.edtEndingBalance()->text(), u"-500.00"_s);
+
+        // Space toggles the current row from the keyboard.
+        window.grdDue()->selectRow(2);
+        QTest::keyClick(window.grdDue()->view(), Qt::Key_Space);
+        QCOMPARE(cell(window, 2, u"Status"_s), u"Ignore"_s);
+        QCOMPARE(window.edtEndingBalance()->text(), u"-300.00"_s);
     }
 
     void ignoreLivesInTheDueListOnly()
