@@ -312,7 +312,29 @@ void DataGrid::setColumnVisible(int column, bool visible)
     } else {
         header->hideSection(column);
     }
+    // Also on showing: a layout hides every column before it shows its own.
+    keepCurrentOnAVisibleColumn();
     m_footer->update();
+}
+
+int DataGrid::firstVisibleColumn() const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (columnVisible(c))
+            return c;
+    return 0;
+}
+
+void DataGrid::keepCurrentOnAVisibleColumn()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid() || columnVisible(current.column()))
+        return;
+    const bool syncing = m_syncing;
+    m_syncing = true;
+    m_view->selectionModel()->setCurrentIndex(m_model->index(current.row(), firstVisibleColumn()),
+                                              QItemSelectionModel::NoUpdate);
+    m_syncing = syncing;
 }
 
 bool DataGrid::columnVisible(int column) const
@@ -418,7 +440,7 @@ void DataGrid::selectRow(int row, bool add)
         return;
     QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Rows;
     flags |= add && m_multiSelect ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect;
-    m_view->selectionModel()->setCurrentIndex(m_model->index(row, 0), flags);
+    m_view->selectionModel()->setCurrentIndex(m_model->index(row, firstVisibleColumn()), flags);
 }
 
 void DataGrid::selectAll()
@@ -632,13 +654,7 @@ void DataGrid::syncViewToDataSet()
     if (row < 0 || row >= m_model->rowCount() || columnCount() == 0) {
         selection->clear();
     } else {
-        int column = 0;
-        for (int c = 0; c < columnCount(); ++c)
-            if (columnVisible(c)) {
-                column = c;
-                break;
-            }
-        const QModelIndex index = m_model->index(row, column);
+        const QModelIndex index = m_model->index(row, firstVisibleColumn());
         // Walking the data set over the selected rows (as a delete loop does)
         // keeps the selection; a move anywhere else selects just that row.
         const bool keep = m_multiSelect && isRowSelected(row);

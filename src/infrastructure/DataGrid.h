@@ -159,6 +159,10 @@ private:
     void updateColumn(int column, const std::function<void(DataGridColumn &)> &change);
     void applyHeaderState();
     void syncViewToDataSet();
+    int firstVisibleColumn() const;
+    // The view's current cell leaves a column that was hidden: the arrow keys
+    // cannot move from a hidden cell.
+    void keepCurrentOnAVisibleColumn();
     void invalidateSums();
     void computeSums() const;
 

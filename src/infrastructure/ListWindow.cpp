@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -174,6 +175,8 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
     connect(grid, &DataGrid::DblClick, this, Guarded(this, &TListWindow::grdDataDblClick));
     connect(m_aqData, &Query::currentRowChanged, this, &TListWindow::aq_DataAfterScroll);
 
+    // The rows have the focus when the window opens, so the arrow keys work at once.
+    grid->view()->setFocus();
     // A failure here travels to the creator: the window does not stay open.
     LoadList();
 }

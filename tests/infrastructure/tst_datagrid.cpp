@@ -105,6 +105,7 @@ private Q_SLOTS:
     void hiddenColumnKeepsWidthAcrossReset();
     void textSortIgnoresCase();
     void tabLeavesTheGrid();
+    void arrowsMoveWithTheFirstColumnHidden();
 };
 
 void TestDataGrid::columnsFollowFieldsInOrder()
@@ -768,6 +769,30 @@ void TestDataGrid::tabLeavesTheGrid()
     QCOMPARE(QApplication::focusWidget(), grid->view());
     QTest::keyClick(grid->view(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), before);
+}
+
+// A layout that hides the first column after the rows are shown must not
+// leave the current cell in it, where the arrow keys cannot move.
+void TestDataGrid::arrowsMoveWithTheFirstColumnHidden()
+{
+    Query q;
+    fill(q);
+    DataGrid grid;
+    grid.setDataSet(&q);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    // As a saved layout applies itself: every column hidden, then its own shown.
+    for (int c = 0; c < grid.columnCount(); ++c)
+        grid.setColumnVisible(c, false);
+    for (int c = 1; c < grid.columnCount(); ++c)
+        grid.setColumnVisible(c, true);
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    QCOMPARE(grid.currentRow(), 1);
+    QCOMPARE(q.row(), 1);
+    grid.selectRow(3);
+    QTest::keyClick(grid.view(), Qt::Key_Down);
+    QCOMPARE(q.row(), 4);
 }
 
 #include "tst_datagrid.moc"

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QToolButton>
 #include <QLayout>
 #include <QtTest>
@@ -251,6 +252,31 @@ private Q_SLOTS:
 
         list.LoadList();
         QCOMPARE(grid->sortState(grid->columnByField(u"GroupName"_s)), GridSortOrder::Ascending);
+    }
+
+    void openedListHasItsRowsFocused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("groups") << u"dxBarButton40"_s;
+        QTest::newRow("items") << u"dxBarButton105"_s;
+        QTest::newRow("contacts") << u"dxBarButton62"_s;
+    }
+
+    // Opened from the main window, a list has its rows focused: the arrow keys move at once.
+    void openedListHasItsRowsFocused()
+    {
+        QFETCH(QString, action);
+        TfrmMainForm main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.action(action)->trigger();
+        QCOMPARE(main.childFrames().size(), 1);
+        auto *list = qobject_cast<TListWindow *>(main.childFrames().first()->widget());
+        QVERIFY(list);
+        QTRY_COMPARE(QApplication::focusWidget(), list->grdData()->view());
+        const int before = list->grdData()->currentRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(list->grdData()->currentRow(), before + 1);
     }
 
     void windowThatCannotLoadDoesNotStayOpen()
