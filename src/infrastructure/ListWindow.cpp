@@ -140,6 +140,8 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
         button->setToolButtonStyle(close->toolButtonStyle());
         button->setAutoRaise(close->autoRaise());
         m_ui->layToolbar->insertWidget(m_ui->layToolbar->indexOf(close), button);
+        // Tab reaches it where it stands: just before Close.
+        setTabOrder(close->previousInFocusChain(), button);
         connect(button, &QToolButton::clicked, this,
                 GuardedCall([this, handler = extra.handler] { handler(this); }));
     }

@@ -279,6 +279,23 @@ private Q_SLOTS:
         QCOMPARE(list->grdData()->currentRow(), before + 1);
     }
 
+    // Tab takes the toolbar in the order it shows, an extra button included.
+    void tabFollowsTheToolbar()
+    {
+        TfrmPaymentListForm list(nullptr, u"0"_s);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QStringList order;
+        list.toolButton(ListButton::New)->setFocus();
+        QTRY_VERIFY(list.toolButton(ListButton::New)->hasFocus());
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(order, QStringList({u"SBEdit"_s, u"RzToolButton2"_s, u"SBPrint"_s, u"BtnBullets"_s, u"SBExport"_s,
+                                     u"RzToolButton3"_s}));
+    }
+
     void windowThatCannotLoadDoesNotStayOpen()
     {
         dm->adc->Execute(u"alter table xt_tc_group rename to xt_tc_group_gone"_s);
