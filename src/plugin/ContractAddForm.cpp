@@ -177,6 +177,7 @@ QWidget#TabSheet1 QLineEdit { border: none; border-bottom: 1px solid #203864; ba
 QWidget#TabSheet1 QDateEdit { background: white; }
 QLabel#Label9, QLabel#Label10, QLabel#Label7, QLabel#Label8, QLabel#lblSaveRole { color: #0000a0; text-decoration: underline; }
 QWidget#TabSheet1 QLabel#Label9, QWidget#TabSheet1 QLabel#Label10 { color: #00006a; }
+QLabel#Label9:focus, QLabel#Label10:focus, QLabel#Label7:focus, QLabel#Label8:focus, QLabel#lblSaveRole:focus { background-color: #fff3b0; }
 )"_s.arg(FormColour.name()));
 
     m_statusPanel0 = new QLabel(m_ui->sBar);
@@ -196,6 +197,9 @@ QWidget#TabSheet1 QLabel#Label9, QWidget#TabSheet1 QLabel#Label10 { color: #0000
 
     for (QLabel *link : {m_ui->Label9, m_ui->Label10, m_ui->Label7, m_ui->Label8, m_ui->lblSaveRole, m_ui->Image2})
         link->installEventFilter(this);
+    // The text links are reached with Tab and followed with Space, as buttons are.
+    for (QLabel *link : {m_ui->Label9, m_ui->Label10, m_ui->Label7, m_ui->Label8, m_ui->lblSaveRole})
+        link->setFocusPolicy(Qt::TabFocus);
     m_ui->Image1->installEventFilter(this);
 
     setupLines();
@@ -714,8 +718,10 @@ bool TfrmContractAddForm::eventFilter(QObject *watched, QEvent *event)
             m_dragging = false;
             return true;
         }
-    } else if (event->type() == QEvent::MouseButtonRelease
-               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    } else if ((event->type() == QEvent::MouseButtonRelease
+                && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+               || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+                   && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier)) {
         void (TfrmContractAddForm::*handler)() = nullptr;
         if (watched == m_ui->Label9)
             handler = &TfrmContractAddForm::Label9Click;

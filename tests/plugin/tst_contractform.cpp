@@ -295,6 +295,30 @@ private Q_SLOTS:
         QCOMPARE(buyer ? form->ui()->edtCustomer->text() : form->ui()->edtSupplier->text(), name);
     }
 
+    // The links are reached with Tab and followed with Space; Space takes a picker row.
+    void linksAndPickerFromTheKeyboard()
+    {
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->ui()->edtCustomer->setFocus();
+        QTRY_VERIFY(form->ui()->edtCustomer->hasFocus());
+        QTest::keyClick(form->ui()->edtCustomer, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->ui()->Label9);
+        QTest::keyClick(form->ui()->Label9, Qt::Key_Space);
+        QVERIFY(form->ui()->pelSelect->isVisible());
+        QCOMPARE(form->pickerTable(), u"customer"_s);
+
+        QTableView *rows = form->ui()->grdData->view();
+        rows->setFocus();
+        QTest::keyClick(rows, Qt::Key_Down);
+        const QString name = form->dataQuery()->text(u"客户名称"_s);
+        QVERIFY(!name.isEmpty());
+        QTest::keyClick(rows, Qt::Key_Space);
+        QVERIFY(!form->ui()->pelSelect->isVisible());
+        QCOMPARE(form->ui()->edtCustomer->text(), name);
+    }
+
     void pickingAProductFillsTheFocusedLineOnly()
     {
         auto form = newForm();
