@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -179,6 +180,19 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
 
     // The rows have the focus when the window opens, so the arrow keys work at once.
     grid->view()->setFocus();
+    // Ctrl+Tab belongs to the main window's frame (it cycles its windows), so
+    // the pages turn with Ctrl+PgDown and Ctrl+PgUp.
+    QTabWidget *pages = m_ui->RzPageControl1;
+    const auto turn = [pages](int by) {
+        if (pages->count() > 1)
+            pages->setCurrentIndex((pages->currentIndex() + by + pages->count()) % pages->count());
+    };
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    next->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(next, &QShortcut::activated, this, [turn] { turn(1); });
+    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    previous->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(previous, &QShortcut::activated, this, [turn] { turn(-1); });
     // A failure here travels to the creator: the window does not stay open.
     LoadList();
 }

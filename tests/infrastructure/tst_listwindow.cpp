@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QLayout>
@@ -294,6 +295,23 @@ private Q_SLOTS:
         }
         QCOMPARE(order, QStringList({u"SBEdit"_s, u"RzToolButton2"_s, u"SBPrint"_s, u"BtnBullets"_s, u"SBExport"_s,
                                      u"RzToolButton3"_s}));
+    }
+
+    // The pages turn from the keyboard, both ways round.
+    void ctrlPageKeysTurnThePages()
+    {
+        TfrmPaymentListForm list(nullptr, u"0"_s);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QTabWidget *pages = list.pageControl();
+        QCOMPARE(pages->count(), 2);
+        QCOMPARE(pages->currentIndex(), 0);
+        QTest::keyClick(list.grdData()->view(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(pages->currentIndex(), 1);
     }
 
     void windowThatCannotLoadDoesNotStayOpen()
