@@ -691,10 +691,13 @@ void TfrmPaymentListForm::btnFilterGroupClick()
 
 void TfrmPaymentListForm::btnPrintClick()
 {
+    // Drawn at the width it takes on the page, so its labels keep the report's text size.
+    const QImage chart = m_chart->isHidden()
+        ? QImage()
+        : RenderBalanceChart(dueList(), QSize(TFrmReportForm::ChartWidth, 220), 3.0);
     TFrmReportForm::Print(this, DisplayedDueRows(), PeriodText(), m_ui->edtIncome->text(),
                           m_ui->edtExpense->text(), m_ui->edtEndingBalance->text(),
-                          dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString(),
-                          m_chart->isHidden() ? QImage() : RenderBalanceChart(dueList(), QSize(640, 220), 3.0));
+                          dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString(), chart);
 }
 
 void TfrmPaymentListForm::btnStartingBalanceClick()

@@ -205,9 +205,6 @@ QString readTemplate(const QString &fileName, bool *ok)
 }
 
 // Latin text in a plain sans face; Chinese falls back to a CJK face.
-// The width of the chart under the totals, in the report's units.
-constexpr double ReportChartWidth = 640;
-
 QFont reportFont()
 {
     QFont font;
@@ -431,8 +428,8 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
             QTextImageFormat image;
             image.setName(name.toString());
             // As wide as the totals table: the page's text width in the document's units.
-            image.setWidth(ReportChartWidth);
-            image.setHeight(ReportChartWidth * chart.height() / qMax(1, chart.width()));
+            image.setWidth(ChartWidth);
+            image.setHeight(double(ChartWidth) * chart.height() / qMax(1, chart.width()));
             cursor.insertImage(image);
         }
     }

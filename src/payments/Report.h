@@ -75,10 +75,12 @@ public:
     using FileChooser = std::function<QString(QWidget *parent)>;
     static void SetPdfFileChooser(FileChooser chooser);
 
+    // The width a chart takes under the totals, in the report's units (the text's width).
+    static constexpr int ChartWidth = 640;
     // Prints the due rows (in the order to print) with the period and the three
     // totals as the window shows them; returns after the preview has closed.
     // The opening balance is empty when the period carries none; a chart given
-    // is printed under the totals, as wide as the text.
+    // is printed under the totals, ChartWidth wide.
     static void Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
                       const QString &expense, const QString &endingBalance, const QString &opening = QString(),
                       const QImage &chart = QImage());
