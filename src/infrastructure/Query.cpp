@@ -127,15 +127,44 @@ QVariant toStorage(FieldType type, const QVariant &v)
     return v;
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+// "yyyy-MM-dd" in plain ASCII digits, read as QDate::fromString(ISODate)
+// reads it; false for anything else, which then goes the general way.
+bool asciiIsoDate(const char *p, int bytes, QDate *date)
+{
+    if (bytes < 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!isDigit(p[i]))
+            return false;
+    const int year = digits(p, 4);
+    *date = year > 0 ? QDate(year, digits(p + 5, 2), digits(p + 8, 2)) : QDate();
+    return true;
+}
+
 QVariant isoDateOrText(const QVariant &v)
 {
     if (v.typeId() != QMetaType::QString)
         return v;
     const QString text = v.toString();
-    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+    if (text.size() != 10)
         return v;
-    const QDate d = QDate::fromString(text, Qt::ISODate);
-    return d.isValid() ? QVariant(d) : v;
+    // A character beyond Latin-1 becomes '?', never a digit.
+    const QByteArray bytes = text.toLatin1();
+    QDate d;
+    return asciiIsoDate(bytes.constData(), 10, &d) && d.isValid() ? QVariant(d) : v;
 }
 
 FieldType typeFromValue(const QVariant &v)
@@ -394,33 +423,6 @@ QVariant driverValue(sqlite3_value *v, int storage)
     default:
         return QVariant(columnText(v));
     }
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int digits(const char *p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i)
-        v = v * 10 + (p[i] - '0');
-    return v;
-}
-
-// "yyyy-MM-dd" in plain ASCII digits, read as QDate::fromString(ISODate)
-// reads it; false for anything else, which then goes the general way.
-bool asciiIsoDate(const char *p, int bytes, QDate *date)
-{
-    if (bytes < 10 || p[4] != '-' || p[7] != '-')
-        return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!isDigit(p[i]))
-            return false;
-    const int year = digits(p, 4);
-    *date = year > 0 ? QDate(year, digits(p + 5, 2), digits(p + 8, 2)) : QDate();
-    return true;
 }
 
 // isoDateOrText on the stored bytes: a date is exactly "yyyy-MM-dd" in ASCII
