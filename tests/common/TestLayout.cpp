@@ -11,6 +11,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonArray>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -186,6 +189,50 @@ int StatementLog::trace(unsigned, void *context, void *, void *text)
 {
     static_cast<StatementLog *>(context)->m_statements << QString::fromUtf8(static_cast<const char *>(text));
     return 0;
+}
+
+bool ReadBackJson(const QString &python, const QString &script, const QStringList &args, QJsonObject *out)
+{
+    const QString name = QFileInfo(script).fileName();
+    if (python.isEmpty() || script.isEmpty()) {
+        qWarning().noquote() << "no python3 or no" << name << "to read the file back";
+        return false;
+    }
+    QProcess p;
+    p.start(python, QStringList{script} + args);
+    // Long workbooks take xlrd minutes on a loaded machine.
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning().noquote() << name << "failed:" << QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    QJsonParseError error;
+    *out = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).object();
+    if (error.error != QJsonParseError::NoError) {
+        qWarning().noquote() << name << "printed no JSON:" << error.errorString();
+        return false;
+    }
+    const QJsonArray problems = out->value(u"problems"_s).toArray();
+    for (const QJsonValue &problem : problems)
+        qWarning().noquote() << name << "found:" << problem.toString();
+    return problems.isEmpty();
+}
+
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList FilesBelow(const QString &dir)
+{
+    const QDir base(dir);
+    QStringList names;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << base.relativeFilePath(it.next());
+    names.sort();
+    return names;
 }
 
 QString PythonWith(const QString &module)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +30,18 @@ private:
 // python3-<module> packages belong to it, and another python3 earlier on PATH
 // may hide it. Empty when none can.
 QString PythonWith(const QString &module);
+
+// Runs a reader script (read_docx.py, read_xls.py...) with python on args and
+// takes the JSON object it prints. A failed run, output that is no JSON and
+// each entry of the object's "problems" list are told as warnings; any of
+// them gives false.
+bool ReadBackJson(const QString &python, const QString &script, const QStringList &args, QJsonObject *out);
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
+// Every file and folder below dir, hidden ones too, as paths relative to it,
+// sorted: what a failed write must not leave behind.
+QStringList FilesBelow(const QString &dir);
 
 // Opens a session on a book of the temporary layout and fills the current-account
 // record as opening from the registry would. Returns false when the book cannot be connected.

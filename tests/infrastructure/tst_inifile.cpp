@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "TestLayout.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,11 +17,6 @@ private:
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
-    }
-    static QByteArray readRaw(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
 private Q_SLOTS:
@@ -66,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(ini.WriteString(u"WIDTH"_s, u"B"_s, u"130"_s));
         QCOMPARE(ini.ReadSection(u"width"_s), QStringList({u"b"_s, u"a"_s}));
         QCOMPARE(ini.ReadInteger(u"Width"_s, u"b"_s, 0), 130);
-        QCOMPARE(readRaw(path), QByteArray("[Width]\r\nb=130\r\na=80\r\n[Other]\r\n\xE9\x87\x91\xE9\xA2\x9D=\r\n"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("[Width]\r\nb=130\r\na=80\r\n[Other]\r\n\xE9\x87\x91\xE9\xA2\x9D=\r\n"));
 
         QVERIFY(ini.EraseSection(u"width"_s));
         QVERIFY(!ini.SectionExists(u"Width"_s));
@@ -115,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(!ini.WriteString(u"A"_s, u"x"_s, u"3"_s));
         QVERIFY2(ini.errorString().contains(path), qPrintable(ini.errorString()));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-        QCOMPARE(readRaw(path), old);
+        QCOMPARE(ReadFileBytes(path), old);
     }
 };
 

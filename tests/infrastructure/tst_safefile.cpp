@@ -19,19 +19,10 @@ class TestSafeFile : public QObject
     Q_OBJECT
 
 private:
-    static QByteArray readRaw(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     static bool writeRaw(const QString &path, const QByteArray &bytes)
     {
         QFile f(path);
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
-    }
-    static QStringList listing(const QString &dir)
-    {
-        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
 private Q_SLOTS:
@@ -42,9 +33,9 @@ private Q_SLOTS:
         QVERIFY(writeRaw(path, "old"));
         QString error = u"stale"_s;
         QVERIFY(SafeFile::Write(path, QByteArray("new contents"), &error));
-        QCOMPARE(readRaw(path), QByteArray("new contents"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("new contents"));
         QVERIFY(error.isEmpty());
-        QCOMPARE(listing(dir.path()), QStringList{u"a.ini"_s});
+        QCOMPARE(FilesBelow(dir.path()), QStringList{u"a.ini"_s});
     }
 
     void failingProducerKeepsTheOldFile()
@@ -54,9 +45,9 @@ private Q_SLOTS:
         QVERIFY(writeRaw(path, "old workbook"));
         QString error;
         QVERIFY(!SafeFile::Write(path, [](QIODevice &out) { out.write("half"); return false; }, &error));
-        QCOMPARE(readRaw(path), QByteArray("old workbook"));
+        QCOMPARE(ReadFileBytes(path), QByteArray("old workbook"));
         QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
-        QCOMPARE(listing(dir.path()), QStringList{u"a.xls"_s});
+        QCOMPARE(FilesBelow(dir.path()), QStringList{u"a.xls"_s});
     }
 
     void copyNeverReplacesAFile()
@@ -67,13 +58,13 @@ private Q_SLOTS:
         QByteArray content(200000, 'b');
         QVERIFY(writeRaw(source, content));
         QVERIFY(SafeFile::Copy(source, target));
-        QCOMPARE(readRaw(target), content);
+        QCOMPARE(ReadFileBytes(target), content);
         QVERIFY(writeRaw(target, "mine"));
         QString error;
         QVERIFY(!SafeFile::Copy(source, target, &error));
-        QCOMPARE(readRaw(target), QByteArray("mine"));
+        QCOMPARE(ReadFileBytes(target), QByteArray("mine"));
         QVERIFY2(error.contains(QDir::toNativeSeparators(target)), qPrintable(error));
-        QCOMPARE(listing(dir.path()), (QStringList{u"book.tqx"_s, u"copy.tqx"_s}));
+        QCOMPARE(FilesBelow(dir.path()), (QStringList{u"book.tqx"_s, u"copy.tqx"_s}));
     }
 
     void fullDiskKeepsTheOldFile_data()
@@ -144,11 +135,11 @@ private Q_SLOTS:
         disk.release();
 
         QVERIFY(!ok);
-        QCOMPARE(readRaw(path), old);
+        QCOMPARE(ReadFileBytes(path), old);
         QVERIFY2(error.contains(QDir::toNativeSeparators(named)), qPrintable(error));
         if (disk.mounted())
             QVERIFY2(error.contains(qt_error_string(ENOSPC)), qPrintable(error));
-        QCOMPARE(listing(mountPoint), QStringList{u"target"_s});
+        QCOMPARE(FilesBelow(mountPoint), QStringList{u"target"_s});
     }
 };
 

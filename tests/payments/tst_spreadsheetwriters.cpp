@@ -6,12 +6,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,8 +29,6 @@ private:
     QString m_script;
 
     bool readBack(const QString &file, QJsonObject *out);
-    static QByteArray readRaw(const QString &path);
-    static QStringList listing(const QString &dir);
     static QVariant money(const char *text) { return QVariant::fromValue(Money::fromString(QString::fromLatin1(text))); }
 
 private Q_SLOTS:
@@ -54,40 +50,9 @@ void TestSpreadsheetWriters::initTestCase()
 
 bool TestSpreadsheetWriters::readBack(const QString &file, QJsonObject *out)
 {
-    if (m_python.isEmpty()) {
+    if (m_python.isEmpty())
         qWarning("python3 with the openpyxl module is needed to read the files back (Debian package python3-openpyxl)");
-        return false;
-    }
-    QProcess p;
-    p.start(m_python, {m_script, file});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning().noquote() << "read_sheet.py failed:" << QString::fromUtf8(p.readAllStandardError());
-        return false;
-    }
-    QJsonParseError error;
-    *out = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).object();
-    if (error.error != QJsonParseError::NoError) {
-        qWarning() << "read_sheet.py printed no JSON:" << error.errorString();
-        return false;
-    }
-    return true;
-}
-
-QByteArray TestSpreadsheetWriters::readRaw(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList TestSpreadsheetWriters::listing(const QString &dir)
-{
-    QStringList names;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << it.next();
-    names.sort();
-    return names;
+    return ReadBackJson(m_python, m_script, {file}, out);
 }
 
 void TestSpreadsheetWriters::excelNumberFormat_data()
@@ -179,7 +144,7 @@ void TestSpreadsheetWriters::xlsxRoundTrip()
     QVERIFY2(XlsxWriter::Write(file, u"Due: 2024/03"_s, columns, rows, &error), qPrintable(error));
     QVERIFY(error.isEmpty());
     // The old file is replaced; no temporary file of ours or of the library is left.
-    QCOMPARE(listing(dir.path()), QStringList{file});
+    QCOMPARE(FilesBelow(dir.path()), QStringList{u"due.xlsx"_s});
 
     QJsonObject book;
     QVERIFY(readBack(file, &book));
@@ -270,7 +235,7 @@ void TestSpreadsheetWriters::xlsxFailureLeavesNothingBehind()
             QSKIP("the folder stays writable (running as root)");
         }
     }
-    const QStringList before = listing(dir.path());
+    const QStringList before = FilesBelow(dir.path());
 
     QList<SheetColumn> columns;
     QVector<QVariant> row;
@@ -284,8 +249,8 @@ void TestSpreadsheetWriters::xlsxFailureLeavesNothingBehind()
     QVERIFY(!XlsxWriter::Write(file, u"Due"_s, columns, rows, &error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QCOMPARE(listing(dir.path()), before);
-    QCOMPARE(readRaw(dir.filePath(u"existing.xlsx"_s)), QByteArray("old contents"));
+    QCOMPARE(FilesBelow(dir.path()), before);
+    QCOMPARE(ReadFileBytes(dir.filePath(u"existing.xlsx"_s)), QByteArray("old contents"));
 }
 
 void TestSpreadsheetWriters::csvRoundTrip()
@@ -313,7 +278,7 @@ void TestSpreadsheetWriters::csvRoundTrip()
     QString error = u"stale"_s;
     QVERIFY2(CsvWriter::Write(file, captions, rows, &error), qPrintable(error));
     QVERIFY(error.isEmpty());
-    QCOMPARE(readRaw(file), expectedBytes);
+    QCOMPARE(ReadFileBytes(file), expectedBytes);
 
     QJsonObject csv;
     QVERIFY(readBack(file, &csv));

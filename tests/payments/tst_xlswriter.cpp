@@ -4,12 +4,10 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,7 +30,6 @@ private:
     bool readBack(const QString &file, bool summary, QJsonObject *out);
     static QString describe(const QVariant &v) { return v.isValid() ? v.toString() + u" ("_s + QString::fromLatin1(v.typeName()) + u')' : u"null"_s; }
     static bool sameCell(const QVariant &written, const QJsonValue &read, bool header);
-    static QStringList listing(const QString &dir);
 
 private Q_SLOTS:
     void initTestCase();
@@ -55,25 +52,7 @@ void TestXlsWriter::initTestCase()
 
 bool TestXlsWriter::readBack(const QString &file, bool summary, QJsonObject *out)
 {
-    QProcess p;
-    QStringList args{m_script, file};
-    if (summary)
-        args << u"--summary"_s;
-    p.start(m_python, args);
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning().noquote() << "read_xls.py failed:" << QString::fromUtf8(p.readAllStandardError());
-        return false;
-    }
-    QJsonParseError error;
-    *out = QJsonDocument::fromJson(p.readAllStandardOutput(), &error).object();
-    if (error.error != QJsonParseError::NoError) {
-        qWarning() << "read_xls.py printed no JSON:" << error.errorString();
-        return false;
-    }
-    const QJsonArray problems = out->value(u"problems"_s).toArray();
-    for (const QJsonValue &problem : problems)
-        qWarning().noquote() << "structure:" << problem.toString();
-    return problems.isEmpty();
+    return ReadBackJson(m_python, m_script, summary ? QStringList{file, u"--summary"_s} : QStringList{file}, out);
 }
 
 bool TestXlsWriter::sameCell(const QVariant &written, const QJsonValue &read, bool header)
@@ -112,17 +91,6 @@ bool TestXlsWriter::sameCell(const QVariant &written, const QJsonValue &read, bo
     default: // any other type is kept as its text
         return kind == u"text"_s && value.toString() == written.toString();
     }
-}
-
-QStringList TestXlsWriter::listing(const QString &dir)
-{
-    QStringList names;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << it.next();
-    names.sort();
-    return names;
 }
 
 void TestXlsWriter::roundTrip()
@@ -323,7 +291,7 @@ void TestXlsWriter::failureLeavesNothingBehind()
     makeFile(u"plain.txt"_s);
     makeFile(u"existing.xls"_s);
     QVERIFY(QDir(dir.path()).mkdir(u"folder.xls"_s));
-    const QStringList before = listing(dir.path());
+    const QStringList before = FilesBelow(dir.path());
 
     QStringList captions;
     QVector<QVariant> row;
@@ -334,7 +302,7 @@ void TestXlsWriter::failureLeavesNothingBehind()
     QString error;
     QVERIFY(!XlsWriter::Write(dir.filePath(target), u"Due"_s, captions, Rows{row}, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(listing(dir.path()), before);
+    QCOMPARE(FilesBelow(dir.path()), before);
     QFile existing(dir.filePath(u"existing.xls"_s));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("old contents"));

@@ -8,9 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -72,17 +70,6 @@ QJsonObject run(const QString &text, double size, bool bold)
     return {{u"text"_s, text}, {u"size"_s, size}, {u"bold"_s, bold}, {u"font"_s, u"宋体"_s}};
 }
 
-QStringList fileNames(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray readRaw(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestContractDocument : public QObject
@@ -96,17 +83,8 @@ private:
 
     bool readDocx(const QString &file, QJsonObject *document)
     {
-        QProcess p;
-        p.start(m_python, {QFINDTESTDATA("read_docx.py"), file});
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            qWarning().noquote() << "read_docx.py failed:" << QString::fromUtf8(p.readAllStandardError());
-            return false;
-        }
-        *document = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-        const QJsonArray problems = document->value(u"problems"_s).toArray();
-        for (const QJsonValue &problem : problems)
-            qWarning().noquote() << "package:" << problem.toString();
-        return problems.isEmpty() && !document->value(u"blocks"_s).toArray().isEmpty();
+        return ReadBackJson(m_python, QFINDTESTDATA("read_docx.py"), {file}, document)
+            && !document->value(u"blocks"_s).toArray().isEmpty();
     }
 
     bool writeAndRead(const ContractContent &content, const QString &name, QJsonArray *blocks)
@@ -449,7 +427,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!WriteContractDocument(sampleContract(lines, clauses), dir.filePath(u"c.docx"_s), &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(fileNames(dir.path()), QStringList());
+        QCOMPARE(FilesBelow(dir.path()), QStringList());
     }
 
     void writeFailures_data()
@@ -480,7 +458,7 @@ private Q_SLOTS:
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!written);
         QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
-        QCOMPARE(fileNames(dir.path()), QStringList());
+        QCOMPARE(FilesBelow(dir.path()), QStringList());
     }
 
     void fullDiskLeavesTheOldFile()
@@ -498,10 +476,10 @@ private Q_SLOTS:
         const bool written = WriteContractDocument(sampleContract(3), file, &error);
         disk.release();
         QVERIFY(!written);
-        QCOMPARE(readRaw(file), QByteArray("the old contract"));
+        QCOMPARE(ReadFileBytes(file), QByteArray("the old contract"));
         QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
         if (disk.mounted())
-            QCOMPARE(fileNames(mountPoint), QStringList({u"contract.docx"_s}));
+            QCOMPARE(FilesBelow(mountPoint), QStringList({u"contract.docx"_s}));
     }
 
     void contractFileName_data()

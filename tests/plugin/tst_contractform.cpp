@@ -11,7 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -470,11 +471,9 @@ void TestContractForm::exportWritesTheDocumentAndOpensIt()
     // The signature table holds the picked records, read from the book.
     const QString python = PythonWith(u"docx"_s);
     QVERIFY2(!python.isEmpty(), "python3 with the docx module is needed to read the document back");
-    QProcess reader;
-    reader.start(python, {QFINDTESTDATA("read_docx.py"), first});
-    QVERIFY(reader.waitForFinished(60000));
-    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
-    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QJsonObject document;
+    QVERIFY(ReadBackJson(python, QFINDTESTDATA("read_docx.py"), {first}, &document));
+    const QString text = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
     const QString phone = scalar(u"select 电话 from customer where 客户编码="_s + form->customerCode()).toString();
     const QString bank = scalar(u"select 开户行 from supplier where 供方编码="_s + form->supplierCode()).toString();
     QVERIFY(!phone.isEmpty() && !bank.isEmpty());
