@@ -18,9 +18,24 @@ QString BookLock::LockFileName(const QString &bookFile)
     return bookFile + u".lock"_s;
 }
 
+bool BookLock::holderReadable() const
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return m_lock->getLockInfo(&pid, &host, &application);
+}
+
 bool BookLock::tryLock()
 {
-    return m_lock->isLocked() || m_lock->tryLock(0);
+    if (m_lock->isLocked() || m_lock->tryLock(0))
+        return true;
+    // A lock file naming no holder never turns stale by itself. Removing it
+    // succeeds only when no live program holds it open, so a lock being
+    // written this very moment is left alone.
+    if (m_lock->error() == QLockFile::LockFailedError && !holderReadable() && m_lock->removeStaleLockFile())
+        return m_lock->tryLock(0);
+    return false;
 }
 
 bool BookLock::isLocked() const
@@ -30,7 +45,22 @@ bool BookLock::isLocked() const
 
 bool BookLock::heldByOther() const
 {
-    return !m_lock->isLocked() && m_lock->error() == QLockFile::LockFailedError;
+    return !m_lock->isLocked() && m_lock->error() == QLockFile::LockFailedError && holderReadable();
+}
+
+QString BookLock::failureReason() const
+{
+    switch (m_lock->error()) {
+    case QLockFile::NoError:
+        return QString();
+    case QLockFile::LockFailedError:
+        return u"the lock file exists but names no program, and it cannot be replaced"_s;
+    case QLockFile::PermissionError:
+        return u"the folder cannot be written"_s;
+    case QLockFile::UnknownError:
+        break;
+    }
+    return u"the disk may be full or the folder cannot be written"_s;
 }
 
 QString BookLock::holder() const

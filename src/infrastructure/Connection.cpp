@@ -109,10 +109,21 @@ QString Connection::ReadOnlyText()
     return u"The account book is open read-only, because another Tellmont has it open. Nothing was saved."_s;
 }
 
+void Connection::setReadOnly(bool on, const QString &refusal)
+{
+    m_readOnly = on;
+    m_refusal = on ? refusal : QString();
+}
+
+QString Connection::readOnlyRefusal() const
+{
+    return m_refusal.isEmpty() ? ReadOnlyText() : m_refusal;
+}
+
 void Connection::RequireWritable() const
 {
     if (m_readOnly)
-        throw DbError(ReadOnlyText());
+        throw DbError(readOnlyRefusal());
 }
 
 int Connection::Execute(const QString &sql)

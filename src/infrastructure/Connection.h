@@ -24,11 +24,13 @@ public:
     int Execute(const QString &sql);
 
     // A read-only connection opens the file for reading only and refuses every
-    // write with ReadOnlyText before the database sees it.
-    void setReadOnly(bool on) { m_readOnly = on; }
+    // write before the database sees it, saying why it is read-only (refusal;
+    // ReadOnlyText when none is given).
+    void setReadOnly(bool on, const QString &refusal = QString());
     bool readOnly() const { return m_readOnly; }
     static QString ReadOnlyText();
-    // Throws DbError with ReadOnlyText on a read-only connection.
+    QString readOnlyRefusal() const;
+    // Throws DbError with readOnlyRefusal on a read-only connection.
     void RequireWritable() const;
 
     QSqlDatabase database() const;
@@ -43,6 +45,7 @@ private:
     QString m_name;
     QString m_connectionString;
     bool m_readOnly = false;
+    QString m_refusal;
 };
 
 // Runs several statements as one unit: rolled back unless committed.

@@ -58,7 +58,8 @@ LockedBookAnswer askLockedBook(const QString &bookName, const QString &holder)
 // Every program with windows links this file, so the session's failures and
 // questions reach the user through the same box as everything else.
 [[maybe_unused]] const bool sessionSinkInstalled =
-    (SetSessionErrorSink(&showSessionError), SetLockedBookPrompt(&askLockedBook), true);
+    (SetSessionErrorSink(&showSessionError), SetLockedBookPrompt(&askLockedBook),
+     SetBookNoticeSink(&showSessionError), true);
 }
 
 void SetMessageHook(MessageHook h)

@@ -1,8 +1,6 @@
 #include "Tdm.h"
 
 #include "AutoBackup.h"
-#include "BookLock.h"
-#include "BookSchema.h"
 #include "Connection.h"
 #include "ConnectionString.h"
 #include "DbError.h"
@@ -10,8 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
-#include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,32 +17,7 @@ QString CurrentConnectionString;
 namespace {
 bool g_terminationRequested = false;
 SessionErrorSink g_errorSink = nullptr;
-LockedBookPrompt g_lockedPrompt = nullptr;
 bool g_openCancelled = false;
-
-// An empty file is a valid empty database to SQLite; without the tables of a
-// book every window would fail later with "no such table".
-void RequireBookTables(Connection *connection)
-{
-    static const QStringList tables = {u"xt_td_Payment"_s, u"xt_tc_Group"_s, u"xt_tc_Due"_s};
-    Query present(connection);
-    present.setSql(u"select lower(name) from sqlite_master where type='table'"_s);
-    present.Open();
-    QStringList names;
-    for (int r = 0; r < present.RecordCount(); ++r)
-        names << present.value(r, 0).toString();
-    for (const QString &table : tables) {
-        if (!names.contains(table.toLower())) {
-            connection->Close();
-            throw DbError(u"The file is not an account book: the table "_s + table + u" is missing."_s);
-        }
-    }
-}
-}
-
-void SetLockedBookPrompt(LockedBookPrompt prompt)
-{
-    g_lockedPrompt = prompt;
 }
 
 void SetSessionErrorSink(SessionErrorSink sink)
@@ -73,9 +44,9 @@ Tdm::Tdm(QObject *owner, const QString &)
     aqtmp = make("aqtmp");
 }
 
-void Tdm::setLock(std::unique_ptr<BookLock> lock)
+void Tdm::setAccess(BookAccess access)
 {
-    m_lock = std::move(lock);
+    m_access = std::move(access);
 }
 
 Tdm::~Tdm()
@@ -92,9 +63,7 @@ bool Tdm::Connect(const QString &fileName)
         const QString text = BuildConnectionString(fileName);
         adc->Close();
         adc->setConnectionString(text);
-        adc->Open();
-        RequireBookTables(adc);
-        BookSchema::Upgrade(adc);
+        OpenAcquiredBook(adc, m_access);
         CurrentConnectionString = text;
         return true;
     } catch (const DbError &e) {
@@ -122,29 +91,16 @@ bool OpenSession(const QString &fileName)
 {
     CloseSession();
     g_openCancelled = false;
-    const QString path = ParseConnectionString(BuildConnectionString(fileName)).dataSource;
-    auto lock = std::make_unique<BookLock>(path);
-    bool readOnly = false;
-    // A missing file is left to the connection, which reports it.
-    if (QFileInfo(path).isFile() && !lock->tryLock()) {
-        if (lock->heldByOther()) {
-            const LockedBookAnswer answer = g_lockedPrompt
-                ? g_lockedPrompt(QFileInfo(path).completeBaseName(), lock->holder())
-                : LockedBookAnswer::Cancel;
-            if (answer != LockedBookAnswer::ReadOnly) {
-                g_openCancelled = true;
-                return false;
-            }
-            readOnly = true;
-        }
-        // A folder where no lock can be made (read-only) is opened without one.
-        lock.reset();
+    BookAccess access = AcquireBook(ParseConnectionString(BuildConnectionString(fileName)).dataSource);
+    if (access.cancelled) {
+        g_openCancelled = true;
+        return false;
     }
     dm = new Tdm(QCoreApplication::instance(), fileName);
-    dm->adc->setReadOnly(readOnly);
-    dm->setLock(std::move(lock));
+    dm->setAccess(access);
     if (!dm->Connect(fileName))
         return false;
+    ShowBookNotice(access);
     // A failed copy never stops the user; the main window reports it once.
     AutoBackup::RunForOpenedBook(dm->adc->databasePath());
     return true;

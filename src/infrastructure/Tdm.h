@@ -1,11 +1,10 @@
 #pragma once
 
+#include "BookOpening.h"
+
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class BookLock;
 class Connection;
 class Query;
 
@@ -18,7 +17,8 @@ public:
     Tdm(QObject *owner, const QString &fileName);
     ~Tdm() override;
 
-    // Opens adc on the book file in the db folder. On failure shows
+    // Opens adc on the book file in the db folder, with the access the session
+    // took on it (see OpenSession). On failure shows
     // "Error Message:" + CR CR + the error text, requests termination and returns false.
     bool Connect(const QString &fileName);
     // Closes the query and replaces its SQL; mode 0 executes it, mode 1 opens it,
@@ -34,23 +34,17 @@ public:
     Query *aqtmp;
     Connection *adc;
 
-    // The lock on the book while this session holds it (none when read-only).
-    void setLock(std::unique_ptr<BookLock> lock);
+    // How the session may use its book: the lock (none when read-only).
+    void setAccess(BookAccess access);
 
 private:
-    std::unique_ptr<BookLock> m_lock;
+    BookAccess m_access;
 };
 
 // How the session tells the user that a book cannot be opened. The widgets
 // library installs its message box; without it the text goes to the log.
 using SessionErrorSink = void (*)(const QString &text);
 void SetSessionErrorSink(SessionErrorSink sink);
-
-// What to do with a book that another program holds: the widgets library asks
-// the user; without a prompt the opening is cancelled.
-enum class LockedBookAnswer { ReadOnly, Cancel };
-using LockedBookPrompt = LockedBookAnswer (*)(const QString &bookName, const QString &holder);
-void SetLockedBookPrompt(LockedBookPrompt prompt);
 
 // The process-wide session; null until the first book is opened.
 extern Tdm *dm;
@@ -59,10 +53,12 @@ extern QString CurrentConnectionString;
 
 // Destroys the current session, creates a new one and connects it to the book.
 // A book that another program holds opens read-only or not at all, as the
-// prompt answers; OpenCancelled() then tells a cancel from a failure.
+// prompt answers; OpenCancelled() then tells a cancel from a failure. A book
+// that cannot be locked or written opens read-only, and the user is told why.
 bool OpenSession(const QString &fileName);
 bool OpenCancelled();
-// The open book can only be read (another program holds it).
+// The open book can only be read (another program holds it, no lock could be
+// made, or its file cannot be written).
 bool SessionReadOnly();
 void CloseSession();
 

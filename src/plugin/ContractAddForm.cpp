@@ -2,6 +2,7 @@
 #include "ui_ContractAddForm.h"
 
 #include "AmountInCapitals.h"
+#include "BookOpening.h"
 #include "Connection.h"
 #include "ContractLayout.h"
 #include "DataGrid.h"
@@ -211,7 +212,10 @@ QLabel#Label9:focus, QLabel#Label10:focus, QLabel#Label7:focus, QLabel#Label8:fo
 
     m_adc->Close();
     m_adc->setConnectionString(connectionString);
-    m_adc->Open();
+    // Opened as Tellmont opens a book: the same lock, layout check and upgrade.
+    m_bookAccess = OpenBook(m_adc);
+    if (m_bookAccess.cancelled)
+        throw BookOpenCancelled();
     m_contractCode = u"1"_s;
     LoadClauses();
 }
@@ -746,6 +750,7 @@ bool TfrmContractAddForm::eventFilter(QObject *watched, QEvent *event)
 void TfrmContractAddForm::FormClose()
 {
     m_adc->Close();
+    m_bookAccess = BookAccess();
 }
 
 void TfrmContractAddForm::closeEvent(QCloseEvent *event)

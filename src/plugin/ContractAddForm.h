@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BookOpening.h"
 #include "TTBas.h"
 
 #include <QPoint>
@@ -101,6 +102,8 @@ private:
 
     std::unique_ptr<Ui::frmContractAddForm> m_ui;
     Connection *m_adc;
+    // The book's lock while the window is open (none when read-only).
+    BookAccess m_bookAccess;
     Query *m_aqData;
     Query *m_aqQuery;
     QStandardItemModel *m_lines;

@@ -1,5 +1,6 @@
 #include "Pactoria.h"
 
+#include "BookOpening.h"
 #include "ContractAddForm.h"
 #include "DbError.h"
 
@@ -102,6 +103,9 @@ extern "C" __attribute__((visibility("default"))) const char *RunApp(QApplicatio
         // The caller's texts are copied at once; nothing keeps a pointer to them.
         OpenContractWindow(application, screen, QString::fromUtf8(extraText), QString::fromUtf8(connectionString));
         return nullptr;
+    } catch (const BookOpenCancelled &) {
+        // The user chose not to open the book: no window and nothing to report.
+        return "";
     } catch (const DbError &e) {
         failure = e.text().toUtf8();
     } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 #include "TestLayout.h"
 #include <QStandardPaths>
 
+#include "BookOpening.h"
 #include "Connection.h"
 #include "CurrentAccount.h"
 #include "ProgramDir.h"
@@ -75,6 +76,10 @@ bool OpenTestBook(const QString &fileName, const QString &accountName)
 
 #include <QProcess>
 
+#include <QCoreApplication>
+
+#include <cstdio>
+
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/resource.h>
@@ -88,11 +93,11 @@ static bool runTool(const QString &program, const QStringList &arguments)
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-FullDisk::FullDisk(const QString &dir)
+FullDisk::FullDisk(const QString &dir, int kib)
     : m_dir(dir)
 {
 #ifdef Q_OS_LINUX
-    if (::geteuid() == 0 && runTool(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s, dir})) {
+    if (::geteuid() == 0 && runTool(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=%1k"_s.arg(kib), u"tmpfs"_s, dir})) {
         m_mounted = true;
         return;
     }
@@ -246,4 +251,29 @@ QString PythonWith(const QString &module)
             return candidate;
     }
     return QString();
+}
+
+std::unique_ptr<QProcess> HoldBookInOtherProcess(const QString &bookFile)
+{
+    auto holder = std::make_unique<QProcess>();
+    holder->start(QCoreApplication::applicationFilePath(), {u"--hold-book"_s, bookFile});
+    if (!holder->waitForReadyRead(10000) || !holder->readAll().startsWith("held"))
+        return nullptr;
+    return holder;
+}
+
+int RunBookHolder(int argc, char **argv)
+{
+    if (argc != 3 || qstrcmp(argv[1], "--hold-book") != 0)
+        return -1;
+    QCoreApplication app(argc, argv);
+    const BookAccess access = AcquireBook(QString::fromLocal8Bit(argv[2]));
+    if (!access.lock)
+        return 2;
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+    }
+    return 0;
 }

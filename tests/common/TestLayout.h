@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class Connection;
+class QProcess;
 struct sqlite3;
 
 using namespace Qt::Literals::StringLiterals;
@@ -47,16 +50,26 @@ QStringList FilesBelow(const QString &dir);
 // record as opening from the registry would. Returns false when the book cannot be connected.
 bool OpenTestBook(const QString &fileName = u"Sample.tqx"_s, const QString &accountName = u"Sample"_s);
 
+// Another program on a book: a second process of the running test program
+// that takes the book's lock as every program of the system does, and holds
+// it until its input closes. Null when it could not take the lock. The test's
+// main() must call RunBookHolder first.
+std::unique_ptr<QProcess> HoldBookInOtherProcess(const QString &bookFile);
+// In a process started by HoldBookInOtherProcess: holds the lock and gives the
+// exit code. Gives -1 in any other process.
+int RunBookHolder(int argc, char **argv);
+
 // A folder on a small file system that a test fills up, so the next write fails
 // as on a full disk. As root it is a 64 KiB tmpfs mounted over the folder
-// (unmounted again by the destructor); otherwise, on Linux, fill() sets a file
+// (unmounted again by the destructor; a larger one on request); otherwise, on Linux, fill() sets a file
 // size limit of 0 for the process (lifted by release() and the destructor), so
 // every write to a file fails. skipReason() says why neither is possible.
 class FullDisk
 {
 public:
-    // Mounts over dir, which must exist and should be empty.
-    explicit FullDisk(const QString &dir);
+    // Mounts over dir, which must exist and should be empty; kib is the size of
+    // the file system when one is mounted.
+    explicit FullDisk(const QString &dir, int kib = 64);
     ~FullDisk();
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;

@@ -33,6 +33,7 @@ PactoriaHost::PactoriaHost(const QString &bookFile, QWidget *parent)
     open->setShortcut(QKeySequence::New);
     connect(open, &QAction::triggered, this, [this] {
         const QString failure = OpenContract();
+        // Empty: the user chose not to open the book.
         if (!failure.isEmpty())
             ShowPlainMessage(this, failure, u"提示信息"_s, QMessageBox::Warning);
     });
