@@ -7,6 +7,7 @@
 #include "DbError.h"
 #include "Messages.h"
 #include "PasswordHash.h"
+#include "Tdm.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -39,6 +40,12 @@ void TfrmEditpwdForm::FormShow()
 
 void TfrmEditpwdForm::btnOkClick()
 {
+    // The password belongs to the book: a session that may not write the book
+    // may not change it either.
+    if (SessionReadOnly()) {
+        ShowMessageBox(this, dm->adc->readOnlyRefusal(), 1);
+        return;
+    }
     if (m_ui->edtOldPwd->text().trimmed() != CurrentAccountPassword) {
         ShowMessageBox(this, u"old password is invalid!"_s, 1);
         return;
