@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -82,11 +86,23 @@ bool AutoBackup::Run(const QString &bookFile, const QString &folder, const QDate
             return fail(u"Cannot write the backup %1: it could not be renamed."_s.arg(QDir::toNativeSeparators(target)));
         }
     }
-    // The dated names sort by day; the oldest go beyond the newest Kept.
+    // Today's copy always stays; of the others the newest by the time they were
+    // written stay, whatever day their names say (the clock may have been wrong).
     const QString base = QFileInfo(bookFile).completeBaseName();
-    QStringList copies = dir.entryList({base + u"-????????.tqx"_s}, QDir::Files, QDir::Name);
-    while (copies.size() > Kept)
-        QFile::remove(dir.filePath(copies.takeFirst()));
+    static const QRegularExpression datedName(u"^-\\d{8}\\.tqx$"_s, QRegularExpression::CaseInsensitiveOption);
+    QFileInfoList others;
+    const QFileInfoList candidates = dir.entryInfoList({base + u"-????????.tqx"_s}, QDir::Files);
+    for (const QFileInfo &copy : candidates)
+        if (copy.fileName().compare(QFileInfo(target).fileName(), Qt::CaseInsensitive) != 0
+            && datedName.match(copy.fileName().mid(base.size())).hasMatch())
+            others.append(copy);
+    std::sort(others.begin(), others.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime left = a.lastModified();
+        const QDateTime right = b.lastModified();
+        return left != right ? left > right : a.fileName() > b.fileName();
+    });
+    for (qsizetype i = Kept - 1; i < others.size(); ++i)
+        QFile::remove(others.at(i).absoluteFilePath());
     return true;
 }
 

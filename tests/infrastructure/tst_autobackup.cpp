@@ -7,6 +7,7 @@
 #include "TestLayout.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -14,6 +15,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+// A copy: (days from today in its name, days from today it was written).
+using DatedCopies = QList<QPair<int, int>>;
+
 QByteArray digest(const QString &file)
 {
     QFile f(file);
@@ -57,25 +61,48 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path() + u"backup"_s).entryList(QDir::Files).size(), 1);
     }
 
-    void keepsTheNewestTen()
+    void keepsTodaysCopyAndTheNewestWritten_data()
     {
+        QTest::addColumn<DatedCopies>("copies");
+        QTest::addColumn<QList<int>>("kept");
+        DatedCopies daily;
+        for (int days = 1; days <= 12; ++days)
+            daily.append({-days, -days});
+        QTest::newRow("one a day") << daily << QList<int>{0, -1, -2, -3, -4, -5, -6, -7, -8, -9};
+        // The clock was set back: ten copies bear later days and were written "later".
+        DatedCopies ahead;
+        for (int days = 1; days <= 10; ++days)
+            ahead.append({days, days});
+        QTest::newRow("copies dated after today") << ahead << QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        // A name that says a later day than the copy was written goes by when it was written.
+        DatedCopies misnamed = daily;
+        misnamed[0] = {400, -30};
+        QTest::newRow("name and age disagree") << misnamed << QList<int>{0, -2, -3, -4, -5, -6, -7, -8, -9, -10};
+    }
+
+    void keepsTodaysCopyAndTheNewestWritten()
+    {
+        QFETCH(DatedCopies, copies);
+        QFETCH(QList<int>, kept);
         TempProgramDir dir;
         const QString book = dir.path() + u"db/Sample.tqx"_s;
         const QString folder = dir.path() + u"backup"_s;
-        const QDate today(2026, 12, 12);
-        for (int days = 1; days <= 12; ++days) {
-            QFile old(folder + u'/' + AutoBackup::CopyName(book, today.addDays(-days)));
+        const QDate today = QDate::currentDate();
+        for (const auto &[named, written] : std::as_const(copies)) {
+            QFile old(folder + u'/' + AutoBackup::CopyName(book, today.addDays(named)));
             QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(written), QFileDevice::FileModificationTime));
         }
         QFile other(folder + u"/Home-20200101.tqx"_s);
         QVERIFY(other.open(QIODevice::WriteOnly));
         QString error;
         QVERIFY2(AutoBackup::Run(book, folder, today, &error), qPrintable(error));
         QStringList expected{u"Home-20200101.tqx"_s};
-        for (int days = 9; days >= 0; --days)
-            expected << AutoBackup::CopyName(book, today.addDays(-days));
+        for (int days : std::as_const(kept))
+            expected << AutoBackup::CopyName(book, today.addDays(days));
         expected.sort();
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+        QCOMPARE(itemsIn(folder + u'/' + AutoBackup::CopyName(book, today)), 19);
     }
 
     void failureIsReportedAndChangesNothing()
