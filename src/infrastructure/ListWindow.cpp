@@ -372,9 +372,12 @@ void TListWindow::SBPrintClick()
     WhereText = dialog->WhereText;
     try {
         LoadList();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         WhereText = previous;
         LoadList();
+        // The database's own words about its limits mean nothing to the user.
+        if (IsTooComplexForDatabase(e.text()))
+            throw DbError(u"The search is too complex; shorten it"_s);
         throw;
     }
 }

@@ -22,3 +22,13 @@ QString SearchWhereText(const QList<SearchField> &fields, const QStringList &tex
             where += fields.at(i).clause + QuoteLike(texts.at(i));
     return where;
 }
+
+bool IsTooComplexForDatabase(const QString &databaseText)
+{
+    static const QStringList limits = {u"too complex"_s, u"too large"_s,     u"too big"_s,
+                                       u"too many"_s,    u"stack overflow"_s, u"maximum depth"_s};
+    for (const QString &limit : limits)
+        if (databaseText.contains(limit, Qt::CaseInsensitive))
+            return true;
+    return false;
+}

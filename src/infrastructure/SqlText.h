@@ -23,3 +23,7 @@ struct SearchField
 // The clauses of a search: for each field whose text (at the same index) is not
 // empty, its clause followed by QuoteLike(text), in the order of the fields.
 QString SearchWhereText(const QList<SearchField> &fields, const QStringList &texts);
+
+// Whether the database refused a statement for its size or depth (a search of
+// too many or too long terms) rather than for what it says.
+bool IsTooComplexForDatabase(const QString &databaseText);

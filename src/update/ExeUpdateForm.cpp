@@ -115,10 +115,11 @@ void TfrmExeUpdateForm::Button1Click()
 
     // Saying "latest version" after a failed check would hide the failure.
     if (check.outcome() == UpdateCheck::Outcome::Failed) {
-        ShowPlainMessage(this,
-                         u"Cannot check for an update: the server could not be reached or answered wrongly.\n"_s
-                             + check.failure(),
-                         u"Message"_s, QMessageBox::Warning);
+        const QString cause = check.failedHere()
+            ? u"Cannot check for an update: the server answered, but its answer could not be saved on this "
+              "computer (is the disk full?).\n"_s
+            : u"Cannot check for an update: the server could not be reached or answered wrongly.\n"_s;
+        ShowPlainMessage(this, cause + check.failure(), u"Message"_s, QMessageBox::Warning);
         return;
     }
     if (!newer) {

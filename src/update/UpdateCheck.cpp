@@ -224,6 +224,7 @@ bool UpdateCheck::run()
     m_cancelled = false;
     m_serverVersion.clear();
     m_failure.clear();
+    m_failedHere = false;
     m_outcome = Outcome::Failed;
     const auto done = qScopeGuard([this] {
         m_running = false;
@@ -241,8 +242,10 @@ bool UpdateCheck::run()
 
     // A description that cannot be kept must not leave an older copy to be read instead.
     QString error;
-    if (!SafeFile::Write(UpdateInfoFileName(), body, &error))
+    if (!SafeFile::Write(UpdateInfoFileName(), body, &error)) {
+        m_failedHere = true;
         return fail(error);
+    }
 
     m_serverVersion = IniFile(UpdateInfoFileName()).ReadString(u"Tellmont"_s, u"Version"_s, QString());
     if (!ParseVersionText(m_serverVersion))

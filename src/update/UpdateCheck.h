@@ -70,6 +70,8 @@ public:
     Outcome outcome() const { return m_outcome; }
     // Why the last check failed (network error, HTTP status, ...); empty unless it did.
     QString failure() const { return m_failure; }
+    // The last check failed on this computer (the answer could not be kept), not at the server.
+    bool failedHere() const { return m_failedHere; }
 
 Q_SIGNALS:
     void cancelRequested();
@@ -83,6 +85,7 @@ private:
     QString m_serverVersion;
     Outcome m_outcome = Outcome::NotRun;
     QString m_failure;
+    bool m_failedHere = false;
 };
 
 bool CheckForUpdate();

@@ -165,8 +165,24 @@ private Q_SLOTS:
         QCOMPARE(list->StatusText(), scrollText);
     }
 
+    void refusedSearchKeepsThePreviousFilter_data()
+    {
+        QTest::addColumn<QString>("clause");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("unknown column") << u" and no_such_column=1"_s << u"no_such_column"_s << false;
+        // The database's limits are told in the user's words, not the database's.
+        QTest::newRow("pattern too long") << u" and GroupName like '%1'"_s.arg(QString(60000, u'%'))
+                                          << u"The search is too complex; shorten it"_s << true;
+        QTest::newRow("too deep") << u" and "_s + QString(5000, u'(') + u"1=1"_s + QString(5000, u')')
+                                  << u"The search is too complex; shorten it"_s << true;
+    }
+
     void refusedSearchKeepsThePreviousFilter()
     {
+        QFETCH(QString, clause);
+        QFETCH(QString, message);
+        QFETCH(bool, exact);
         TfrmgroupListForm list(nullptr, u"0"_s);
         list.setAttribute(Qt::WA_DeleteOnClose, false);
         list.WhereText = u" and GroupName like 'S%'"_s;
@@ -176,14 +192,17 @@ private Q_SLOTS:
         list.show();
 
         // A search dialog that hands back a clause the database refuses.
-        list.SetDialogRunner([](QDialog *dialog) {
-            static_cast<TQueryForm *>(dialog)->WhereText = u" and no_such_column=1"_s;
+        list.SetDialogRunner([clause](QDialog *dialog) {
+            static_cast<TQueryForm *>(dialog)->WhereText = clause;
             return int(QDialog::Accepted);
         });
         MessageRecorder messages;
         list.toolButton(ListButton::Search)->click();
         QCOMPARE(messages.count(), 1);
-        QVERIFY(messages.lastText().contains(u"no_such_column"_s));
+        if (exact)
+            QCOMPARE(messages.lastText(), message);
+        else
+            QVERIFY2(messages.lastText().contains(message), qPrintable(messages.lastText()));
         QCOMPARE(list.WhereText, u" and GroupName like 'S%'"_s);
         QCOMPARE(keysInList(list), filtered);
         QCOMPARE(list.StatusText(), u"Record count:2."_s);

@@ -665,6 +665,8 @@ void TestUpdateCheck::updateTellsOutcome_data()
     QTest::newRow("equal version") << u"1.1.0.0"_s << QString() << false;
     QTest::newRow("older version") << u"1.0.9.9"_s << QString() << false;
     QTest::newRow("newer version") << u"1.1.0.1"_s << QString() << true;
+    // The server did its part; the failure is this computer's.
+    QTest::newRow("answer cannot be saved") << u"unsaved"_s << u"is the disk full?"_s << false;
 }
 
 void TestUpdateCheck::updateTellsOutcome()
@@ -690,8 +692,13 @@ void TestUpdateCheck::updateTellsOutcome()
         http.respond(200, "[Tellmont]\r\nProductName=Tellmont\r\n");
     else if (server == u"too large"_s)
         http.stream(CannedHttpServer::Framing::Chunked, infoFile("9.0.0.0"), 4 * MaxUpdateInfoSize);
+    else if (server == u"unsaved"_s)
+        http.respond(200, infoFile("9.0.0.0"));
     else
         http.respond(200, infoFile(server.toLatin1()));
+    // A folder where the answer's file belongs: nothing can be written there.
+    if (server == u"unsaved"_s)
+        QVERIFY(QDir().mkpath(UpdateInfoFileName() + u"/x"_s));
     SetUpdateTimeout(1000);
     MessageRecorder messages;
     TfrmExeUpdateForm form;
@@ -714,7 +721,9 @@ void TestUpdateCheck::updateTellsOutcome()
         QCOMPARE(shown.icon, QMessageBox::Information);
         return;
     }
-    const QString failed = u"Cannot check for an update: the server could not be reached or answered wrongly."_s;
+    const QString failed = server == u"unsaved"_s
+        ? u"Cannot check for an update: the server answered, but its answer could not be saved on this computer"_s
+        : u"Cannot check for an update: the server could not be reached or answered wrongly."_s;
     QVERIFY2(shown.text.startsWith(failed), qPrintable(shown.text));
     QVERIFY2(shown.text.contains(reason, Qt::CaseInsensitive), qPrintable(shown.text));
     QCOMPARE(shown.icon, QMessageBox::Warning);
