@@ -700,7 +700,7 @@ bool TfrmPaymentListForm::refuseFailedList(const QString &action)
 
 void TfrmPaymentListForm::btnPrintClick()
 {
-    if (refuseFailedList(u"printed"_s))
+    if (refuseFailedList(u"printed"_s) || TFrmReportForm::RefuseOverLimit(this, m_dueModel->rowCount()))
         return;
     // Drawn at the width it takes on the page, so its labels keep the report's text size.
     const QImage chart = m_chart->isHidden()

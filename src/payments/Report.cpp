@@ -38,6 +38,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+constexpr qsizetype ProductPrintRowLimit = 60'000;
+qsizetype printRowLimit = ProductPrintRowLimit;
+
+// Text is laid out in the device's pixels, which the layout holds only up to
+// about 33 million; at 300 dpi the longest report allowed stays well inside,
+// even with descriptions wrapped over several lines. Print and PDF are vector
+// output, so the resolution only sets where glyphs may be placed.
+constexpr int PrintResolution = 300;
+
 TFrmReportForm::PreviewHook &previewHook()
 {
     static TFrmReportForm::PreviewHook hook;
@@ -252,6 +261,28 @@ void TFrmReportForm::SetPdfFileChooser(FileChooser chooser)
     pdfFileChooser() = std::move(chooser);
 }
 
+qsizetype TFrmReportForm::PrintRowLimit()
+{
+    return printRowLimit;
+}
+
+void TFrmReportForm::SetPrintRowLimit(qsizetype limit)
+{
+    printRowLimit = limit;
+}
+
+bool TFrmReportForm::RefuseOverLimit(QWidget *owner, qsizetype rows)
+{
+    if (rows <= printRowLimit)
+        return false;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    ShowPlainMessage(owner,
+                     u"The due list has %1 rows; a report prints at most %2 rows. Choose a shorter period or "
+                     u"fewer groups, or export the list."_s.arg(english.toString(rows), english.toString(printRowLimit)),
+                     u"Message"_s, QMessageBox::Warning);
+    return true;
+}
+
 QString TFrmReportForm::ReportTitle()
 {
     return ReportTitleSetting.get();
@@ -271,7 +302,7 @@ bool TFrmReportForm::SavePdf(const QTextDocument &document, const QPageLayout &l
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
-        pdf.setResolution(QPrinter(QPrinter::HighResolution).resolution());
+        pdf.setResolution(PrintResolution);
         pdf.setPageLayout(layout);
         ReportPages(document).paint(&pdf);
     }
@@ -403,6 +434,8 @@ TFrmReportForm::~TFrmReportForm() = default;
 bool TFrmReportForm::ShowReport(const QString &period, const QString &income, const QString &expense,
                                 const QString &endingBalance, const QString &opening)
 {
+    if (RefuseOverLimit(m_owner, cds.size()))
+        return false;
     const QString title = ReportTitle();
     bool loaded = false;
     const QString templateHtml = readTemplate(TemplateFileName(), &loaded);
@@ -447,6 +480,7 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html)
     // The report page: 756 x 1069 in the old engine's units, which is A4
     // portrait. The document keeps its own margins, so the page adds none.
     QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(PrintResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
 

@@ -75,6 +75,15 @@ public:
     using FileChooser = std::function<QString(QWidget *parent)>;
     static void SetPdfFileChooser(FileChooser chooser);
 
+    // The most rows a report prints: 60,000 unless a test lowers it. Beyond it
+    // laying the report out takes minutes and gigabytes, and past about twice
+    // as many the pages no longer fit the layout and come out blank.
+    static qsizetype PrintRowLimit();
+    static void SetPrintRowLimit(qsizetype limit);
+    // Whether rows are more than a report prints; if so the user has been told
+    // the limit. Called before any work on the report.
+    static bool RefuseOverLimit(QWidget *owner, qsizetype rows);
+
     // The width a chart takes under the totals, in the report's units (the text's width).
     static constexpr int ChartWidth = 640;
     // Prints the due rows (in the order to print) with the period and the three
@@ -101,7 +110,8 @@ public:
     QImage chart;
 
     // Loads the template, sets the six values and previews. False when the
-    // template is missing, which has been reported to the user.
+    // template is missing or the rows are over the limit, which has been
+    // reported to the user.
     bool ShowReport(const QString &period, const QString &income, const QString &expense,
                     const QString &endingBalance, const QString &opening = QString());
 

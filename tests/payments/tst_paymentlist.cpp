@@ -13,6 +13,7 @@
 #include "Tdm.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +27,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -1220,6 +1224,54 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"Ignore"_s));
         QCOMPARE(window.DisplayedDueRows().size(), 3);
         QCOMPARE(window.DisplayedDueRows().at(1).Status, u"Ignore"_s);
+    }
+
+    // A period with more rows than a report prints is refused with the limit
+    // before any work (the template is not even read); one at the limit
+    // prints every row on the pages they need, not one blank page.
+    void printLimit()
+    {
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        for (int id = 301; id <= 304; ++id)
+            insertItem(id, u"Weekly %1"_s.arg(id), u"10"_s, u"0"_s, u"2030-01-07"_s, u"02"_s, 1);
+        const qsizetype productLimit = TFrmReportForm::PrintRowLimit();
+        TFrmReportForm::SetPrintRowLimit(120);
+        auto restore = qScopeGuard([productLimit] { TFrmReportForm::SetPrintRowLimit(productLimit); });
+        int prints = 0;
+        int pages = 0;
+        QString text;
+        TFrmReportForm::SetPreviewHook([&](QTextDocument &document, const QString &) {
+            ++prints;
+            text = document.toPlainText();
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter pdf(&buffer);
+            pdf.setResolution(300);
+            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            pages = ReportPages(document).layOut(&pdf);
+        });
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 1, 1), QDate(2030, 12, 31));
+        QCOMPARE(window.dueList().RecordCount(), 208);
+
+        const QString templateFile = TFrmReportForm::TemplateFileName();
+        QVERIFY(QFile::rename(templateFile, templateFile + u".away"_s));
+        MessageRecorder messages;
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QCOMPARE(prints, 0);
+        QCOMPARE(messages.texts(), QStringList{u"The due list has 208 rows; a report prints at most 120 rows. Choose "
+                                               u"a shorter period or fewer groups, or export the list."_s});
+        QCOMPARE(messages.messages().first().icon, QMessageBox::Warning);
+        QVERIFY(QFile::rename(templateFile + u".away"_s, templateFile));
+
+        showPeriod(window, QDate(2030, 1, 1), QDate(2030, 7, 29));
+        QCOMPARE(window.dueList().RecordCount(), 120);
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(prints, 1);
+        QCOMPARE(text.count(u"Weekly 30"_s), 120);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     }
 
     // A starting balance set through its dialog opens the periods from its
