@@ -164,6 +164,9 @@ QDate monthEnd(int shift)
     return QDate(begin.year(), begin.month(), begin.daysInMonth());
 }
 
+const QString BalanceRangeMessage = u"Please input the balance as a plain number above -100,000,000,000,000 and below 100,000,000,000,000 "
+                      u"with at most 4 decimals and at most 15 digits, for example 1250.50 or -80!"_s;
+
 QString shortDate(QDate date)
 {
     return QLocale().toString(date, QLocale::ShortFormat);
@@ -1301,7 +1304,7 @@ private Q_SLOTS:
             ok->click();
         }));
         window.findChild<QPushButton *>(u"btnStartingBalance"_s)->click();
-        QCOMPARE(messages.lastText(), u"Please input the balance as a number, for example 1250.50 or -80!"_s);
+        QCOMPARE(messages.lastText(), BalanceRangeMessage);
         QVERIFY(ReadStartingBalance(dm->adc).isSet);
         QCOMPARE(window.edtOpeningBalance()->text(), u"250.50"_s);
         QCOMPARE(cell(window, 0, u"Balance"_s), u"1,250.5"_s);
@@ -1330,6 +1333,42 @@ private Q_SLOTS:
         QCOMPARE(window.edtOpeningBalance()->text(), u".00"_s);
         window.findChild<QPushButton *>(u"btnPrint"_s)->click();
         QVERIFY(!html.contains(u"Opening balance"_s));
+    }
+
+    // The starting balance takes what the item editor takes, either sign; what
+    // it refuses is answered with the range, as the item editor states it.
+    void startingBalanceRange_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("largest") << u"99999999999999.9"_s << u"99999999999999.9"_s;
+        QTest::newRow("lowest") << u"-99,999,999,999,999"_s << u"-99999999999999"_s;
+        QTest::newRow("four decimals") << u"-0.0001"_s << u"-0.0001"_s;
+        QTest::newRow("at the upper bound") << u"100000000000000"_s << QString();
+        QTest::newRow("at the lower bound") << u"-100000000000000"_s << QString();
+        QTest::newRow("five decimals") << u"12.34567"_s << QString();
+        QTest::newRow("sixteen digits") << u"999999999999.9999"_s << QString();
+        QTest::newRow("exponent") << u"1e5"_s << QString();
+    }
+
+    void startingBalanceRange()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        MessageRecorder messages;
+        TfrmStartingBalanceForm dialog(dm->adc, nullptr);
+        dialog.findChild<QCheckBox *>(u"chkStartingBalance"_s)->setChecked(true);
+        dialog.findChild<QLineEdit *>(u"edtAmount"_s)->setText(typed);
+        dialog.findChild<QPushButton *>(u"btnOk"_s)->click();
+        const StartingBalance start = ReadStartingBalance(dm->adc);
+        if (stored.isEmpty()) {
+            QCOMPARE(messages.texts(), QStringList{BalanceRangeMessage});
+            QVERIFY(!start.isSet);
+        } else {
+            QCOMPARE(messages.count(), 0);
+            QVERIFY(start.isSet);
+            QCOMPARE(start.amount, Money::fromString(stored));
+        }
     }
 
     // A refresh that fails (a statement the book cannot run, sums past the
