@@ -72,7 +72,7 @@ void BM_ReadHtml(benchmark::State &state)
 BENCHMARK(BM_ReadHtml)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What printing the document does besides drawing: a copy laid out on the
-// high resolution A4 page of the preview, and dropped again afterwards (the
+// A4 page of the preview at the report's 300 dpi, and dropped again afterwards (the
 // drop alone takes most of the time for long lists).
 void BM_LayOutForPrinter(benchmark::State &state)
 {
@@ -80,6 +80,7 @@ void BM_LayOutForPrinter(benchmark::State &state)
     QTextDocument document;
     document.setHtml(RenderDueReport(g_template, values, rows));
     QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(300);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20),
                                       QPageLayout::Millimeter));
     int pages = 0;
@@ -91,7 +92,7 @@ void BM_LayOutForPrinter(benchmark::State &state)
     }
     state.counters["pages"] = pages;
 }
-BENCHMARK(BM_LayOutForPrinter)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LayOutForPrinter)->Arg(10000)->Arg(25000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The preview's work: the report laid out once on the printer's page and every
 // page painted (here into a PDF in memory), the laid-out copy dropped at the end.
@@ -105,7 +106,7 @@ void BM_PaintPages(benchmark::State &state)
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter pdf(&buffer);
-        pdf.setResolution(QPrinter(QPrinter::HighResolution).resolution());
+        pdf.setResolution(300);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         ReportPages report(document);
         pages = report.paint(&pdf);

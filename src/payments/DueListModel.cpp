@@ -1,5 +1,6 @@
 #include "DueListModel.h"
 
+#include "DbError.h"
 #include "Query.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,7 +63,15 @@ void DueListModel::rebuild(const std::function<void(DueList &)> &change)
     };
     beginResetModel();
     const ResetGuard guard{this};
-    change(m_list);
+    try {
+        change(m_list);
+    } catch (const DbError &e) {
+        m_list.Discard(e.text());
+        throw;
+    } catch (const std::exception &e) {
+        m_list.Discard(QString::fromLocal8Bit(e.what()));
+        throw;
+    }
 }
 
 void DueListModel::toggleIgnore(int row)

@@ -25,7 +25,8 @@ public:
     const DueRow &dueRow(int row) const { return m_list.rows().at(row); }
 
     // Runs a change of the list (a new period, a refresh) as one reset of the
-    // model; the reset ends also when the change throws.
+    // model. When the change throws, the list is emptied with the error's text
+    // as its Failure() and the error goes on; the reset ends either way.
     void rebuild(const std::function<void(DueList &)> &change);
     // Flips the row between "count" and "Ignore"; the ending balance follows.
     void toggleIgnore(int row);

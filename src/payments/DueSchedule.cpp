@@ -707,6 +707,18 @@ void DueList::Build(const QList<PaymentItem> &items,
     ComputeTotals();
     m_problems = problems;
     m_reported = reported;
+    m_failure.clear();
+}
+
+void DueList::Discard(const QString &reason)
+{
+    m_rows = QList<DueRow>();
+    m_income = Money();
+    m_expense = Money();
+    m_endingBalance = Money();
+    m_openingBalance = Money();
+    m_problems.clear();
+    m_failure = reason;
 }
 
 void DueList::ComputeRunningBalance()

@@ -186,6 +186,11 @@ public:
     // One line for each item left out for its amount by the last computation
     // and not named by an earlier one.
     const QStringList &Problems() const { return m_problems; }
+    // Why the last computation failed; empty after one that succeeded.
+    const QString &Failure() const { return m_failure; }
+    // Empties the list after a failed computation, so no earlier rows pass for
+    // the period's; the reason stays in Failure() until the next success.
+    void Discard(const QString &reason);
 
 private:
     QList<DueRow> m_rows;
@@ -195,4 +200,5 @@ private:
     Money m_openingBalance;
     QStringList m_problems;
     QSet<qint64> m_reported;
+    QString m_failure;
 };

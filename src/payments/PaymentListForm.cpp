@@ -431,24 +431,14 @@ void TfrmPaymentListForm::pgListChange(int index)
 
 void TfrmPaymentListForm::recompute(const std::function<void(DueList &)> &change)
 {
-    const QDate begin = dueList().PeriodBegin;
-    const QDate end = dueList().PeriodEnd;
-    const QString filter = dueList().GroupFilter;
     {
         WaitCursor wait;
         try {
-            m_dueModel->rebuild([&](DueList &due) {
-                try {
-                    change(due);
-                } catch (...) {
-                    due.PeriodBegin = begin;
-                    due.PeriodEnd = end;
-                    due.GroupFilter = filter;
-                    throw;
-                }
-            });
+            m_dueModel->rebuild(change);
         } catch (...) {
-            showPeriod();
+            // The model has emptied the list: the tab shows the period asked
+            // for, no rows and why, so no earlier rows pass for this period's.
+            showDueList();
             throw;
         }
         m_dueComputed = true;
@@ -466,8 +456,12 @@ void TfrmPaymentListForm::RefreshDueList()
 
 void TfrmPaymentListForm::showDueList()
 {
-    if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel0"_s))
-        panel->setText(u"Recordcount :"_s + QString::number(dueList().RecordCount()));
+    if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel0"_s)) {
+        const QString &failure = dueList().Failure();
+        panel->setText(failure.isEmpty() ? u"Recordcount :"_s + QString::number(dueList().RecordCount())
+                                         : u"No due list: "_s + failure);
+        panel->setToolTip(failure);
+    }
     showTotals();
     showPeriod();
 }
@@ -485,6 +479,11 @@ void TfrmPaymentListForm::showPeriod()
 
 void TfrmPaymentListForm::showTotals()
 {
+    if (!dueList().Failure().isEmpty()) {
+        for (QLineEdit *box : {m_ui->edtIncome, m_ui->edtExpense, m_ui->edtEndingBalance, m_ui->edtOpeningBalance})
+            box->clear();
+        return;
+    }
     m_ui->edtIncome->setText(FormatFloat(TotalsFormat, dueList().Income()));
     m_ui->edtExpense->setText(FormatFloat(TotalsFormat, dueList().Expense()));
     m_ui->edtEndingBalance->setText(FormatFloat(TotalsFormat, dueList().EndingBalance()));
@@ -681,16 +680,28 @@ void TfrmPaymentListForm::btnFilterGroupClick()
         return;
     const QString ids = filter->GroupIds;
     const QString names = filter->GroupNames;
+    // The filter holds whether or not its list can be computed.
+    if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel2"_s))
+        panel->setText(ids.isEmpty() ? u"no group selected"_s : u"selected group:"_s + names);
     recompute([&ids](DueList &due) {
         due.GroupFilter = ids.isEmpty() ? QString() : u" and GroupID in ("_s + ids + u')';
         due.RefreshDueList(dm->adc);
     });
-    if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel2"_s))
-        panel->setText(ids.isEmpty() ? u"no group selected"_s : u"selected group:"_s + names);
+}
+
+bool TfrmPaymentListForm::refuseFailedList(const QString &action)
+{
+    if (dueList().Failure().isEmpty())
+        return false;
+    ShowPlainMessage(this, u"The due list cannot be %1: it could not be computed.\n"_s.arg(action) + dueList().Failure(),
+                     u"Message"_s, QMessageBox::Warning);
+    return true;
 }
 
 void TfrmPaymentListForm::btnPrintClick()
 {
+    if (refuseFailedList(u"printed"_s) || TFrmReportForm::RefuseOverLimit(this, m_dueModel->rowCount()))
+        return;
     // Drawn at the width it takes on the page, so its labels keep the report's text size.
     const QImage chart = m_chart->isHidden()
         ? QImage()
@@ -710,6 +721,8 @@ void TfrmPaymentListForm::btnStartingBalanceClick()
 
 void TfrmPaymentListForm::btnExportClick()
 {
+    if (refuseFailedList(u"exported"_s))
+        return;
     QString type;
     const QString fileName = m_saveFileChooser(this, ExportFileFilter(), &type);
     if (fileName.isEmpty())
@@ -728,6 +741,8 @@ void TfrmPaymentListForm::btnExportDefinitionsClick()
 
 bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
 {
+    if (refuseFailedList(u"exported"_s))
+        return false;
     const QStringList captions = ExportCaptions(m_ui->grdDue);
     // The totals of the window under the rows: each label in the description
     // column, its amount in the column it sums.

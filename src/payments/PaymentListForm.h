@@ -101,8 +101,11 @@ private:
     void colourDataCell(int row, int column, QColor &background, QColor &text) const;
     void colourDueCell(int row, int column, QColor &background, QColor &text) const;
     // Runs a change of the period or filter followed by a computation; when it
-    // fails, the period and filter go back to what the grid shows.
+    // fails, the tab keeps the new period and filter with an empty list and the reason.
     void recompute(const std::function<void(DueList &)> &change);
+    // After a failed computation: tells the user why the list cannot be printed
+    // or exported (action) and gives true.
+    bool refuseFailedList(const QString &action);
     void showDueList();
     void showPeriod();
     void showTotals();

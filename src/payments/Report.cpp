@@ -28,7 +28,10 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QScopeGuard>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextFrame>
@@ -38,11 +41,38 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+constexpr qsizetype ProductPrintRowLimit = 60'000;
+qsizetype printRowLimit = ProductPrintRowLimit;
+
+// Text is laid out in the device's pixels, which the layout holds only up to
+// about 33 million; at 300 dpi the longest report allowed stays well inside,
+// even with descriptions wrapped over several lines. Print and PDF are vector
+// output, so the resolution only sets where glyphs may be placed.
+constexpr int PrintResolution = 300;
+
 TFrmReportForm::PreviewHook &previewHook()
 {
     static TFrmReportForm::PreviewHook hook;
     return hook;
 }
+
+TFrmReportForm::ProgressHook &progressHook()
+{
+    static TFrmReportForm::ProgressHook hook;
+    return hook;
+}
+
+// Lists this long and longer show their preparation in a progress window.
+constexpr qsizetype LongReportRows = 2000;
+
+const QString RowsLabel = u"Preparing the rows of the report..."_s;
+const QString ReadLabel = u"Reading the report..."_s;
+const QString LayoutLabel = u"Laying out the pages of the report..."_s;
+const QString PagesLabel = u"Preparing the pages of the report..."_s;
+const QString PdfLabel = u"Saving the report as PDF..."_s;
+
+// Between two tables of rows; a report is read into its document in these parts.
+const QString PartMarker = u"<!--tellmont:part-->"_s;
 
 TFrmReportForm::FileChooser &pdfFileChooser()
 {
@@ -158,8 +188,10 @@ QString fillRow(const QString &rowHtml, const DueRow &row, const QLocale &locale
 }
 
 constexpr qsizetype RowsPerTable = 100;
+constexpr qsizetype RowsPerStep = 500;
 
-QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const QLocale &locale)
+QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const QLocale &locale,
+                          const std::function<bool(qsizetype, qsizetype)> &progress)
 {
     static const QRegularExpression open(uR"(<tr\b([^>]*?)\s+id\s*=\s*["']rowTemplate["']([^>]*)>)"_s, caseless);
     static const QRegularExpression close(u"</tr\\s*>"_s, caseless);
@@ -185,13 +217,16 @@ QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const 
         if (t.hasMatch() && t.capturedEnd() <= m.capturedStart()) {
             QString opening = t.captured(0);
             opening.remove(topMargin);
-            continuation = u"</table>\n"_s + opening + html.mid(t.capturedEnd(), m.capturedStart() - t.capturedEnd());
+            continuation = u"</table>\n"_s + PartMarker + opening
+                           + html.mid(t.capturedEnd(), m.capturedStart() - t.capturedEnd());
         }
     }
     QString body;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i > 0 && i % RowsPerTable == 0 && !continuation.isEmpty())
             body += continuation;
+        if (progress && i % RowsPerStep == 0 && !progress(i, rows.size()))
+            return QString();
         body += fillRow(rowHtml, rows.at(i), locale) + u'\n';
     }
     return html.left(m.capturedStart()) + body + html.mid(c.capturedEnd());
@@ -225,8 +260,49 @@ QString choosePdfFile(QWidget *parent)
 
 } // namespace
 
+// The steps of one long preparation in one progress window with Cancel, shown
+// at once so that no click meanwhile goes to the window behind it.
+class ReportProgress
+{
+public:
+    ReportProgress(QWidget *parent, bool show) : m_parent(parent), m_show(show) {}
+
+    // Closes the window: the work is done.
+    void finish() { m_dialog.reset(); }
+
+    // False when the user has cancelled.
+    bool step(const QString &label, int value, int maximum)
+    {
+        if (progressHook())
+            return progressHook()(label, value, maximum);
+        if (!m_show)
+            return true;
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(label, u"Cancel"_s, 0, maximum, m_parent);
+            m_dialog->setObjectName(u"prgReport"_s);
+            m_dialog->setWindowTitle(u"Preview"_s);
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+        }
+        if (m_dialog->labelText() != label)
+            m_dialog->setLabelText(label);
+        if (m_dialog->maximum() != maximum)
+            m_dialog->setMaximum(maximum);
+        // A modal progress window handles the events waiting, Cancel among them.
+        m_dialog->setValue(value);
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    QWidget *m_parent;
+    bool m_show;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
 QString RenderDueReport(const QString &templateHtml, const DueReportValues &values, const QList<DueRow> &rows,
-                        const QLocale &locale)
+                        const QLocale &locale, const std::function<bool(qsizetype, qsizetype)> &progress)
 {
     QString html = templateHtml;
     const std::pair<QString, const QString *> memos[] = {
@@ -239,7 +315,37 @@ QString RenderDueReport(const QString &templateHtml, const DueReportValues &valu
         html = setElementText(html, id, *text);
     if (values.memOpening.isEmpty())
         html = removeElement(html, u"rowOpening"_s);
-    return repeatRowTemplate(html, rows, locale);
+    return repeatRowTemplate(html, rows, locale, progress);
+}
+
+bool ReadReportHtml(QTextDocument &document, const QString &html, const std::function<bool(int, int)> &progress)
+{
+    const QStringList parts = html.split(PartMarker);
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    const auto restoreUndo = qScopeGuard([&] { document.setUndoRedoEnabled(undo); });
+    document.setHtml(parts.constFirst());
+    if (progress && !progress(1, int(parts.size())))
+        return false;
+    if (parts.size() == 1)
+        return true;
+    // Each later part is read with the report's head, so its style sheet applies as it does to the first.
+    static const QRegularExpression bodyOpen(u"<body\\b[^>]*>"_s, caseless);
+    const QRegularExpressionMatch body = bodyOpen.match(parts.constFirst());
+    const QString head = body.hasMatch() ? parts.constFirst().left(body.capturedEnd()) : QString();
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        cursor.insertFragment(QTextDocumentFragment::fromHtml(head + parts.at(i), &document));
+        if (progress && !progress(int(i + 1), int(parts.size())))
+            return false;
+    }
+    return true;
+}
+
+void TFrmReportForm::SetProgressHook(ProgressHook hook)
+{
+    progressHook() = std::move(hook);
 }
 
 void TFrmReportForm::SetPreviewHook(PreviewHook hook)
@@ -250,6 +356,28 @@ void TFrmReportForm::SetPreviewHook(PreviewHook hook)
 void TFrmReportForm::SetPdfFileChooser(FileChooser chooser)
 {
     pdfFileChooser() = std::move(chooser);
+}
+
+qsizetype TFrmReportForm::PrintRowLimit()
+{
+    return printRowLimit;
+}
+
+void TFrmReportForm::SetPrintRowLimit(qsizetype limit)
+{
+    printRowLimit = limit;
+}
+
+bool TFrmReportForm::RefuseOverLimit(QWidget *owner, qsizetype rows)
+{
+    if (rows <= printRowLimit)
+        return false;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    ShowPlainMessage(owner,
+                     u"The due list has %1 rows; a report prints at most %2 rows. Choose a shorter period or "
+                     u"fewer groups, or export the list."_s.arg(english.toString(rows), english.toString(printRowLimit)),
+                     u"Message"_s, QMessageBox::Warning);
+    return true;
 }
 
 QString TFrmReportForm::ReportTitle()
@@ -265,15 +393,36 @@ QString TFrmReportForm::TemplateFileName()
 bool TFrmReportForm::SavePdf(const QTextDocument &document, const QPageLayout &layout, const QString &fileName,
                              QString *errorText)
 {
+    ReportPages pages(document);
+    return SavePdf(pages, layout, fileName, errorText);
+}
+
+bool TFrmReportForm::SavePdf(ReportPages &pages, const QPageLayout &layout, const QString &fileName,
+                             QString *errorText, int maxPages, const std::function<bool(int, int)> &progress)
+{
     // The PDF is made in memory and then written safely: a failed save keeps the
     // old file of that name as it was.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    bool stopped = false;
     {
         QPdfWriter pdf(&buffer);
-        pdf.setResolution(QPrinter(QPrinter::HighResolution).resolution());
+        pdf.setResolution(PrintResolution);
         pdf.setPageLayout(layout);
-        ReportPages(document).paint(&pdf);
+        int count = 0;
+        const int painted = pages.paint(
+            &pdf,
+            [&](int page, int pageCount) {
+                count = pageCount;
+                return !progress || progress(page, pageCount);
+            },
+            maxPages);
+        stopped = painted < count;
+    }
+    if (stopped) {
+        if (errorText)
+            errorText->clear();
+        return false;
     }
     if (buffer.data().isEmpty()) {
         if (errorText)
@@ -286,7 +435,6 @@ bool TFrmReportForm::SavePdf(const QTextDocument &document, const QPageLayout &l
 struct ReportPages::Layout
 {
     std::unique_ptr<QTextDocument> document;
-    const QPagedPaintDevice *device = nullptr;
     QRectF pageRect;
     int resolution = 0;
     QRectF body;
@@ -308,7 +456,7 @@ ReportPages::~ReportPages()
     }
 }
 
-int ReportPages::layOut(QPagedPaintDevice *device)
+int ReportPages::layOut(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress)
 {
     // A page without margins gets 2 mm, as printing a document does.
     QMarginsF margins = device->pageLayout().margins(QPageLayout::Millimeter);
@@ -316,13 +464,13 @@ int ReportPages::layOut(QPagedPaintDevice *device)
         device->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
     const QRectF pageRect = device->pageLayout().paintRectPixels(device->logicalDpiX());
     const int resolution = device->logicalDpiY();
-    if (m_layout && m_layout->device == device && m_layout->pageRect == pageRect && m_layout->resolution == resolution)
+    // A layout serves any device of the same page and resolution: the preview's and the PDF's.
+    if (m_layout && m_layout->pageRect == pageRect && m_layout->resolution == resolution)
         return m_layout->pages;
 
     WaitCursor wait;
     m_layout.reset();
     auto layout = std::make_unique<Layout>();
-    layout->device = device;
     layout->pageRect = pageRect;
     layout->resolution = resolution;
     layout->document.reset(m_document.clone());
@@ -343,14 +491,28 @@ int ReportPages::layOut(QPagedPaintDevice *device)
                                     layout->body.height() - margin * scale
                                         + QFontMetricsF(doc->defaultFont(), device).ascent() + 5 * resolution / 72.0);
     doc->setPageSize(layout->body.size());
+    // The layout goes on lazily from here: asking where blocks further and
+    // further on lie lays the document out part by part.
+    const int blocks = doc->blockCount();
+    constexpr int BlocksPerStep = 2000;
+    QTextBlock block = doc->begin();
+    for (int done = 0; block.isValid(); done += BlocksPerStep) {
+        doc->documentLayout()->blockBoundingRect(block);
+        if (progress && !progress(done, blocks))
+            return 0;
+        for (int i = 0; i < BlocksPerStep && block.isValid(); ++i)
+            block = block.next();
+    }
     layout->pages = doc->pageCount();
     m_layout = std::move(layout);
     return m_layout->pages;
 }
 
-int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress)
+int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress, int maxPages)
 {
-    const int pages = layOut(device);
+    int pages = layOut(device);
+    if (maxPages >= 0)
+        pages = std::min(pages, maxPages);
     QPainter painter(device);
     if (!painter.isActive())
         return 0;
@@ -403,6 +565,8 @@ TFrmReportForm::~TFrmReportForm() = default;
 bool TFrmReportForm::ShowReport(const QString &period, const QString &income, const QString &expense,
                                 const QString &endingBalance, const QString &opening)
 {
+    if (RefuseOverLimit(m_owner, cds.size()))
+        return false;
     const QString title = ReportTitle();
     bool loaded = false;
     const QString templateHtml = readTemplate(TemplateFileName(), &loaded);
@@ -411,80 +575,90 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         return false;
     }
     const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance, opening};
-    QString html;
+    // Every step of the preparation, up to the preview's first paint, is
+    // covered by one progress window with Cancel.
+    ReportProgress progress(m_owner, cds.size() >= LongReportRows);
+    const QString html = RenderDueReport(templateHtml, values, cds, QLocale(), [&progress](qsizetype done, qsizetype total) {
+        return progress.step(RowsLabel, int(done), int(total));
+    });
+    if (html.isEmpty())
+        return false;
     QTextDocument document;
-    {
-        // Reading a long list into the document takes seconds per thousand rows.
-        WaitCursor wait;
-        html = RenderDueReport(templateHtml, values, cds);
-        document.setDefaultFont(reportFont());
-        document.setHtml(html);
-        if (!chart.isNull()) {
-            const QUrl name(u"chart:balance"_s);
-            document.addResource(QTextDocument::ImageResource, name, chart);
-            QTextCursor cursor(&document);
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertBlock();
-            QTextImageFormat image;
-            image.setName(name.toString());
-            // As wide as the totals table: the page's text width in the document's units.
-            image.setWidth(ChartWidth);
-            image.setHeight(double(ChartWidth) * chart.height() / qMax(1, chart.width()));
-            cursor.insertImage(image);
-        }
+    document.setDefaultFont(reportFont());
+    if (!ReadReportHtml(document, html,
+                        [&progress](int done, int total) { return progress.step(ReadLabel, done, total); }))
+        return false;
+    if (!chart.isNull()) {
+        const QUrl name(u"chart:balance"_s);
+        document.addResource(QTextDocument::ImageResource, name, chart);
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        QTextImageFormat image;
+        image.setName(name.toString());
+        // As wide as the totals table: the page's text width in the document's units.
+        image.setWidth(ChartWidth);
+        image.setHeight(double(ChartWidth) * chart.height() / qMax(1, chart.width()));
+        cursor.insertImage(image);
     }
     document.setMetaInformation(QTextDocument::DocumentTitle, title);
-    preview(document, html);
+    preview(document, html, progress);
     return true;
 }
 
-void TFrmReportForm::preview(QTextDocument &document, const QString &html)
+void TFrmReportForm::preview(QTextDocument &document, const QString &html, ReportProgress &progress)
 {
     if (previewHook()) {
+        progress.finish();
         previewHook()(document, html);
         return;
     }
     // The report page: 756 x 1069 in the old engine's units, which is A4
     // portrait. The document keeps its own margins, so the page adds none.
     QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(PrintResolution);
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
 
+    // Laid out before the preview opens, with progress; the preview's first
+    // paint then finds the layout ready for its page.
+    ReportPages pages(document);
+    const bool longReport = cds.size() >= LongReportRows;
+    if (pages.layOut(&printer, [&progress](int done, int total) { return progress.step(LayoutLabel, done, total); })
+        == 0)
+        return;
+    progress.finish();
+
     QPrintPreviewDialog dialog(&printer, m_owner);
     dialog.setWindowTitle(u"Preview"_s);
-    // Laid out once per page size; each page painted with progress, and a
-    // stopped preview says how much of the report it shows.
-    ReportPages pages(document);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&dialog, &pages](QPrinter *target) {
-        std::unique_ptr<QProgressDialog> progress;
-        const int painted = pages.paint(target, [&](int page, int count) {
-            if (count < 20)
-                return true;
-            if (!progress) {
-                progress = std::make_unique<QProgressDialog>(u"Preparing the pages of the report..."_s, u"Cancel"_s,
-                                                             0, count, &dialog);
-                progress->setObjectName(u"prgReport"_s);
-                progress->setWindowTitle(u"Preview"_s);
-                progress->setWindowModality(Qt::WindowModal);
-                progress->setMinimumDuration(400);
-            }
-            progress->setValue(page);
-            return !progress->wasCanceled();
+    // Each page painted with progress; a stopped preview says how much of the
+    // report it shows, and its PDF holds just those pages.
+    int shown = -1;
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+        ReportProgress progress(&dialog, longReport);
+        const int count = pages.layOut(target, [&progress](int done, int total) {
+            return progress.step(LayoutLabel, done, total);
         });
-        const int count = pages.layOut(target);
-        dialog.setWindowTitle(painted < count ? u"Preview (pages 1 to %1 of %2; stopped)"_s.arg(painted).arg(count)
-                                              : u"Preview"_s);
+        const int painted = pages.paint(target, [&progress](int page, int total) {
+            return progress.step(PagesLabel, page, total);
+        });
+        shown = painted < count ? painted : -1;
+        dialog.setWindowTitle(shown >= 0 ? u"Preview (pages 1 to %1 of %2; stopped)"_s.arg(painted).arg(count)
+                                         : u"Preview"_s);
     });
 
     auto *savePdf = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton), u"Save as PDF"_s, &dialog);
     savePdf->setObjectName(u"actSavePdf"_s);
     savePdf->setShortcut(QKeySequence::Save);
-    connect(savePdf, &QAction::triggered, &dialog, [&dialog, &document, &printer] {
+    connect(savePdf, &QAction::triggered, &dialog, [&dialog, &pages, &printer, &shown, longReport] {
         const QString fileName = choosePdfFile(&dialog);
         if (fileName.isEmpty())
             return;
         QString error;
-        if (!SavePdf(document, printer.pageLayout(), fileName, &error))
+        ReportProgress progress(&dialog, longReport);
+        if (!SavePdf(pages, printer.pageLayout(), fileName, &error, shown,
+                     [&progress](int page, int total) { return progress.step(PdfLabel, page, total); })
+            && !error.isEmpty())
             ShowPlainMessage(&dialog, u"Cannot save the report to "_s + QDir::toNativeSeparators(fileName) + u"\n"_s + error,
                              u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
     });

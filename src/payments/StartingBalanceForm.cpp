@@ -48,7 +48,9 @@ void TfrmStartingBalanceForm::btnOkClick()
     if (m_ui->chkStartingBalance->isChecked()) {
         Money amount;
         if (!Money::parseAmount(m_ui->edtAmount->text().trimmed(), &amount)) {
-            ShowPlainMessage(this, u"Please input the balance as a number, for example 1250.50 or -80!"_s,
+            ShowPlainMessage(this, u"Please input the balance as a plain number above -100,000,000,000,000 and below "
+                               u"100,000,000,000,000 with at most 4 decimals and at most 15 digits, for example "
+                               u"1250.50 or -80!"_s,
                              u"Message"_s, QMessageBox::Information);
             m_ui->edtAmount->setFocus();
             return;

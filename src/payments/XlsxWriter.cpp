@@ -2,6 +2,7 @@
 
 #include "DisplayFormat.h"
 #include "Money.h"
+#include "PartFile.h"
 #include "SafeFile.h"
 #include "XlsWriter.h"
 
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -370,17 +370,16 @@ bool XlsxWriter::Write(const QString &fileName, const QString &sheetName, const 
     if (rows.size() > MaxDataRows)
         return fail(u"a sheet holds at most %1 rows below its header; the list has %2"_s.arg(MaxDataRows).arg(rows.size()));
 
-    // The library writes to a path of its own: a name beside the target, taken
-    // here so that a folder that is missing or not writable fails with the
-    // system's reason. The library creates the file again when it closes the book.
+    // Leftovers of an export that was killed go before this one makes its own.
+    RemoveStalePartFiles();
+    // The library writes to a path of its own: a part file beside the target,
+    // made here so that a folder that is missing or not writable fails with the
+    // system's reason. The library writes it anew when it closes the book.
     const QFileInfo target(fileName);
-    QString tempName;
-    {
-        QTemporaryFile reserve(target.absoluteFilePath() + u".XXXXXX"_s);
-        if (!reserve.open())
-            return fail(reserve.errorString());
-        tempName = reserve.fileName();
-    }
+    const PartFile part(fileName);
+    if (part.fileName().isEmpty())
+        return fail(part.errorString());
+    const QString tempName = part.fileName();
 
     // Its own temporary files go beside the target too: not into a /tmp that may be small.
     QByteArray tempDir = libraryPath(target.absolutePath());

@@ -3,6 +3,7 @@
 #include "ChildWindows.h"
 #include "FlashForm.h"
 #include "MainForm.h"
+#include "PartFile.h"
 #include "Tdm.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int RunTellmont()
 {
     ShowSplashScreen();
     MainFormShown = false;
+    // Part files of an export killed last time.
+    RemoveStalePartFiles();
 
     const DialogFactory gate = OpenAccountDialogFactory();
     if (!gate)

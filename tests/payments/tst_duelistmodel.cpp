@@ -188,7 +188,9 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
     }
 
-    void rebuildEndsTheResetWhenItThrows()
+    // A change that throws leaves no earlier rows behind: the list is empty and
+    // keeps the reason until a rebuild succeeds.
+    void rebuildThatThrowsEmptiesTheList()
     {
         DueListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -201,9 +203,15 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, model.rebuild([](DueList &) { throw DbError(u"no such table"_s); }));
         QCOMPARE(begun.count(), 1);
         QCOMPARE(ended.count(), 1);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(grid.view()->model()->rowCount(), 0);
+        QCOMPARE(model.dueList().Failure(), u"no such table"_s);
+        QCOMPARE(model.dueList().Income(), Money());
+        QCOMPARE(model.dueList().EndingBalance(), Money());
+
+        build(model, marchItems());
         QCOMPARE(model.rowCount(), 3);
-        QCOMPARE(grid.view()->model()->rowCount(), 3);
-        QCOMPARE(grid.cellText(0, grid.columnByField(u"Description"_s)), u"Salary March"_s);
+        QCOMPARE(model.dueList().Failure(), QString());
     }
 };
 

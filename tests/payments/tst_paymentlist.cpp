@@ -13,6 +13,7 @@
 #include "Tdm.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +27,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -159,6 +163,9 @@ QDate monthEnd(int shift)
     const QDate begin = monthStart(shift);
     return QDate(begin.year(), begin.month(), begin.daysInMonth());
 }
+
+const QString BalanceRangeMessage = u"Please input the balance as a plain number above -100,000,000,000,000 and below 100,000,000,000,000 "
+                      u"with at most 4 decimals and at most 15 digits, for example 1250.50 or -80!"_s;
 
 QString shortDate(QDate date)
 {
@@ -1222,6 +1229,54 @@ private Q_SLOTS:
         QCOMPARE(window.DisplayedDueRows().at(1).Status, u"Ignore"_s);
     }
 
+    // A period with more rows than a report prints is refused with the limit
+    // before any work (the template is not even read); one at the limit
+    // prints every row on the pages they need, not one blank page.
+    void printLimit()
+    {
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        for (int id = 301; id <= 304; ++id)
+            insertItem(id, u"Weekly %1"_s.arg(id), u"10"_s, u"0"_s, u"2030-01-07"_s, u"02"_s, 1);
+        const qsizetype productLimit = TFrmReportForm::PrintRowLimit();
+        TFrmReportForm::SetPrintRowLimit(120);
+        auto restore = qScopeGuard([productLimit] { TFrmReportForm::SetPrintRowLimit(productLimit); });
+        int prints = 0;
+        int pages = 0;
+        QString text;
+        TFrmReportForm::SetPreviewHook([&](QTextDocument &document, const QString &) {
+            ++prints;
+            text = document.toPlainText();
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter pdf(&buffer);
+            pdf.setResolution(300);
+            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+            pages = ReportPages(document).layOut(&pdf);
+        });
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 1, 1), QDate(2030, 12, 31));
+        QCOMPARE(window.dueList().RecordCount(), 208);
+
+        const QString templateFile = TFrmReportForm::TemplateFileName();
+        QVERIFY(QFile::rename(templateFile, templateFile + u".away"_s));
+        MessageRecorder messages;
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QCOMPARE(prints, 0);
+        QCOMPARE(messages.texts(), QStringList{u"The due list has 208 rows; a report prints at most 120 rows. Choose "
+                                               u"a shorter period or fewer groups, or export the list."_s});
+        QCOMPARE(messages.messages().first().icon, QMessageBox::Warning);
+        QVERIFY(QFile::rename(templateFile + u".away"_s, templateFile));
+
+        showPeriod(window, QDate(2030, 1, 1), QDate(2030, 7, 29));
+        QCOMPARE(window.dueList().RecordCount(), 120);
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(prints, 1);
+        QCOMPARE(text.count(u"Weekly 30"_s), 120);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    }
+
     // A starting balance set through its dialog opens the periods from its
     // date on, in the totals bar, the grid, the report and the export.
     void startingBalanceOpensLaterPeriods()
@@ -1249,7 +1304,7 @@ private Q_SLOTS:
             ok->click();
         }));
         window.findChild<QPushButton *>(u"btnStartingBalance"_s)->click();
-        QCOMPARE(messages.lastText(), u"Please input the balance as a number, for example 1250.50 or -80!"_s);
+        QCOMPARE(messages.lastText(), BalanceRangeMessage);
         QVERIFY(ReadStartingBalance(dm->adc).isSet);
         QCOMPARE(window.edtOpeningBalance()->text(), u"250.50"_s);
         QCOMPARE(cell(window, 0, u"Balance"_s), u"1,250.5"_s);
@@ -1280,41 +1335,126 @@ private Q_SLOTS:
         QVERIFY(!html.contains(u"Opening balance"_s));
     }
 
-    void failedPeriodChangeKeepsPeriodAndRows_data()
+    // The starting balance takes what the item editor takes, either sign; what
+    // it refuses is answered with the range, as the item editor states it.
+    void startingBalanceRange_data()
     {
-        QTest::addColumn<QString>("button");
-        QTest::newRow("next month") << u"btnMonthNext"_s;
-        QTest::newRow("prior year") << u"btnYearPrior"_s;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("largest") << u"99999999999999.9"_s << u"99999999999999.9"_s;
+        QTest::newRow("lowest") << u"-99,999,999,999,999"_s << u"-99999999999999"_s;
+        QTest::newRow("four decimals") << u"-0.0001"_s << u"-0.0001"_s;
+        QTest::newRow("at the upper bound") << u"100000000000000"_s << QString();
+        QTest::newRow("at the lower bound") << u"-100000000000000"_s << QString();
+        QTest::newRow("five decimals") << u"12.34567"_s << QString();
+        QTest::newRow("sixteen digits") << u"999999999999.9999"_s << QString();
+        QTest::newRow("exponent") << u"1e5"_s << QString();
     }
 
-    void failedPeriodChangeKeepsPeriodAndRows()
+    void startingBalanceRange()
     {
-        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        MessageRecorder messages;
+        TfrmStartingBalanceForm dialog(dm->adc, nullptr);
+        dialog.findChild<QCheckBox *>(u"chkStartingBalance"_s)->setChecked(true);
+        dialog.findChild<QLineEdit *>(u"edtAmount"_s)->setText(typed);
+        dialog.findChild<QPushButton *>(u"btnOk"_s)->click();
+        const StartingBalance start = ReadStartingBalance(dm->adc);
+        if (stored.isEmpty()) {
+            QCOMPARE(messages.texts(), QStringList{BalanceRangeMessage});
+            QVERIFY(!start.isSet);
+        } else {
+            QCOMPARE(messages.count(), 0);
+            QVERIFY(start.isSet);
+            QCOMPARE(start.amount, Money::fromString(stored));
+        }
+    }
+
+    // A refresh that fails (a statement the book cannot run, sums past the
+    // range of an amount) leaves no earlier rows behind: the tab shows the
+    // period asked for, empty, with the reason, and print and export refuse
+    // with it until a refresh succeeds.
+    void failedRefreshEmptiesTheDueTab_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("sum past the range") << u"overflow"_s << u"add up to more than 922,337,203,685,477.5807"_s
+                                            << QDate(2030, 12, 31);
+        QTest::newRow("next month, table gone") << u"btnMonthNext"_s << u"xt_tc_Due"_s << QDate(2030, 4, 30);
+        QTest::newRow("prior year, table gone") << u"btnYearPrior"_s << u"xt_tc_Due"_s << QDate(2029, 3, 31);
+    }
+
+    void failedRefreshEmptiesTheDueTab()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QFETCH(QDate, end);
         useMarchItems();
+        // 99,999,999,999,999 a month: three months fit, a year does not.
+        insertItem(201, u"Fund"_s, u"99999999999999"_s, u"1"_s, u"2030-01-01"_s, u"05"_s, 1);
         TfrmPaymentListForm window(nullptr, u"0"_s);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        QCOMPARE(window.grdDue()->view()->model()->rowCount(), 3);
-        const QString income = window.edtIncome()->text();
-        const QString firstRow = cell(window, 0, u"Description"_s);
+        QCOMPARE(window.grdDue()->view()->model()->rowCount(), 4);
+        const QDate begin = fault == u"btnYearPrior"_s ? QDate(2029, 3, 1)
+                            : fault == u"btnMonthNext"_s ? QDate(2030, 4, 1)
+                                                         : QDate(2030, 3, 1);
 
-        dm->adc->Execute(u"alter table xt_tc_due rename to xt_tc_due_gone"_s);
         MessageRecorder messages;
-        window.findChild<QToolButton *>(button)->click();
-
+        if (fault == u"overflow"_s) {
+            window.dtpEnd()->setDate(end);
+        } else {
+            dm->adc->Execute(u"alter table xt_tc_due rename to xt_tc_due_gone"_s);
+            window.findChild<QToolButton *>(fault)->click();
+        }
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
-        QVERIFY(messages.lastText().contains(u"xt_tc_Due"_s, Qt::CaseInsensitive));
-        QCOMPARE(window.dtpBegin()->date(), QDate(2030, 3, 1));
-        QCOMPARE(window.dtpEnd()->date(), QDate(2030, 3, 31));
-        QCOMPARE(window.dueList().PeriodBegin, QDate(2030, 3, 1));
-        QCOMPARE(window.dueList().PeriodEnd, QDate(2030, 3, 31));
-        QCOMPARE(window.dueList().RecordCount(), 3);
-        QCOMPARE(window.grdDue()->view()->model()->rowCount(), 3);
-        QCOMPARE(cell(window, 0, u"Description"_s), firstRow);
-        QCOMPARE(window.edtIncome()->text(), income);
+        QVERIFY2(messages.lastText().contains(reason, Qt::CaseInsensitive), qPrintable(messages.lastText()));
+        const QString failure = messages.lastText();
+        QCOMPARE(window.dueList().Failure(), failure);
+        QCOMPARE(window.dtpBegin()->date(), begin);
+        QCOMPARE(window.dtpEnd()->date(), end);
+        QCOMPARE(window.dueList().RecordCount(), 0);
+        QCOMPARE(window.grdDue()->view()->model()->rowCount(), 0);
+        QCOMPARE(window.DueStatusText(0), u"No due list: "_s + failure);
+        for (const QLineEdit *box : {window.edtIncome(), window.edtExpense(), window.edtEndingBalance()})
+            QCOMPARE(box->text(), QString());
+
+        int prints = 0;
+        TFrmReportForm::SetPreviewHook([&](QTextDocument &, const QString &) { ++prints; });
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QCOMPARE(prints, 0);
+        QCOMPARE(messages.lastText(), u"The due list cannot be printed: it could not be computed.\n"_s + failure);
+        QCOMPARE(messages.messages().last().icon, QMessageBox::Warning);
+
+        QTemporaryDir out;
+        int asked = 0;
+        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) {
+            ++asked;
+            return out.filePath(u"due.xls"_s);
+        });
+        window.findChild<QPushButton *>(u"btnExport"_s)->click();
+        QCOMPARE(asked, 0);
+        QVERIFY(!window.ExportDueList(out.filePath(u"due.xls"_s)));
+        QCOMPARE(messages.lastText(), u"The due list cannot be exported: it could not be computed.\n"_s + failure);
+        QCOMPARE(messages.count(), 4);
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+
+        // The next refresh that succeeds lists, prints and exports again.
+        if (fault != u"overflow"_s)
+            dm->adc->Execute(u"alter table xt_tc_due_gone rename to xt_tc_due"_s);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        QCOMPARE(window.dueList().Failure(), QString());
+        QCOMPARE(window.DueStatusText(0), u"Recordcount :4"_s);
+        QCOMPARE(window.edtExpense()->text(), u"500.00"_s);
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QCOMPARE(prints, 1);
+        QVERIFY(window.ExportDueList(out.filePath(u"due.xls"_s)));
+        QVERIFY(QFile::exists(out.filePath(u"due.xls"_s)));
     }
 
     // Items whose amounts the book cannot hold are named in one box the first
@@ -1341,30 +1481,6 @@ private Q_SLOTS:
         QCOMPARE(window.DueStatusText(0), u"Recordcount :3"_s);
         QCOMPARE(window.edtIncome()->text(), u"1,000.00"_s);
         QCOMPARE(window.edtEndingBalance()->text(), u"500.00"_s);
-    }
-
-    // A period whose sums would leave the range of an amount is refused with a
-    // message; the period, the rows and the totals stay as they were.
-    void sumPastTheRangeKeepsTheList()
-    {
-        dm->adc->Execute(u"delete from xt_td_Payment"_s);
-        insertItem(201, u"Fund"_s, u"99999999999999"_s, u"1"_s, u"2030-01-01"_s, u"05"_s, 1);
-        TfrmPaymentListForm window(nullptr, u"0"_s);
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.show();
-        openDueTab(window);
-        showPeriod(window, QDate(2030, 1, 1), QDate(2030, 3, 31));
-        QCOMPARE(window.edtIncome()->text(), u"299,999,999,999,997.00"_s);
-
-        MessageRecorder messages;
-        window.dtpEnd()->setDate(QDate(2030, 12, 31));
-        QCOMPARE(messages.texts(),
-                 QStringList{u"The amounts of the due list add up to more than 922,337,203,685,477.5807, the most "
-                             u"this program can hold; choose a shorter period or fewer groups."_s});
-        QCOMPARE(window.dtpEnd()->date(), QDate(2030, 3, 31));
-        QCOMPARE(window.dueList().RecordCount(), 3);
-        QCOMPARE(window.edtIncome()->text(), u"299,999,999,999,997.00"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"299,999,999,999,997.00"_s);
     }
 
     void closeFreesTheWindow()

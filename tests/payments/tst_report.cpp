@@ -115,6 +115,32 @@ PaymentItem item(qint64 id, const QString &description, const QString &amount, c
 
 // A March due list with an income, a Chinese expense, a weekly expense whose
 // description carries markup, and a description that looks like a placeholder.
+// Rows of a long period, one line each.
+QList<DueRow> manyRows(int count)
+{
+    QList<DueRow> rows;
+    for (int i = 0; i < count; ++i) {
+        DueRow &r = rows.emplaceBack();
+        r.Date = QDate(2024, 1, 1).addDays(i / 4);
+        r.Description = u"Row %1"_s.arg(i + 1);
+        r.Payment = Money::fromUnits(10000 + i);
+        r.Balance = Money::fromUnits(-10000 * (i + 1));
+        r.Status = u"count"_s;
+    }
+    return rows;
+}
+
+int pdfPageCount(const QByteArray &pdf)
+{
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r"));
+}
+
+const QString RowsStep = u"Preparing the rows of the report..."_s;
+const QString ReadStep = u"Reading the report..."_s;
+const QString LayoutStep = u"Laying out the pages of the report..."_s;
+const QString PagesStep = u"Preparing the pages of the report..."_s;
+const QString PdfStep = u"Saving the report as PDF..."_s;
+
 DueList marchDueList()
 {
     static const FrequencyRule once{0, QString(), u"1"_s};
@@ -176,6 +202,7 @@ private Q_SLOTS:
     void cleanup()
     {
         TFrmReportForm::SetPreviewHook({});
+        TFrmReportForm::SetProgressHook({});
         ClearCurrentAccount();
     }
 
@@ -542,6 +569,158 @@ private Q_SLOTS:
         TFrmReportForm::SetPdfFileChooser({});
         QVERIFY(toolbarActions.contains(u"actSavePdf"_s));
         QVERIFY(readFile(out.filePath(u"due.pdf"_s)).startsWith("%PDF-"));
+    }
+
+    // Every step before the preview shows its progress, up to the whole, and
+    // Cancel at any of them ends the print with nothing shown.
+    void preparationShowsProgressAndStops_data()
+    {
+        QTest::addColumn<QString>("stopAt");
+        QTest::newRow("no stop") << QString();
+        QTest::newRow("rows") << RowsStep;
+        QTest::newRow("reading") << ReadStep;
+    }
+
+    void preparationShowsProgressAndStops()
+    {
+        QFETCH(QString, stopAt);
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QHash<QString, QList<std::pair<int, int>>> steps;
+        TFrmReportForm::SetProgressHook([&](const QString &label, int value, int maximum) {
+            steps[label] << std::pair{value, maximum};
+            return label != stopAt;
+        });
+        MessageRecorder messages;
+        print(manyRows(1250));
+        QCOMPARE(messages.count(), 0);
+        if (!stopAt.isEmpty()) {
+            QCOMPARE(m_printed.count, 0);
+            QCOMPARE(steps.value(stopAt).size(), 1);
+            return;
+        }
+        QCOMPARE(m_printed.count, 1);
+        QCOMPARE(steps.value(RowsStep), (QList<std::pair<int, int>>{{0, 1250}, {500, 1250}, {1000, 1250}}));
+        // One part per table of a hundred rows; the document holds every row.
+        QCOMPARE(steps.value(ReadStep).size(), 13);
+        QCOMPARE(steps.value(ReadStep).constLast(), (std::pair{13, 13}));
+        QStringList descriptions;
+        for (const Table &t : std::as_const(m_printed.tables))
+            if (!t.isEmpty() && t.first() == dueHeader)
+                for (qsizetype r = 1; r < t.size(); ++r)
+                    descriptions << t.at(r).at(1);
+        QCOMPARE(descriptions.size(), 1250);
+        QCOMPARE(descriptions.constLast(), u"Row 1250"_s);
+    }
+
+    // Read in parts, the report is the document setHtml() makes of it whole.
+    void readingInPartsGivesTheWholeDocument()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        bool ok = false;
+        const QString html = RenderDueReport(QString::fromUtf8(readFile(TFrmReportForm::TemplateFileName())),
+                                             {u"Due List"_s, u"Sample"_s, u"1/1/24 to 12/31/24"_s, u"1.00"_s,
+                                              u"2.00"_s, u"-1.00"_s, {}},
+                                             manyRows(450));
+        QVERIFY(!html.isEmpty());
+        QTextDocument whole;
+        whole.setHtml(html);
+        QTextDocument parts;
+        int calls = 0;
+        ok = ReadReportHtml(parts, html, [&calls](int, int) { return ++calls > 0; });
+        QVERIFY(ok);
+        QCOMPARE(calls, 5);
+        QCOMPARE(parts.toPlainText(), whole.toPlainText());
+        QCOMPARE(parts.isUndoAvailable(), false);
+        const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+        auto pagesOf = [&a4](const QTextDocument &document) {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter pdf(&buffer);
+            pdf.setResolution(300);
+            pdf.setPageLayout(a4);
+            return ReportPages(document).layOut(&pdf);
+        };
+        QCOMPARE(pagesOf(parts), pagesOf(whole));
+
+        QTextDocument stopped;
+        QVERIFY(!ReadReportHtml(stopped, html, [](int done, int) { return done < 2; }));
+        QVERIFY(stopped.toPlainText().size() < whole.toPlainText().size());
+    }
+
+    // The layout goes in parts with progress; a stop keeps no layout, and the
+    // parts give the pages one layout gives.
+    void layoutInPartsShowsProgressAndStops()
+    {
+        QTextDocument document;
+        QString html;
+        for (int i = 1; i <= 5000; ++i)
+            html += u"<p>Line %1 of the report</p>"_s.arg(i);
+        document.setHtml(html);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(300);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        const int whole = ReportPages(document).layOut(&pdf);
+        QVERIFY(whole > 50);
+
+        ReportPages pages(document);
+        QList<int> done;
+        QCOMPARE(pages.layOut(&pdf, [&done](int value, int) {
+            done << value;
+            return value < 2000;
+        }), 0);
+        QCOMPARE(done, (QList<int>{0, 2000}));
+        done.clear();
+        QCOMPARE(pages.layOut(&pdf, [&done](int value, int maximum) {
+            done << value;
+            return value < maximum;
+        }), whole);
+        QCOMPARE(done, (QList<int>{0, 2000, 4000}));
+    }
+
+    // A preview stopped while painting shows and saves the pages it prepared;
+    // Cancel while saving writes nothing.
+    void stoppedPreviewSavesThePagesItShows()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        TFrmReportForm::SetPreviewHook({});
+        bool stopSave = false;
+        TFrmReportForm::SetProgressHook([&](const QString &label, int value, int) {
+            return !((label == PagesStep && value >= 2) || (label == PdfStep && stopSave));
+        });
+        QTemporaryDir out;
+        QString target = out.filePath(u"shown.pdf"_s);
+        TFrmReportForm::SetPdfFileChooser([&target](QWidget *) { return target; });
+        QString title;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            const QList<QWidget *> windows = QApplication::topLevelWidgets();
+            for (QWidget *w : windows) {
+                auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
+                if (!preview || !preview->isVisible())
+                    continue;
+                closer.stop();
+                title = preview->windowTitle();
+                auto *save = preview->findChild<QAction *>(u"actSavePdf"_s);
+                save->trigger();
+                stopSave = true;
+                target = out.filePath(u"cancelled.pdf"_s);
+                save->trigger();
+                preview->reject();
+            }
+        });
+        closer.start(10);
+        MessageRecorder messages;
+        print(manyRows(300));
+        TFrmReportForm::SetPdfFileChooser({});
+        QVERIFY2(title.startsWith(u"Preview (pages 1 to 2 of "_s) && title.endsWith(u"; stopped)"_s), qPrintable(title));
+        QCOMPARE(pdfPageCount(readFile(out.filePath(u"shown.pdf"_s))), 2);
+        QVERIFY(!QFile::exists(out.filePath(u"cancelled.pdf"_s)));
+        QCOMPARE(messages.count(), 0);
     }
 
     void savePdfWritesAnA4Document()
