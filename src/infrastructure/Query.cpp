@@ -703,9 +703,9 @@ void Query::Close()
     Q_EMIT reset();
 }
 
-void Query::ExecSql()
+void Query::ExecSql(const QVariantList &values)
 {
-    openConnection()->Execute(m_sql);
+    openConnection()->Execute(m_sql, values);
 }
 
 void Query::Requery()

@@ -49,8 +49,9 @@ public:
 
     void Open();
     void Close();
-    // Runs the SQL text as a command; the query stays closed.
-    void ExecSql();
+    // Runs the SQL text as a command; the query stays closed. The values, when
+    // given, are bound to its ? placeholders in order.
+    void ExecSql(const QVariantList &values = {});
     // Runs the SQL text again and keeps the sort; the current row goes to the first row.
     // When the statement fails the query stays exactly as it was.
     void Requery();

@@ -356,21 +356,18 @@ void TfrmContractAddForm::LoadClauses()
 
 void TfrmContractAddForm::SaveClauses()
 {
+    // The texts are bound, not spliced: any text of the clause tree reaches the table as it is.
+    const auto text = [this](int row, int value) { return m_clauses->item(row, value)->text(); };
     for (int r = 0; r < m_clauses->rowCount(); ++r) {
         const QString id = m_clauses->item(r, 0)->text();
-        const QString heading = m_clauses->item(r, 1)->text();
-        const QString name = m_clauses->item(r, 2)->text();
-        const QString content = m_clauses->item(r, 3)->text();
-        if (!id.isEmpty())
-            RunSql(m_aqQuery,
-                   u"update Contract_role set 条款名称="_s + Quote(name) + u","_s + u"条款内容="_s + Quote(content)
-                       + u" where IncID="_s + id,
-                   0);
-        else
-            RunSql(m_aqQuery,
-                   u"insert into Contract_role(条款序号,条款名称,条款内容) Values ("_s + Quote(heading) + u","_s
-                       + Quote(name) + u","_s + Quote(content) + u")"_s,
-                   0);
+        m_aqQuery->Close();
+        if (!id.isEmpty()) {
+            m_aqQuery->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
+            m_aqQuery->ExecSql({text(r, 2), text(r, 3), id.toLongLong()});
+        } else {
+            m_aqQuery->setSql(u"insert into Contract_role(条款序号,条款名称,条款内容) Values (?,?,?)"_s);
+            m_aqQuery->ExecSql({text(r, 1), text(r, 2), text(r, 3)});
+        }
     }
 }
 

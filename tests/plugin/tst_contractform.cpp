@@ -373,15 +373,18 @@ private Q_SLOTS:
         QVERIFY(log.isValid());
         form->lblSaveRoleClick();
 
+        // The texts go in bound, never spliced into the statement.
         const QStringList statements = log.startingWith(u"update Contract_role"_s);
         QCOMPARE(statements.size(), clauses->rowCount());
-        QVERIFY(statements.contains(u"update Contract_role set 条款名称='质量''标准',条款内容='按国标' where IncID="_s + id));
+        for (const QString &statement : statements)
+            QVERIFY2(!statement.contains(u"标准"_s) && !statement.contains(u"国标"_s), qPrintable(statement));
         QVERIFY(log.startingWith(u"insert"_s).isEmpty());
         QCOMPARE(scalar(u"select 条款名称 from Contract_role where IncID="_s + id).toString(), u"质量'标准"_s);
         QCOMPARE(scalar(u"select 条款序号 from Contract_role where IncID="_s + id).toString(), heading);
         // Reloaded from the table.
         QCOMPARE(log.startingWith(u"select * from Contract_role where 合同编码=1 order by 合同序号"_s).size(), 1);
         QCOMPARE(clauses->item(1, 2)->text(), u"质量'标准"_s);
+        QCOMPARE(clauses->item(1, 3)->text(), u"按国标"_s);
     }
 
     void exportWritesTheDocumentAndOpensIt();
