@@ -26,6 +26,9 @@ struct Field
 FieldType FieldTypeFromDeclared(const QString &declaredType);
 // The length of a declared text type ("VARCHAR(50)" gives 50); 0 when it has none.
 int DeclaredLength(const QString &declaredType);
+// The characters a text field holds: its declared length, FreeTextLength for a
+// text without one; 0 (no limit) for a field that is not text.
+int FieldTextLength(const Field &field);
 
 // The one dataset class: SQL text opened through a Connection, rows held in
 // memory with a current row, record number, locate, bookmarks and a

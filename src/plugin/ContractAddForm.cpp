@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "DisplayFormat.h"
+#include "FieldRole.h"
 #include "GridLayout.h"
 #include "HandlerGuard.h"
 #include "Messages.h"
@@ -17,6 +18,7 @@
 #include "Public.h"
 #include "SafeFile.h"
 #include "Skin.h"
+#include "TextLimit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -280,6 +282,8 @@ void TfrmContractAddForm::setupClauses()
     const int widths[4] = {91, 1132, 280, 502};
     for (int c = 0; c < 4; ++c)
         grid->setColumnWidth(c, widths[c]);
+    for (int c = 1; c < 4; ++c)
+        m_clauses->setHeaderData(c, Qt::Horizontal, FreeTextLength, FieldLengthRole);
     grid->setColumnVisible(0, false);
     grid->setColumnVisible(1, false);
     grid->setEditableColumns({u"条款名称"_s, u"条款内容"_s});
@@ -357,7 +361,9 @@ void TfrmContractAddForm::LoadClauses()
 void TfrmContractAddForm::SaveClauses()
 {
     // The texts are bound, not spliced: any text of the clause tree reaches the table as it is.
-    const auto text = [this](int row, int value) { return m_clauses->item(row, value)->text(); };
+    const auto text = [this](int row, int value) {
+        return LeftCharacters(m_clauses->item(row, value)->text(), FreeTextLength);
+    };
     for (int r = 0; r < m_clauses->rowCount(); ++r) {
         const QString id = m_clauses->item(r, 0)->text();
         m_aqQuery->Close();

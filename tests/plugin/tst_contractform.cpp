@@ -3,16 +3,19 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "GridLayout.h"
+#include "HandlerGuard.h"
 #include "IniFile.h"
 #include "Query.h"
 #include "TestLayout.h"
 #include "TestSupport.h"
+#include "TextLimit.h"
 #include "ui_ContractAddForm.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -385,6 +388,67 @@ private Q_SLOTS:
         QCOMPARE(log.startingWith(u"select * from Contract_role where 合同编码=1 order by 合同序号"_s).size(), 1);
         QCOMPARE(clauses->item(1, 2)->text(), u"质量'标准"_s);
         QCOMPARE(clauses->item(1, 3)->text(), u"按国标"_s);
+    }
+
+    // A pasted clause longer than a clause holds: cut at a whole character with
+    // a notice, and saved as it is kept, whatever it holds.
+    void aLongClauseIsCutWholeAndSaved()
+    {
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        MessageRecorder messages;
+        const QString emoji = u"\U0001F600"_s;
+        // The emoji straddles the cut: its two units are the 32,767th and 32,768th.
+        const QString head = u"O'Neil \\ "_s;
+        const QString kept = head + QString(FreeTextLength - 1 - head.size(), u'条') + emoji;
+        const QString pasted = kept + QString(100000 - kept.size(), u'款');
+        form->ui()->RzPageControl2->setCurrentWidget(form->ui()->TabSheet2);
+        DataGrid *grid = form->ui()->dxTreeAttachment;
+        QTableView *view = grid->view();
+        const QModelIndex cell = view->model()->index(1, 3);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(pasted);
+        QCOMPARE(editor->text(), kept);
+        QVERIFY(editor->toolTip().contains(u"32767 characters"_s));
+        const QString id = form->clausesModel()->item(1, 0)->text();
+        QVERIFY(RunGuarded([&] { form->lblSaveRoleClick(); }));
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + id).toString(), kept);
+        QCOMPARE(form->clausesModel()->item(1, 3)->text(), kept);
+    }
+
+    // A cell edited in the picker is held to its column's declared length.
+    void pickerCellsKeepTheirColumnLength()
+    {
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Label9Click();
+        selectPickerRow(form.get(), 0);
+        const QString code = form->dataQuery()->text(u"客户编码"_s);
+        DataGrid *grid = form->ui()->grdData;
+        QTableView *view = grid->view();
+        const QModelIndex cell = view->model()->index(0, grid->columnByField(u"客户名称"_s));
+        const QString emoji = u"\U0001F600"_s;
+        const QString kept = QString(99, u'贸') + emoji;
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(kept + QString(21747, u'易'));
+        QCOMPARE(editor->text(), kept);
+        QVERIFY(editor->toolTip().contains(u"100 characters"_s));
+        grid->commitEdit();
+        QCOMPARE(scalar(u"select 客户名称 from customer where 客户编码="_s + code).toString(), kept);
+        // Whatever sets the cell, the column takes no more than it holds.
+        QVERIFY(view->model()->setData(cell, QString(150, u'商')));
+        QCOMPARE(scalar(u"select 客户名称 from customer where 客户编码="_s + code).toString(), QString(100, u'商'));
     }
 
     void exportWritesTheDocumentAndOpensIt();
