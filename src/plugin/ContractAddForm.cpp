@@ -40,7 +40,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +50,17 @@ namespace {
 
 const QString Caption = u"提示信息"_s;
 const QString FormName = u"frmContractAddForm"_s;
+
+// Whether the capitals can say the value (0 to 9,999,999,999,999.99).
+bool Sayable(double value)
+{
+    bool ok = false;
+    AmountInCapitals(value, &ok);
+    return ok;
+}
+
+// A line value's text as last accepted, to go back to when an edit is refused.
+constexpr int AcceptedTextRole = Qt::UserRole + 1;
 
 const QColor FormColour = WindowsColour(13146231);
 const QColor EntryColour = WindowsColour(16056319);
@@ -267,8 +280,11 @@ void TfrmContractAddForm::setupLines()
                     m_selectedIndex = current.row();
             });
     connect(m_lines, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
-        if (!m_fillingLines)
-            RunGuarded([this, line = topLeft.row()] { TreeEdited(line); });
+        if (m_fillingLines)
+            return;
+        m_editedValue = topLeft.column();
+        RunGuarded([this, line = topLeft.row()] { TreeEdited(line); });
+        m_editedValue = -1;
     });
 }
 
@@ -337,7 +353,17 @@ double TfrmContractAddForm::LineNumberValue(const QString &text)
 {
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
-    return ok ? value : 0.0;
+    // "NaN" and "inf" read as numbers, but they are none.
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString TfrmContractAddForm::LineRefusal(double quantity, double price, double rate, double total)
+{
+    if (quantity < 0 || price < 0 || rate < 0)
+        return u"数量、单价和税率不能为负数!"_s;
+    if (!Sayable(quantity) || !Sayable(price) || !Sayable(total))
+        return u"金额超出范围: 数量、单价和合计最多为 9,999,999,999,999.99!"_s;
+    return QString();
 }
 
 void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode)
@@ -538,24 +564,53 @@ void TfrmContractAddForm::TreeEdited(int line)
         return;
     const long double price = LineNumberValue(lineText(line, Price));
     const long double quantity = LineNumberValue(lineText(line, Quantity));
-    setLineText(line, Amount, GeneralFormat(double(quantity * price)));
     const long double rate = LineNumberValue(m_ui->edtTaxRate->text());
-    setLineText(line, Tax, GeneralFormat(double(quantity * (rate * price))));
+    const QString amount = GeneralFormat(double(quantity * price));
+    const QString tax = GeneralFormat(double(quantity * (rate * price)));
+    // The total as it will be read back from the line texts.
+    long double total = 0;
+    for (int other = 0; other < m_lines->rowCount(); ++other) {
+        total += LineNumberValue(other == line ? amount : lineText(other, Amount));
+        total += LineNumberValue(other == line ? tax : lineText(other, Tax));
+    }
+    // A line the capitals could not say is refused before it changes anything.
+    const QString refusal = LineRefusal(double(quantity), double(price), double(rate), double(total));
+    if (!refusal.isEmpty()) {
+        const QList<int> values = m_editedValue >= 0 ? QList<int>{m_editedValue} : QList<int>{Quantity, Price};
+        for (const int value : values) {
+            const QStandardItem *item = m_lines->item(line, value);
+            setLineText(line, value, item ? item->data(AcceptedTextRole).toString() : QString());
+        }
+        ShowPlainMessage(this, refusal, Caption, QMessageBox::Warning);
+        return;
+    }
+    setLineText(line, Amount, amount);
+    setLineText(line, Tax, tax);
+    const bool filling = std::exchange(m_fillingLines, true);
+    for (int value = 0; value < LineValueCount; ++value)
+        if (QStandardItem *item = m_lines->item(line, value))
+            item->setData(item->text(), AcceptedTextRole);
+    m_fillingLines = filling;
     RecalcTotals();
+}
+
+long double TfrmContractAddForm::TotalOfLines() const
+{
+    long double total = 0;
+    for (int line = 0; line < m_lines->rowCount(); ++line)
+        total = (total + LineNumberValue(lineText(line, Amount))) + LineNumberValue(lineText(line, Tax));
+    return total;
 }
 
 void TfrmContractAddForm::RecalcTotals()
 {
     long double sumAmount = 0;
     long double sumTax = 0;
-    long double total = 0;
     for (int line = 0; line < m_lines->rowCount(); ++line) {
-        const long double amount = LineNumberValue(lineText(line, Amount));
-        const long double tax = LineNumberValue(lineText(line, Tax));
-        sumAmount += amount;
-        sumTax += tax;
-        total = (total + amount) + tax;
+        sumAmount += LineNumberValue(lineText(line, Amount));
+        sumTax += LineNumberValue(lineText(line, Tax));
     }
+    const long double total = TotalOfLines();
     const QString pattern = u"#,###.00"_s;
     m_ui->lblSum->setText(FormatFloat(pattern, double(sumAmount)));
     m_ui->lblSumRate->setText(FormatFloat(pattern, double(sumTax)));
@@ -574,6 +629,8 @@ QString TfrmContractAddForm::exportRefusal() const
         return u"请先增加产品!"_s;
     if (m_clauses->rowCount() == 0)
         return u"没有合同条款, 不能导出!"_s;
+    if (!Sayable(double(TotalOfLines())))
+        return u"合计金额超出大写金额的范围 (最多 9,999,999,999,999.99), 不能导出!"_s;
     return QString();
 }
 

@@ -170,6 +170,86 @@ private Q_SLOTS:
         QTEST(form->ui()->lblBig->text(), "capitals");
     }
 
+    // Quantities and prices are finite numbers (anything else counts as 0); a
+    // line that is negative or that the capitals could not say is refused
+    // with a message and its edited value goes back.
+    void refusesLinesTheCapitalsCannotSay_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("keptQuantity");
+        QTest::addColumn<QString>("keptPrice");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("capitals");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("NaN quantity") << u"NaN"_s << u"3"_s << u"0.17"_s << u"NaN"_s << u"3"_s << u"0"_s << u".00"_s
+                                      << QString() << 0;
+        QTest::newRow("inf price") << u"2"_s << u"inf"_s << u"0.17"_s << u"2"_s << u"inf"_s << u"0"_s << u".00"_s
+                                   << QString() << 0;
+        QTest::newRow("-inf price") << u"2"_s << u"-inf"_s << u"0.17"_s << u"2"_s << u"-inf"_s << u"0"_s << u".00"_s
+                                    << QString() << 0;
+        QTest::newRow("NaN rate") << u"2"_s << u"3"_s << u"NaN"_s << u"2"_s << u"3"_s << u"6"_s << u"6.00"_s
+                                  << u"陆元整"_s << 0;
+        QTest::newRow("1e15 quantity") << u"1e15"_s << u"1"_s << u"0"_s << QString() << u"1"_s << u"0"_s << u".00"_s
+                                       << QString() << 1;
+        QTest::newRow("negative quantity") << u"-2"_s << u"3"_s << u"0.17"_s << QString() << u"3"_s << u"0"_s
+                                           << u".00"_s << QString() << 1;
+        QTest::newRow("negative price") << u"2"_s << u"-3"_s << u"0.17"_s << u"2"_s << QString() << u"0"_s
+                                        << u".00"_s << QString() << 1;
+        QTest::newRow("negative rate") << u"2"_s << u"3"_s << u"-0.17"_s << QString() << QString() << QString()
+                                       << u"0"_s << QString() << 2;
+        QTest::newRow("largest amount of fifteen digits")
+            << u"1"_s << u"999999999999.99"_s << u"0"_s << u"1"_s << u"999999999999.99"_s << u"999999999999.99"_s
+            << u"999,999,999,999.99"_s << u"玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s << 0;
+        QTest::newRow("largest amount the capitals say")
+            << u"1"_s << u"9999999999999.99"_s << u"0"_s << u"1"_s << u"9999999999999.99"_s << u"9999999999999.99"_s
+            << u"9,999,999,999,999.99"_s << u"玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s << 0;
+        QTest::newRow("amount past the capitals") << u"1"_s << u"10000000000000"_s << u"0"_s << u"1"_s << QString()
+                                                  << u"0"_s << u".00"_s << QString() << 1;
+        QTest::newRow("tax takes the total past the capitals")
+            << u"1"_s << u"9000000000000"_s << u"0.17"_s << u"1"_s << QString() << u"0"_s << u".00"_s << QString()
+            << 1;
+    }
+
+    void refusesLinesTheCapitalsCannotSay()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, rate);
+        QFETCH(int, refusals);
+        auto form = newForm();
+        MessageRecorder messages;
+        form->ui()->edtTaxRate->setText(rate);
+        addLine(form.get(), quantity, price);
+        QTEST(form->lineText(0, TfrmContractAddForm::Quantity), "keptQuantity");
+        QTEST(form->lineText(0, TfrmContractAddForm::Price), "keptPrice");
+        QTEST(form->lineText(0, TfrmContractAddForm::Amount), "amount");
+        QTEST(form->ui()->lblAll->text(), "total");
+        QTEST(form->ui()->lblBig->text(), "capitals");
+        QVERIFY(!form->ui()->lblAll->text().contains(u"NAN"_s, Qt::CaseInsensitive));
+        QCOMPARE(messages.count(), refusals);
+        for (const MessageRequest &m : messages.messages()) {
+            QCOMPARE(m.caption, u"提示信息"_s);
+            QCOMPARE(m.icon, QMessageBox::Warning);
+        }
+    }
+
+    // Lines that are each in range may not add up past the capitals.
+    void refusesALineThatTakesTheTotalPastTheCapitals()
+    {
+        auto form = newForm();
+        MessageRecorder messages;
+        form->ui()->edtTaxRate->setText(u"0"_s);
+        addLine(form.get(), u"1"_s, u"6000000000000"_s);
+        addLine(form.get(), u"1"_s, u"5000000000000"_s);
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(form->lineText(1, TfrmContractAddForm::Price).isEmpty());
+        QCOMPARE(form->ui()->lblAll->text(), u"6,000,000,000,000.00"_s);
+        QCOMPARE(form->ui()->lblBig->text(), u"陆万亿元整"_s);
+    }
+
     void typedCellsGoThroughTheGridAndTheRateIsReadAtTheEdit()
     {
         auto form = newForm();
@@ -459,10 +539,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("supplier");
         QTest::addColumn<bool>("line");
         QTest::addColumn<bool>("clauses");
-        QTest::newRow("no buyer") << false << true << true << true;
-        QTest::newRow("no supplier") << true << false << true << true;
-        QTest::newRow("no product line") << true << true << false << true;
-        QTest::newRow("no clause") << true << true << true << false;
+        QTest::addColumn<bool>("sayable");
+        QTest::newRow("no buyer") << false << true << true << true << true;
+        QTest::newRow("no supplier") << true << false << true << true << true;
+        QTest::newRow("no product line") << true << true << false << true << true;
+        QTest::newRow("no clause") << true << true << true << false << true;
+        QTest::newRow("total past the capitals") << true << true << true << true << false;
     }
 
     void exportIsRefusedBeforeAnythingIsWritten()
@@ -471,6 +553,7 @@ private Q_SLOTS:
         QFETCH(bool, supplier);
         QFETCH(bool, line);
         QFETCH(bool, clauses);
+        QFETCH(bool, sayable);
         auto form = newForm();
         QTemporaryDir documents;
         form->setDocumentsFolder(documents.path());
@@ -487,6 +570,15 @@ private Q_SLOTS:
             addLine(form.get(), u"1"_s, u"1"_s);
         if (!clauses)
             form->clausesModel()->removeRows(0, form->clausesModel()->rowCount());
+        if (!sayable) {
+            // An amount that came in past the line checks.
+            QStandardItemModel *lines = form->linesModel();
+            lines->blockSignals(true);
+            lines->setData(lines->index(0, TfrmContractAddForm::Amount), u"1e15"_s);
+            lines->blockSignals(false);
+            form->RecalcTotals();
+            QVERIFY(form->ui()->lblBig->text().isEmpty());
+        }
         bool opened = false;
         TfrmContractAddForm::SetDocumentOpener([&](const QString &) { return opened = true; });
         form->SpeedButton1Click();
