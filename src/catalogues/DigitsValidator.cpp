@@ -33,8 +33,8 @@ QValidator::State DigitsValidator::validate(QString &input, int &pos) const
     while (head < limit && input.at(head) == before.at(head))
         ++head;
     const QString inserted = input.mid(head, input.size() - tail - head);
-    const bool digitsOnly = std::all_of(inserted.cbegin(), inserted.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!digitsOnly) {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (!std::all_of(inserted.cbegin(), inserted.cend(), digit)) {
         Q_EMIT Refused(inserted);
         return Invalid;
     }
