@@ -51,6 +51,10 @@ void TEditForm::BindField(QComboBox *box, const QString &column)
 
 void TEditForm::BindField(QLabel *label, const QString &column)
 {
+    // A long value is clipped where the label ends; it never widens the dialog.
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
     m_bindings.append({label, column});
 }
 

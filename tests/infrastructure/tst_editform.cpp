@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -457,6 +458,23 @@ private Q_SLOTS:
         Query q(dm->adc);
         dm->RunSql(&q, u"select Unit from t_card where Name='Rope'"_s, 1);
         QCOMPARE(q.value(0, 0).toString(), kept);
+    }
+
+    // A field or label holding a very long stored text leaves the dialog its size.
+    void aLongStoredTextKeepsTheDialogOnTheScreen()
+    {
+        dm->adc->Execute(u"insert into t_card (CardID, Name, Unit) values (2, ?, ?)"_s,
+                         {QString(100000, u'N'), QString(100000, u'U')});
+        CardEditForm dlg;
+        dlg.Mode = 0;
+        dlg.KeyValue = u"2"_s;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.shown->text().size(), 100000);
+        const QRect screen = dlg.screen()->availableGeometry();
+        const int width = dlg.frameGeometry().width();
+        QVERIFY2(width <= screen.width(), qPrintable(QString::number(width)));
+        QVERIFY(dlg.frameGeometry().height() <= screen.height());
     }
 
     void declaredLength_data()
