@@ -10,6 +10,7 @@
 #include "Query.h"
 #include "SqlText.h"
 #include "Tdm.h"
+#include "TextLimit.h"
 
 #include <QDate>
 
@@ -28,8 +29,17 @@ TfrmAccountEditForm::TfrmAccountEditForm(QWidget *parent)
     BindField(m_ui->edtName, u"AccountName"_s);
     BindField(m_ui->edtRemark, u"Remark"_s);
     // Only digits reach the opening balance, typed or pasted: a whole,
-    // non-negative amount.
+    // non-negative amount. Anything else is refused aloud, so the balance is
+    // never a number other than the one given. The box waits for the field to
+    // finish the edit it is refusing.
     m_balanceDigits = new DigitsValidator(m_ui->edtStartValue);
+    connect(m_balanceDigits, &DigitsValidator::Refused, this, [this](const QString &text) {
+        const QString shown = CharacterCount(text) > 20 ? LeftCharacters(text, 20) + u"…"_s : text;
+        ShowMessageBox(this,
+                       u"The opening balance takes the digits 0 to 9 only: a whole amount without sign, "
+                       "decimal point, separators or exponent. \"%1\" was not entered."_s.arg(shown),
+                       1);
+    }, Qt::QueuedConnection);
 }
 
 TfrmAccountEditForm::~TfrmAccountEditForm() = default;

@@ -33,15 +33,10 @@ QValidator::State DigitsValidator::validate(QString &input, int &pos) const
     while (head < limit && input.at(head) == before.at(head))
         ++head;
     const QString inserted = input.mid(head, input.size() - tail - head);
-    QString digits;
-    for (QChar c : inserted)
-        if (c >= u'0' && c <= u'9')
-            digits += c;
-    if (digits.isEmpty() && !inserted.isEmpty())
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (!std::all_of(inserted.cbegin(), inserted.cend(), digit)) {
+        Q_EMIT Refused(inserted);
         return Invalid;
-    if (digits.size() != inserted.size()) {
-        input = input.left(head) + digits + input.right(tail);
-        pos = int(head + digits.size());
     }
     return Acceptable;
 }

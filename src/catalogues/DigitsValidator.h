@@ -5,10 +5,10 @@
 class QLineEdit;
 
 // Lets only the digits 0 to 9 into a text field, however they come (typed,
-// pasted, dropped or composed by an input method): every other character of
-// the inserted text is left out, so pasting "12.50" enters 1250 as typing it
-// does, and a key or a paste without digits changes nothing (a selection
-// stays). Backspace, Delete and Enter work as usual. Text the program puts in
+// pasted, dropped or composed by an input method). An insertion holding any
+// other character is refused whole and reported by Refused, so a pasted
+// "1,234.56" never becomes 123456; the field and its selection stay as they
+// were. Backspace, Delete and Enter work as usual. Text the program puts in
 // with SetText stays as it is, so a stored amount with decimals is shown whole.
 class DigitsValidator : public QValidator
 {
@@ -20,6 +20,10 @@ public:
     void SetText(const QString &text);
 
     State validate(QString &input, int &pos) const override;
+
+Q_SIGNALS:
+    // The text that was typed or pasted and not let in.
+    void Refused(const QString &text) const;
 
 private:
     QLineEdit *m_field;

@@ -126,13 +126,21 @@ void Connection::RequireWritable() const
         throw DbError(readOnlyRefusal());
 }
 
-int Connection::Execute(const QString &sql)
+int Connection::Execute(const QString &sql, const QVariantList &values)
 {
     if (!Connected())
         throw DbError(u"Operation is not allowed when the object is closed."_s);
     RequireWritable();
     QSqlQuery q(database());
-    if (!q.exec(sql))
+    bool done = false;
+    if (values.isEmpty()) {
+        done = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        done = q.exec();
+    }
+    if (!done)
         throw DbError(errorText(q.lastError()));
     return q.numRowsAffected();
 }

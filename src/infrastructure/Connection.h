@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 // A named database connection opened from a connection string (the data layer's
 // counterpart of an ADO connection). Failures throw DbError.
@@ -21,7 +22,8 @@ public:
     void Close();
     bool Connected() const;
     // Runs a statement that returns no rows; gives the number of rows changed.
-    int Execute(const QString &sql);
+    // The values, when given, are bound to its ? placeholders in order.
+    int Execute(const QString &sql, const QVariantList &values = {});
 
     // A read-only connection opens the file for reading only and refuses every
     // write before the database sees it, saying why it is read-only (refusal;

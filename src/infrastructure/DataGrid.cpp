@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "DataGridModel.h"
+#include "FieldLimit.h"
 #include "Money.h"
 #include "Query.h"
 #include "QueryModel.h"
@@ -82,6 +83,9 @@ public:
             auto *editor = new QLineEdit(parent);
             editor->setFrame(false);
             editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+            if (const int length = index.model()->headerData(index.column(), Qt::Horizontal, FieldLengthRole).toInt();
+                length > 0)
+                LimitFieldLength(editor, length);
             return editor;
         }
         }

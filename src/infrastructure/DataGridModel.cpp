@@ -229,6 +229,11 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
         return c.fieldName;
     case FieldTypeRole:
         return int(fieldType(section));
+    case FieldLengthRole: {
+        const QAbstractItemModel *source = sourceModel();
+        const int from = m_sourceColumns.value(section, -1);
+        return source && from >= 0 ? source->headerData(from, Qt::Horizontal, FieldLengthRole) : QVariant();
+    }
     default:
         return QVariant();
     }

@@ -51,6 +51,10 @@ void TEditForm::BindField(QComboBox *box, const QString &column)
 
 void TEditForm::BindField(QLabel *label, const QString &column)
 {
+    // A long value is clipped where the label ends; it never widens the dialog.
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
     m_bindings.append({label, column});
 }
 
@@ -60,7 +64,7 @@ void TEditForm::LoadBoundFields()
     for (const Binding &b : std::as_const(m_bindings)) {
         const QString text = q->text(b.column);
         const int index = q->fieldIndex(b.column);
-        const int length = index < 0 ? 0 : DeclaredLength(q->field(index).declaredType);
+        const int length = index < 0 ? 0 : FieldTextLength(q->field(index));
         if (auto *edit = qobject_cast<QLineEdit *>(b.widget)) {
             if (length > 0 && !edit->property("tmLimited").toBool()) {
                 LimitFieldLength(edit, length);

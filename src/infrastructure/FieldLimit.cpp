@@ -5,12 +5,16 @@
 #include <QLineEdit>
 #include <QToolTip>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 void LimitFieldLength(QLineEdit *field, int characters)
 {
-    // The field's own limit counts UTF-16 units and could split a character.
-    field->setMaxLength(32767);
+    // The field's own limit counts UTF-16 units and could split a character:
+    // it is set where any text it cuts still holds more than the characters
+    // kept, so the cut below is the one that counts.
+    field->setMaxLength(int(qMin<qint64>(2 * qint64(characters) + 2, std::numeric_limits<int>::max())));
     QObject::connect(field, &QLineEdit::textChanged, field, [field, characters](const QString &text) {
         if (CharacterCount(text) <= characters)
             return;

@@ -11,4 +11,7 @@ enum FieldRole : int {
     FieldNameRole = Qt::UserRole + 1,
     // Horizontal header: the column's FieldType, as an int.
     FieldTypeRole,
+    // Horizontal header: the characters a text column holds (int); none or 0
+    // for no limit.
+    FieldLengthRole,
 };

@@ -2,9 +2,13 @@
 
 #include "Tdm.h"
 
+#include "TextLimit.h"
+
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -38,6 +42,60 @@ public:
 private:
     bool m_pushed;
 };
+
+// The most a box shows of a text; longer ones are cut to what fits the screen.
+constexpr qsizetype ShownCharacters = 2000;
+// A run without blanks longer than this gets break opportunities, so the box
+// wraps it at its usual width instead of growing to the screen's.
+constexpr qsizetype LongestRun = 40;
+
+// The part of text the box can show without growing past the screen: whole
+// lines while their wrapped rows fit a third of the screen's height, then as
+// much of the next line as fits. Empty when the whole text fits.
+QString CutToScreen(const QString &text, const QFont &font, const QScreen *screen)
+{
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(800, 600);
+    // The box wraps its text at half the screen's width, at most 500 pixels,
+    // less the icon and the margins.
+    const int width = qMax(100, qMin(available.width() / 2, 500) - 100);
+    const QFontMetrics metrics(font);
+    const qsizetype rows = qMax(5, available.height() / 3 / qMax(1, metrics.lineSpacing()));
+    const QString head = LeftCharacters(text, ShownCharacters);
+    qsizetype used = 0;
+    qsizetype start = 0;
+    while (start < head.size()) {
+        qsizetype end = head.indexOf(u'\n', start);
+        if (end < 0)
+            end = head.size();
+        const QString line = head.mid(start, end - start);
+        const qsizetype lineRows = qMax<qsizetype>(1, (metrics.horizontalAdvance(line) + width - 1) / width);
+        if (used + lineRows > rows) {
+            const qsizetype fit = (rows - used) * width / qMax(1, metrics.maxWidth());
+            return head.left(start) + LeftCharacters(line, fit);
+        }
+        used += lineRows;
+        start = end + 1;
+    }
+    return head.size() < text.size() ? head : QString();
+}
+
+// The text with a zero-width space after every LongestRun characters without a
+// blank; Chinese text breaks between its characters anyway.
+QString BreakLongRuns(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / LongestRun);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        out += c;
+        run = c.isSpace() || c.unicode() >= 0x2E80 ? 0 : run + 1;
+        if (run >= LongestRun && !c.isHighSurrogate()) {
+            out += QChar(0x200B);
+            run = 0;
+        }
+    }
+    return out;
+}
 
 void showSessionError(const QString &text)
 {
@@ -79,6 +137,15 @@ QMessageBox::StandardButton ShowPlainMessage(QWidget *owner, const QString &text
     shown.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     QMessageBox box(icon, caption, shown, buttons, owner);
     box.setTextFormat(Qt::PlainText);
+    // A box taller than the screen hides its buttons: a long text is shown cut,
+    // and whole in the details, where it can be read and copied.
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (const QString cut = CutToScreen(shown, box.font(), screen); !cut.isEmpty()) {
+        box.setText(BreakLongRuns(cut) + u"\n…"_s);
+        box.setDetailedText(shown);
+    } else {
+        box.setText(BreakLongRuns(shown));
+    }
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     if (!owner)

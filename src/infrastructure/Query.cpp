@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DbError.h"
 #include "Money.h"
+#include "TextLimit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -325,6 +326,14 @@ int DeclaredLength(const QString &declaredType)
     bool ok = false;
     const int length = declaredType.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
     return ok && length > 0 ? length : 0;
+}
+
+int FieldTextLength(const Field &field)
+{
+    if (field.type != FieldType::Text)
+        return 0;
+    const int declared = DeclaredLength(field.declaredType);
+    return declared > 0 ? declared : FreeTextLength;
 }
 
 Query::Query(Connection *connection, QObject *parent)
@@ -703,9 +712,9 @@ void Query::Close()
     Q_EMIT reset();
 }
 
-void Query::ExecSql()
+void Query::ExecSql(const QVariantList &values)
 {
-    openConnection()->Execute(m_sql);
+    openConnection()->Execute(m_sql, values);
 }
 
 void Query::Requery()
@@ -1023,6 +1032,10 @@ void Query::setValue(const QString &fieldName, const QVariant &value)
     // Values are kept in the field's own type so that reads after posting match a reload.
     if (v.isValid() && !v.isNull())
         v = fromStorage(m_fields.at(c).type, toStorage(m_fields.at(c).type, v));
+    // A stored text is held to its column at whole characters, however it came.
+    if (!m_memory && v.typeId() == QMetaType::QString)
+        if (const int length = FieldTextLength(m_fields.at(c)); length > 0)
+            v = LeftCharacters(v.toString(), length);
     m_pending[c] = v;
     m_changed[c] = true;
 }

@@ -26,6 +26,9 @@ struct Field
 FieldType FieldTypeFromDeclared(const QString &declaredType);
 // The length of a declared text type ("VARCHAR(50)" gives 50); 0 when it has none.
 int DeclaredLength(const QString &declaredType);
+// The characters a text field holds: its declared length, FreeTextLength for a
+// text without one; 0 (no limit) for a field that is not text.
+int FieldTextLength(const Field &field);
 
 // The one dataset class: SQL text opened through a Connection, rows held in
 // memory with a current row, record number, locate, bookmarks and a
@@ -49,8 +52,9 @@ public:
 
     void Open();
     void Close();
-    // Runs the SQL text as a command; the query stays closed.
-    void ExecSql();
+    // Runs the SQL text as a command; the query stays closed. The values, when
+    // given, are bound to its ? placeholders in order.
+    void ExecSql(const QVariantList &values = {});
     // Runs the SQL text again and keeps the sort; the current row goes to the first row.
     // When the statement fails the query stays exactly as it was.
     void Requery();

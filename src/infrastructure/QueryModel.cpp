@@ -129,6 +129,8 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
         return f.name;
     case FieldTypeRole:
         return int(f.type);
+    case FieldLengthRole:
+        return FieldTextLength(f);
     default:
         return QVariant();
     }

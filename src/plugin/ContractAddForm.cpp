@@ -8,6 +8,7 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "DisplayFormat.h"
+#include "FieldRole.h"
 #include "GridLayout.h"
 #include "HandlerGuard.h"
 #include "Messages.h"
@@ -18,6 +19,7 @@
 #include "Public.h"
 #include "SafeFile.h"
 #include "Skin.h"
+#include "TextLimit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,7 +41,9 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -47,6 +51,17 @@ namespace {
 
 const QString Caption = u"提示信息"_s;
 const QString FormName = u"frmContractAddForm"_s;
+
+// Whether the capitals can say the value (0 to 9,999,999,999,999.99).
+bool Sayable(double value)
+{
+    bool ok = false;
+    AmountInCapitals(value, &ok);
+    return ok;
+}
+
+// A line value's text as last accepted, to go back to when an edit is refused.
+constexpr int AcceptedTextRole = Qt::UserRole + 1;
 
 const QColor FormColour = WindowsColour(13146231);
 const QColor EntryColour = WindowsColour(16056319);
@@ -269,8 +284,11 @@ void TfrmContractAddForm::setupLines()
                     m_selectedIndex = current.row();
             });
     connect(m_lines, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
-        if (!m_fillingLines)
-            RunGuarded([this, line = topLeft.row()] { TreeEdited(line); });
+        if (m_fillingLines)
+            return;
+        m_editedValue = topLeft.column();
+        RunGuarded([this, line = topLeft.row()] { TreeEdited(line); });
+        m_editedValue = -1;
     });
 }
 
@@ -284,6 +302,8 @@ void TfrmContractAddForm::setupClauses()
     const int widths[4] = {91, 1132, 280, 502};
     for (int c = 0; c < 4; ++c)
         grid->setColumnWidth(c, widths[c]);
+    for (int c = 1; c < 4; ++c)
+        m_clauses->setHeaderData(c, Qt::Horizontal, FreeTextLength, FieldLengthRole);
     grid->setColumnVisible(0, false);
     grid->setColumnVisible(1, false);
     grid->setEditableColumns({u"条款名称"_s, u"条款内容"_s});
@@ -337,7 +357,17 @@ double TfrmContractAddForm::LineNumberValue(const QString &text)
 {
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
-    return ok ? value : 0.0;
+    // "NaN" and "inf" read as numbers, but they are none.
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString TfrmContractAddForm::LineRefusal(double quantity, double price, double rate, double total)
+{
+    if (quantity < 0 || price < 0 || rate < 0)
+        return u"数量、单价和税率不能为负数!"_s;
+    if (!Sayable(quantity) || !Sayable(price) || !Sayable(total))
+        return u"金额超出范围: 数量、单价和合计最多为 9,999,999,999,999.99!"_s;
+    return QString();
 }
 
 void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode)
@@ -360,21 +390,20 @@ void TfrmContractAddForm::LoadClauses()
 
 void TfrmContractAddForm::SaveClauses()
 {
+    // The texts are bound, not spliced: any text of the clause tree reaches the table as it is.
+    const auto text = [this](int row, int value) {
+        return LeftCharacters(m_clauses->item(row, value)->text(), FreeTextLength);
+    };
     for (int r = 0; r < m_clauses->rowCount(); ++r) {
         const QString id = m_clauses->item(r, 0)->text();
-        const QString heading = m_clauses->item(r, 1)->text();
-        const QString name = m_clauses->item(r, 2)->text();
-        const QString content = m_clauses->item(r, 3)->text();
-        if (!id.isEmpty())
-            RunSql(m_aqQuery,
-                   u"update Contract_role set 条款名称="_s + Quote(name) + u","_s + u"条款内容="_s + Quote(content)
-                       + u" where IncID="_s + id,
-                   0);
-        else
-            RunSql(m_aqQuery,
-                   u"insert into Contract_role(条款序号,条款名称,条款内容) Values ("_s + Quote(heading) + u","_s
-                       + Quote(name) + u","_s + Quote(content) + u")"_s,
-                   0);
+        m_aqQuery->Close();
+        if (!id.isEmpty()) {
+            m_aqQuery->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
+            m_aqQuery->ExecSql({text(r, 2), text(r, 3), id.toLongLong()});
+        } else {
+            m_aqQuery->setSql(u"insert into Contract_role(条款序号,条款名称,条款内容) Values (?,?,?)"_s);
+            m_aqQuery->ExecSql({text(r, 1), text(r, 2), text(r, 3)});
+        }
     }
 }
 
@@ -539,24 +568,53 @@ void TfrmContractAddForm::TreeEdited(int line)
         return;
     const long double price = LineNumberValue(lineText(line, Price));
     const long double quantity = LineNumberValue(lineText(line, Quantity));
-    setLineText(line, Amount, GeneralFormat(double(quantity * price)));
     const long double rate = LineNumberValue(m_ui->edtTaxRate->text());
-    setLineText(line, Tax, GeneralFormat(double(quantity * (rate * price))));
+    const QString amount = GeneralFormat(double(quantity * price));
+    const QString tax = GeneralFormat(double(quantity * (rate * price)));
+    // The total as it will be read back from the line texts.
+    long double total = 0;
+    for (int other = 0; other < m_lines->rowCount(); ++other) {
+        total += LineNumberValue(other == line ? amount : lineText(other, Amount));
+        total += LineNumberValue(other == line ? tax : lineText(other, Tax));
+    }
+    // A line the capitals could not say is refused before it changes anything.
+    const QString refusal = LineRefusal(double(quantity), double(price), double(rate), double(total));
+    if (!refusal.isEmpty()) {
+        const QList<int> values = m_editedValue >= 0 ? QList<int>{m_editedValue} : QList<int>{Quantity, Price};
+        for (const int value : values) {
+            const QStandardItem *item = m_lines->item(line, value);
+            setLineText(line, value, item ? item->data(AcceptedTextRole).toString() : QString());
+        }
+        ShowPlainMessage(this, refusal, Caption, QMessageBox::Warning);
+        return;
+    }
+    setLineText(line, Amount, amount);
+    setLineText(line, Tax, tax);
+    const bool filling = std::exchange(m_fillingLines, true);
+    for (int value = 0; value < LineValueCount; ++value)
+        if (QStandardItem *item = m_lines->item(line, value))
+            item->setData(item->text(), AcceptedTextRole);
+    m_fillingLines = filling;
     RecalcTotals();
+}
+
+long double TfrmContractAddForm::TotalOfLines() const
+{
+    long double total = 0;
+    for (int line = 0; line < m_lines->rowCount(); ++line)
+        total = (total + LineNumberValue(lineText(line, Amount))) + LineNumberValue(lineText(line, Tax));
+    return total;
 }
 
 void TfrmContractAddForm::RecalcTotals()
 {
     long double sumAmount = 0;
     long double sumTax = 0;
-    long double total = 0;
     for (int line = 0; line < m_lines->rowCount(); ++line) {
-        const long double amount = LineNumberValue(lineText(line, Amount));
-        const long double tax = LineNumberValue(lineText(line, Tax));
-        sumAmount += amount;
-        sumTax += tax;
-        total = (total + amount) + tax;
+        sumAmount += LineNumberValue(lineText(line, Amount));
+        sumTax += LineNumberValue(lineText(line, Tax));
     }
+    const long double total = TotalOfLines();
     const QString pattern = u"#,###.00"_s;
     m_ui->lblSum->setText(FormatFloat(pattern, double(sumAmount)));
     m_ui->lblSumRate->setText(FormatFloat(pattern, double(sumTax)));
@@ -575,6 +633,8 @@ QString TfrmContractAddForm::exportRefusal() const
         return u"请先增加产品!"_s;
     if (m_clauses->rowCount() == 0)
         return u"没有合同条款, 不能导出!"_s;
+    if (!Sayable(double(TotalOfLines())))
+        return u"合计金额超出大写金额的范围 (最多 9,999,999,999,999.99), 不能导出!"_s;
     return QString();
 }
 

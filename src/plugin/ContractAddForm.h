@@ -79,8 +79,14 @@ public:
     // Closes the query, sets its text, then executes it (mode 0) or opens it (mode 1).
     void RunSql(Query *query, const QString &sql, int mode);
 
-    // The text a value of a product line stands for, as a number; anything else counts as 0.
+    // The text a value of a product line stands for, as a finite number;
+    // anything else counts as 0.
     static double LineNumberValue(const QString &text);
+    // Why a line with these values cannot be taken (a negative value, or one
+    // the capitals cannot say); empty when it can.
+    static QString LineRefusal(double quantity, double price, double rate, double total);
+    // The contract's total over the lines as they stand.
+    long double TotalOfLines() const;
 
 protected:
     void FormKeyDown(QKeyEvent *event) override;
@@ -119,6 +125,8 @@ private:
     QString m_contractCode;
 
     bool m_fillingLines = false;
+    // The line value being edited while TreeEdited runs for it; -1 otherwise.
+    int m_editedValue = -1;
     QPoint m_dragOffset;
     bool m_dragging = false;
     QString m_documentsFolder;

@@ -222,7 +222,7 @@ private Q_SLOTS:
         // The code was taken when the dialog opened; a later account does not move it.
         dm->adc->Execute(u"insert into xt_tc_Account (AccountID, AccountName) values ('9000', 'later')"_s);
         QTest::keyClicks(editor.edtName(), u"Travel fund"_s);
-        QTest::keyClicks(editor.edtStartValue(), u"12.50"_s);
+        QTest::keyClicks(editor.edtStartValue(), u"1250"_s);
         editor.edtRemark()->setText(u"for the summer"_s);
         editor.dtpCreateDate()->setDate(QDate(2024, 2, 29));
         QTest::keyClick(editor.edtName(), Qt::Key_S, Qt::ControlModifier);
@@ -288,37 +288,50 @@ private Q_SLOTS:
         QCOMPARE(valueInBook(u"select BeginBalance"_s + where).value<Money>().toString(), balance);
     }
 
+    // Typed keys and pastes that are not digits are refused whole, each with a
+    // message naming what is taken: the field never holds another number.
     void openingBalanceKeys_data()
     {
         QTest::addColumn<QTestEventList>("keys");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("refused");
 
         QTestEventList decimals;
         decimals.addKeyClicks(u"12.50"_s);
-        QTest::newRow("a point is dropped") << decimals << QString() << u"1250"_s;
+        QTest::newRow("a point is refused") << decimals << QString() << u"1250"_s << QStringList{u"."_s};
         QTestEventList minus;
-        minus.addKeyClicks(u"-3"_s);
-        QTest::newRow("a minus is dropped") << minus << QString() << u"3"_s;
+        minus.addKeyClicks(u"-5"_s);
+        QTest::newRow("a minus is refused") << minus << QString() << u"5"_s << QStringList{u"-"_s};
+        QTestEventList exponent;
+        exponent.addKeyClicks(u"1e15"_s);
+        QTest::newRow("an exponent is refused") << exponent << QString() << u"115"_s << QStringList{u"e"_s};
         QTestEventList letters;
         letters.addKeyClicks(u"4 x+5"_s);
         letters.addKeyClick(Qt::Key_Backspace);
         letters.addKeyClicks(u"6"_s);
-        QTest::newRow("blanks and letters dropped, backspace works") << letters << QString() << u"46"_s;
+        QTest::newRow("blanks and letters refused, backspace works")
+            << letters << QString() << u"46"_s << QStringList{u" "_s, u"x"_s, u"+"_s};
         QTestEventList paste;
         paste.addKeyClicks(u"9"_s);
         paste.addKeyClick(Qt::Key_V, Qt::ControlModifier);
-        QTest::newRow("pasted text keeps its digits") << paste << u"-1,234.5 EUR"_s << u"912345"_s;
+        QTest::newRow("a paste with separators is refused whole")
+            << paste << u"1,234.56"_s << u"9"_s << QStringList{u"1,234.56"_s};
+        QTest::newRow("a paste with a sign and letters is refused whole")
+            << paste << u"-1,234.5 EUR"_s << u"9"_s << QStringList{u"-1,234.5 EUR"_s};
+        QTest::newRow("a paste of digits goes in") << paste << u"0042"_s << u"90042"_s << QStringList();
         QTestEventList overSelection;
         overSelection.addKeyClicks(u"125"_s);
         overSelection.addKeyClick(Qt::Key_A, Qt::ControlModifier);
         overSelection.addKeyClicks(u"x."_s);
-        QTest::newRow("a dropped key keeps the selection") << overSelection << QString() << u"125"_s;
+        QTest::newRow("a refused key keeps the selection")
+            << overSelection << QString() << u"125"_s << QStringList{u"x"_s, u"."_s};
         QTestEventList pasteOverSelection;
         pasteOverSelection.addKeyClicks(u"77"_s);
         pasteOverSelection.addKeyClick(Qt::Key_A, Qt::ControlModifier);
         pasteOverSelection.addKeyClick(Qt::Key_V, Qt::ControlModifier);
-        QTest::newRow("a paste without digits keeps the selection") << pasteOverSelection << u"EUR"_s << u"77"_s;
+        QTest::newRow("a refused paste keeps the selection")
+            << pasteOverSelection << u"12.5"_s << u"77"_s << QStringList{u"12.5"_s};
     }
 
     void openingBalanceKeys()
@@ -326,17 +339,25 @@ private Q_SLOTS:
         QFETCH(QTestEventList, keys);
         QFETCH(QString, clipboard);
         QFETCH(QString, shown);
+        QFETCH(QStringList, refused);
 
         if (!clipboard.isEmpty()) {
             QGuiApplication::clipboard()->setText(clipboard);
             if (QGuiApplication::clipboard()->text() != clipboard)
                 QSKIP("no clipboard on this platform");
         }
+        MessageRecorder messages;
         TfrmAccountEditForm editor;
         showAndWait(&editor);
         editor.edtStartValue()->setFocus();
         keys.simulate(editor.edtStartValue());
+        QCoreApplication::processEvents();
         QCOMPARE(editor.edtStartValue()->text(), shown);
+        QCOMPARE(messages.count(), refused.size());
+        for (int i = 0; i < refused.size(); ++i) {
+            const QString text = messages.messages().at(i).text;
+            QVERIFY2(text.contains(u"digits 0 to 9"_s) && text.contains(u'"' + refused.at(i) + u'"'), qPrintable(text));
+        }
         // Enter goes on to the next field.
         QTest::keyClick(editor.edtStartValue(), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), editor.edtRemark());

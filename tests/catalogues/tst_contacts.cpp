@@ -6,11 +6,13 @@
 #include "Query.h"
 #include "Tdm.h"
 #include "TestSupport.h"
+#include "TextLimit.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlDriver>
 #include <QTabWidget>
 #include <QToolButton>
@@ -458,6 +460,26 @@ private Q_SLOTS:
         QCOMPARE(row.value(u"first"_s).toString(), QString(50, u'f'));
         QCOMPARE(row.value(u"display"_s).toString().size(), 150);
         QCOMPARE(row.value(u"Home_ZipCode"_s).toString(), u"12345-6789-0123-4567"_s);
+    }
+
+    // The remark is free text: a 100,000-character paste keeps its first
+    // FreeTextLength characters, the emoji at the cut whole, and says so.
+    void aLongRemarkIsCutAtAWholeCharacter()
+    {
+        MessageRecorder messages;
+        TfrmContactEditForm editor;
+        editor.Mode = 1;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const QString kept = QString(FreeTextLength - 1, u'r') + u"\U0001F600"_s;
+        QLineEdit *remark = edit(&editor, u"edtRemark"_s);
+        remark->insert(kept + QString(100000 - kept.size(), u'x'));
+        QCOMPARE(remark->text(), kept);
+        QVERIFY(remark->toolTip().contains(u"32767 characters"_s));
+        editor.Action1Execute();
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(contactRow(idsInBook().last()).value(u"remark"_s).toString(), kept);
+        QVERIFY(editor.frameGeometry().width() <= editor.screen()->availableGeometry().width());
     }
 
     void searchClauses_data()

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -277,6 +278,53 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form.third);
         QTest::keyClicks(QApplication::focusWidget(), u"typed"_s);
         QCOMPARE(form.third->text(), u"typed"_s);
+    }
+
+    // A box with a text longer than the screen shows what fits, keeps its
+    // buttons on the screen and holds the whole text in its details; the
+    // recorder still gets the whole text.
+    void aLongMessageFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("short") << u"Please enter group name!"_s << false;
+        QTest::newRow("one long line") << u"unrecognized token: \"'"_s + QString(100000, u'条') + u'"' << true;
+        QTest::newRow("many lines") << u"line\r"_s.repeated(3000) << true;
+        QTest::newRow("long word") << QString(100000, u'x') << true;
+    }
+
+    void aLongMessageFitsTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        {
+            MessageRecorder messages;
+            ShowErrorText(text);
+            QCOMPARE(messages.lastText(), text);
+        }
+        QWidget owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QRect frame;
+        QRect screen;
+        QString shown;
+        QString details;
+        QTimer::singleShot(100, &owner, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                frame = box->frameGeometry();
+                screen = box->screen()->availableGeometry();
+                shown = box->text();
+                details = box->detailedText();
+                box->accept();
+            }
+        });
+        ShowPlainMessage(&owner, text, u"Tellmont"_s, QMessageBox::Critical);
+        QVERIFY(frame.isValid());
+        QVERIFY2(screen.contains(frame), qPrintable(u"%1x%2"_s.arg(frame.width()).arg(frame.height())));
+        QString whole = text;
+        whole.replace(u'\r', u'\n');
+        QCOMPARE(shown.size() < whole.size(), cut);
+        QCOMPARE(details, cut ? whole : QString());
     }
 
     void guardShowsErrorsAndGoesOn()

@@ -4,6 +4,7 @@
 #include "Query.h"
 #include "Tdm.h"
 #include "TestSupport.h"
+#include "TextLimit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -435,6 +437,44 @@ private Q_SLOTS:
             dlg.Action1()->trigger();
         }
         QCOMPARE(cards(), u"1:Bolt\U0001F529/Stück,2:Washe/m"_s);
+    }
+
+    // A text column without a declared length holds FreeTextLength characters:
+    // a longer paste is cut at a whole character, with a notice, and stored so.
+    void freeTextIsCutAtAWholeCharacter()
+    {
+        CardEditForm dlg;
+        dlg.show();
+        // The emoji straddles the cut: its two units are the 32,767th and 32,768th.
+        const QString kept = QString(FreeTextLength - 1, u'u') + u"\U0001F600"_s;
+        QLineEdit *unit = dlg.unit->lineEdit();
+        unit->selectAll();
+        unit->insert(kept + QString(100000 - kept.size(), u'v'));
+        QCOMPARE(dlg.unit->currentText(), kept);
+        QVERIFY(unit->toolTip().contains(u"32767 characters"_s));
+        dlg.name->setText(u"Rope"_s);
+        dlg.Action1()->trigger();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        Query q(dm->adc);
+        dm->RunSql(&q, u"select Unit from t_card where Name='Rope'"_s, 1);
+        QCOMPARE(q.value(0, 0).toString(), kept);
+    }
+
+    // A field or label holding a very long stored text leaves the dialog its size.
+    void aLongStoredTextKeepsTheDialogOnTheScreen()
+    {
+        dm->adc->Execute(u"insert into t_card (CardID, Name, Unit) values (2, ?, ?)"_s,
+                         {QString(100000, u'N'), QString(100000, u'U')});
+        CardEditForm dlg;
+        dlg.Mode = 0;
+        dlg.KeyValue = u"2"_s;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.shown->text().size(), 100000);
+        const QRect screen = dlg.screen()->availableGeometry();
+        const int width = dlg.frameGeometry().width();
+        QVERIFY2(width <= screen.width(), qPrintable(QString::number(width)));
+        QVERIFY(dlg.frameGeometry().height() <= screen.height());
     }
 
     void declaredLength_data()

@@ -3,16 +3,19 @@
 #include "DataGrid.h"
 #include "DbError.h"
 #include "GridLayout.h"
+#include "HandlerGuard.h"
 #include "IniFile.h"
 #include "Query.h"
 #include "TestLayout.h"
 #include "TestSupport.h"
+#include "TextLimit.h"
 #include "ui_ContractAddForm.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -165,6 +168,86 @@ private Q_SLOTS:
         QTEST(form->lineText(0, TfrmContractAddForm::Tax), "tax");
         QTEST(form->ui()->lblAll->text(), "total");
         QTEST(form->ui()->lblBig->text(), "capitals");
+    }
+
+    // Quantities and prices are finite numbers (anything else counts as 0); a
+    // line that is negative or that the capitals could not say is refused
+    // with a message and its edited value goes back.
+    void refusesLinesTheCapitalsCannotSay_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("keptQuantity");
+        QTest::addColumn<QString>("keptPrice");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("capitals");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("NaN quantity") << u"NaN"_s << u"3"_s << u"0.17"_s << u"NaN"_s << u"3"_s << u"0"_s << u".00"_s
+                                      << QString() << 0;
+        QTest::newRow("inf price") << u"2"_s << u"inf"_s << u"0.17"_s << u"2"_s << u"inf"_s << u"0"_s << u".00"_s
+                                   << QString() << 0;
+        QTest::newRow("-inf price") << u"2"_s << u"-inf"_s << u"0.17"_s << u"2"_s << u"-inf"_s << u"0"_s << u".00"_s
+                                    << QString() << 0;
+        QTest::newRow("NaN rate") << u"2"_s << u"3"_s << u"NaN"_s << u"2"_s << u"3"_s << u"6"_s << u"6.00"_s
+                                  << u"陆元整"_s << 0;
+        QTest::newRow("1e15 quantity") << u"1e15"_s << u"1"_s << u"0"_s << QString() << u"1"_s << u"0"_s << u".00"_s
+                                       << QString() << 1;
+        QTest::newRow("negative quantity") << u"-2"_s << u"3"_s << u"0.17"_s << QString() << u"3"_s << u"0"_s
+                                           << u".00"_s << QString() << 1;
+        QTest::newRow("negative price") << u"2"_s << u"-3"_s << u"0.17"_s << u"2"_s << QString() << u"0"_s
+                                        << u".00"_s << QString() << 1;
+        QTest::newRow("negative rate") << u"2"_s << u"3"_s << u"-0.17"_s << QString() << QString() << QString()
+                                       << u"0"_s << QString() << 2;
+        QTest::newRow("largest amount of fifteen digits")
+            << u"1"_s << u"999999999999.99"_s << u"0"_s << u"1"_s << u"999999999999.99"_s << u"999999999999.99"_s
+            << u"999,999,999,999.99"_s << u"玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s << 0;
+        QTest::newRow("largest amount the capitals say")
+            << u"1"_s << u"9999999999999.99"_s << u"0"_s << u"1"_s << u"9999999999999.99"_s << u"9999999999999.99"_s
+            << u"9,999,999,999,999.99"_s << u"玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s << 0;
+        QTest::newRow("amount past the capitals") << u"1"_s << u"10000000000000"_s << u"0"_s << u"1"_s << QString()
+                                                  << u"0"_s << u".00"_s << QString() << 1;
+        QTest::newRow("tax takes the total past the capitals")
+            << u"1"_s << u"9000000000000"_s << u"0.17"_s << u"1"_s << QString() << u"0"_s << u".00"_s << QString()
+            << 1;
+    }
+
+    void refusesLinesTheCapitalsCannotSay()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, rate);
+        QFETCH(int, refusals);
+        auto form = newForm();
+        MessageRecorder messages;
+        form->ui()->edtTaxRate->setText(rate);
+        addLine(form.get(), quantity, price);
+        QTEST(form->lineText(0, TfrmContractAddForm::Quantity), "keptQuantity");
+        QTEST(form->lineText(0, TfrmContractAddForm::Price), "keptPrice");
+        QTEST(form->lineText(0, TfrmContractAddForm::Amount), "amount");
+        QTEST(form->ui()->lblAll->text(), "total");
+        QTEST(form->ui()->lblBig->text(), "capitals");
+        QVERIFY(!form->ui()->lblAll->text().contains(u"NAN"_s, Qt::CaseInsensitive));
+        QCOMPARE(messages.count(), refusals);
+        for (const MessageRequest &m : messages.messages()) {
+            QCOMPARE(m.caption, u"提示信息"_s);
+            QCOMPARE(m.icon, QMessageBox::Warning);
+        }
+    }
+
+    // Lines that are each in range may not add up past the capitals.
+    void refusesALineThatTakesTheTotalPastTheCapitals()
+    {
+        auto form = newForm();
+        MessageRecorder messages;
+        form->ui()->edtTaxRate->setText(u"0"_s);
+        addLine(form.get(), u"1"_s, u"6000000000000"_s);
+        addLine(form.get(), u"1"_s, u"5000000000000"_s);
+        QCOMPARE(messages.count(), 1);
+        QVERIFY(form->lineText(1, TfrmContractAddForm::Price).isEmpty());
+        QCOMPARE(form->ui()->lblAll->text(), u"6,000,000,000,000.00"_s);
+        QCOMPARE(form->ui()->lblBig->text(), u"陆万亿元整"_s);
     }
 
     void typedCellsGoThroughTheGridAndTheRateIsReadAtTheEdit()
@@ -373,15 +456,79 @@ private Q_SLOTS:
         QVERIFY(log.isValid());
         form->lblSaveRoleClick();
 
+        // The texts go in bound, never spliced into the statement.
         const QStringList statements = log.startingWith(u"update Contract_role"_s);
         QCOMPARE(statements.size(), clauses->rowCount());
-        QVERIFY(statements.contains(u"update Contract_role set 条款名称='质量''标准',条款内容='按国标' where IncID="_s + id));
+        for (const QString &statement : statements)
+            QVERIFY2(!statement.contains(u"标准"_s) && !statement.contains(u"国标"_s), qPrintable(statement));
         QVERIFY(log.startingWith(u"insert"_s).isEmpty());
         QCOMPARE(scalar(u"select 条款名称 from Contract_role where IncID="_s + id).toString(), u"质量'标准"_s);
         QCOMPARE(scalar(u"select 条款序号 from Contract_role where IncID="_s + id).toString(), heading);
         // Reloaded from the table.
         QCOMPARE(log.startingWith(u"select * from Contract_role where 合同编码=1 order by 合同序号"_s).size(), 1);
         QCOMPARE(clauses->item(1, 2)->text(), u"质量'标准"_s);
+        QCOMPARE(clauses->item(1, 3)->text(), u"按国标"_s);
+    }
+
+    // A pasted clause longer than a clause holds: cut at a whole character with
+    // a notice, and saved as it is kept, whatever it holds.
+    void aLongClauseIsCutWholeAndSaved()
+    {
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        MessageRecorder messages;
+        const QString emoji = u"\U0001F600"_s;
+        // The emoji straddles the cut: its two units are the 32,767th and 32,768th.
+        const QString head = u"O'Neil \\ "_s;
+        const QString kept = head + QString(FreeTextLength - 1 - head.size(), u'条') + emoji;
+        const QString pasted = kept + QString(100000 - kept.size(), u'款');
+        form->ui()->RzPageControl2->setCurrentWidget(form->ui()->TabSheet2);
+        DataGrid *grid = form->ui()->dxTreeAttachment;
+        QTableView *view = grid->view();
+        const QModelIndex cell = view->model()->index(1, 3);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(pasted);
+        QCOMPARE(editor->text(), kept);
+        QVERIFY(editor->toolTip().contains(u"32767 characters"_s));
+        const QString id = form->clausesModel()->item(1, 0)->text();
+        QVERIFY(RunGuarded([&] { form->lblSaveRoleClick(); }));
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + id).toString(), kept);
+        QCOMPARE(form->clausesModel()->item(1, 3)->text(), kept);
+    }
+
+    // A cell edited in the picker is held to its column's declared length.
+    void pickerCellsKeepTheirColumnLength()
+    {
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Label9Click();
+        selectPickerRow(form.get(), 0);
+        const QString code = form->dataQuery()->text(u"客户编码"_s);
+        DataGrid *grid = form->ui()->grdData;
+        QTableView *view = grid->view();
+        const QModelIndex cell = view->model()->index(0, grid->columnByField(u"客户名称"_s));
+        const QString emoji = u"\U0001F600"_s;
+        const QString kept = QString(99, u'贸') + emoji;
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(kept + QString(21747, u'易'));
+        QCOMPARE(editor->text(), kept);
+        QVERIFY(editor->toolTip().contains(u"100 characters"_s));
+        grid->commitEdit();
+        QCOMPARE(scalar(u"select 客户名称 from customer where 客户编码="_s + code).toString(), kept);
+        // Whatever sets the cell, the column takes no more than it holds.
+        QVERIFY(view->model()->setData(cell, QString(150, u'商')));
+        QCOMPARE(scalar(u"select 客户名称 from customer where 客户编码="_s + code).toString(), QString(100, u'商'));
     }
 
     void exportWritesTheDocumentAndOpensIt();
@@ -392,10 +539,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("supplier");
         QTest::addColumn<bool>("line");
         QTest::addColumn<bool>("clauses");
-        QTest::newRow("no buyer") << false << true << true << true;
-        QTest::newRow("no supplier") << true << false << true << true;
-        QTest::newRow("no product line") << true << true << false << true;
-        QTest::newRow("no clause") << true << true << true << false;
+        QTest::addColumn<bool>("sayable");
+        QTest::newRow("no buyer") << false << true << true << true << true;
+        QTest::newRow("no supplier") << true << false << true << true << true;
+        QTest::newRow("no product line") << true << true << false << true << true;
+        QTest::newRow("no clause") << true << true << true << false << true;
+        QTest::newRow("total past the capitals") << true << true << true << true << false;
     }
 
     void exportIsRefusedBeforeAnythingIsWritten()
@@ -404,6 +553,7 @@ private Q_SLOTS:
         QFETCH(bool, supplier);
         QFETCH(bool, line);
         QFETCH(bool, clauses);
+        QFETCH(bool, sayable);
         auto form = newForm();
         QTemporaryDir documents;
         form->setDocumentsFolder(documents.path());
@@ -420,6 +570,15 @@ private Q_SLOTS:
             addLine(form.get(), u"1"_s, u"1"_s);
         if (!clauses)
             form->clausesModel()->removeRows(0, form->clausesModel()->rowCount());
+        if (!sayable) {
+            // An amount that came in past the line checks.
+            QStandardItemModel *lines = form->linesModel();
+            lines->blockSignals(true);
+            lines->setData(lines->index(0, TfrmContractAddForm::Amount), u"1e15"_s);
+            lines->blockSignals(false);
+            form->RecalcTotals();
+            QVERIFY(form->ui()->lblBig->text().isEmpty());
+        }
         bool opened = false;
         TfrmContractAddForm::SetDocumentOpener([&](const QString &) { return opened = true; });
         form->SpeedButton1Click();
