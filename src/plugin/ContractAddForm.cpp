@@ -231,6 +231,9 @@ QLabel#Label9:focus, QLabel#Label10:focus, QLabel#Label7:focus, QLabel#Label8:fo
     m_bookAccess = OpenBook(m_adc);
     if (m_bookAccess.cancelled)
         throw BookOpenCancelled();
+    // A window that can save nothing says so where the user looks first.
+    if (m_bookAccess.readOnly)
+        setWindowTitle(windowTitle() + u" (只读)"_s);
     m_contractCode = u"1"_s;
     LoadClauses();
 }

@@ -90,6 +90,7 @@ private Q_SLOTS:
         QCOMPARE(messages.count(), 1);
         QVERIFY2(messages.lastText().contains(u"process %1"_s.arg(holder->processId())), qPrintable(messages.lastText()));
         QVERIFY(form->connection()->readOnly());
+        QCOMPARE(form->windowTitle(), u"销售合同 (只读)"_s);
 
         // What the other program would overwrite never reaches the book.
         QStandardItemModel *clauses = form->clausesModel();
