@@ -3,12 +3,15 @@
 
 #include "BookOpening.h"
 #include "Connection.h"
+#include "ConnectionString.h"
 #include "CurrentAccount.h"
 #include "ProgramDir.h"
 #include "Tdm.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -251,6 +254,41 @@ QString PythonWith(const QString &module)
             return candidate;
     }
     return QString();
+}
+
+QVariant PeekScalar(const QString &bookFile, const QString &sql)
+{
+    QVariant result;
+    const QString name = u"peek"_s;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(bookFile);
+        if (db.open()) {
+            QSqlQuery q(sql, db);
+            if (q.next())
+                result = q.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+void ChangeBook(const QString &bookFile, const QStringList &statements)
+{
+    Connection connection;
+    connection.setConnectionString(ConnectionStringForPath(bookFile));
+    connection.Open();
+    for (const QString &sql : statements)
+        connection.Execute(sql);
+}
+
+bool OtherProgramCanTakeBook(const QString &bookFile)
+{
+    const std::unique_ptr<QProcess> holder = HoldBookInOtherProcess(bookFile);
+    if (!holder)
+        return false;
+    holder->closeWriteChannel();
+    return holder->waitForFinished(10000);
 }
 
 std::unique_ptr<QProcess> HoldBookInOtherProcess(const QString &bookFile)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <memory>
 
@@ -50,11 +51,19 @@ QStringList FilesBelow(const QString &dir);
 // record as opening from the registry would. Returns false when the book cannot be connected.
 bool OpenTestBook(const QString &fileName = u"Sample.tqx"_s, const QString &accountName = u"Sample"_s);
 
+// A direct look at a book past every connection of the program: the first
+// value of the statement's first row; invalid when there is none.
+QVariant PeekScalar(const QString &bookFile, const QString &sql);
+// Runs statements on a book past the program's session and its lock.
+void ChangeBook(const QString &bookFile, const QStringList &statements);
+
 // Another program on a book: a second process of the running test program
 // that takes the book's lock as every program of the system does, and holds
 // it until its input closes. Null when it could not take the lock. The test's
 // main() must call RunBookHolder first.
 std::unique_ptr<QProcess> HoldBookInOtherProcess(const QString &bookFile);
+// Whether another program could take the book's lock now; it gives it back.
+bool OtherProgramCanTakeBook(const QString &bookFile);
 // In a process started by HoldBookInOtherProcess: holds the lock and gives the
 // exit code. Gives -1 in any other process.
 int RunBookHolder(int argc, char **argv);

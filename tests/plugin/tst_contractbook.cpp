@@ -12,8 +12,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -36,21 +34,7 @@ private:
         return form;
     }
 
-    QVariant scalar(const QString &sql)
-    {
-        QVariant result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"peek"_s);
-            db.setDatabaseName(m_book);
-            if (db.open()) {
-                QSqlQuery q(sql, db);
-                if (q.next())
-                    result = q.value(0);
-            }
-        }
-        QSqlDatabase::removeDatabase(u"peek"_s);
-        return result;
-    }
+    QVariant scalar(const QString &sql) const { return PeekScalar(m_book, sql); }
 
     QByteArray digest() const
     {
@@ -115,24 +99,16 @@ private Q_SLOTS:
         QVERIFY(!first->connection()->readOnly());
         QVERIFY(!second->connection()->readOnly());
         // Tellmont, started meanwhile, finds the book held.
-        QVERIFY(!HoldBookInOtherProcess(m_book));
+        QVERIFY(!OtherProgramCanTakeBook(m_book));
         first->close();
-        QVERIFY(!HoldBookInOtherProcess(m_book));
+        QVERIFY(!OtherProgramCanTakeBook(m_book));
         second->close();
-        const std::unique_ptr<QProcess> holder = HoldBookInOtherProcess(m_book);
-        QVERIFY(holder);
-        holder->closeWriteChannel();
-        QVERIFY(holder->waitForFinished(10000));
+        QVERIFY(OtherProgramCanTakeBook(m_book));
     }
 
     void newerLayoutIsRefusedUntouched()
     {
-        {
-            Connection connection;
-            connection.setConnectionString(ConnectionStringForPath(m_book));
-            connection.Open();
-            connection.Execute(u"PRAGMA user_version = "_s + QString::number(BookSchema::CurrentVersion + 1));
-        }
+        ChangeBook(m_book, {u"PRAGMA user_version = "_s + QString::number(BookSchema::CurrentVersion + 1)});
         const QByteArray before = digest();
         try {
             newForm();
@@ -142,21 +118,12 @@ private Q_SLOTS:
         }
         QCOMPARE(digest(), before);
         // Nothing stays held either.
-        const std::unique_ptr<QProcess> holder = HoldBookInOtherProcess(m_book);
-        QVERIFY(holder);
-        holder->closeWriteChannel();
-        QVERIFY(holder->waitForFinished(10000));
+        QVERIFY(OtherProgramCanTakeBook(m_book));
     }
 
     void olderLayoutIsUpgradedAfterACopy()
     {
-        {
-            Connection connection;
-            connection.setConnectionString(ConnectionStringForPath(m_book));
-            connection.Open();
-            connection.Execute(u"DROP TABLE xt_tc_Setting"_s);
-            connection.Execute(u"PRAGMA user_version = 0"_s);
-        }
+        ChangeBook(m_book, {u"DROP TABLE xt_tc_Setting"_s, u"PRAGMA user_version = 0"_s});
         auto form = newForm();
         QCOMPARE(BookSchema::Version(form->connection()), BookSchema::CurrentVersion);
         QVERIFY(QFile::exists(BookSchema::BackupName(m_book, 0)));

@@ -43,21 +43,7 @@ private:
     }
 
     // A direct look at the book, past the window's own connection.
-    QVariant scalar(const QString &sql)
-    {
-        QVariant result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"peek"_s);
-            db.setDatabaseName(m_book);
-            if (db.open()) {
-                QSqlQuery q(sql, db);
-                if (q.next())
-                    result = q.value(0);
-            }
-        }
-        QSqlDatabase::removeDatabase(u"peek"_s);
-        return result;
-    }
+    QVariant scalar(const QString &sql) const { return PeekScalar(m_book, sql); }
 
     static void addLine(TfrmContractAddForm *form, const QString &quantity, const QString &price)
     {
