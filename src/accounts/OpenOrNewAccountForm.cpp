@@ -2,6 +2,7 @@
 #include "ui_OpenOrNewAccountForm.h"
 
 #include "AccountRegistry.h"
+#include "AppSettings.h"
 #include "Connection.h"
 #include "CurrentAccount.h"
 #include "DbError.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QStyle>
 #include <QValidator>
@@ -152,8 +154,16 @@ void TfrmOpenOrNewAccountForm::fillGrid()
     // Only the second column, the book's name, is shown.
     for (int c = 0; c < columns; ++c)
         grid->setColumnHidden(c, c != 1);
-    if (rows > 0)
-        selectRow(0);
+    if (rows == 0)
+        return;
+    // The book opened last is the one most likely wanted again.
+    const QString last = LastBookSetting.get();
+    const int nameColumn = m_aqData->fieldIndex(u"AccountName"_s);
+    int row = 0;
+    for (int r = 0; r < rows && !last.isEmpty() && nameColumn >= 0; ++r)
+        if (m_aqData->value(r, nameColumn).toString() == last)
+            row = r;
+    selectRow(row);
 }
 
 void TfrmOpenOrNewAccountForm::selectRow(int row)
@@ -199,6 +209,7 @@ void TfrmOpenOrNewAccountForm::btnOkClick()
     CurrentAccountID = accountId;
     CurrentAccountFile = fileName;
     CurrentAccountPath = ProgramDir() + u"db/"_s + fileName;
+    LastBookSetting.set(accountName);
     accept();
 }
 
@@ -293,7 +304,8 @@ void TfrmOpenOrNewAccountForm::Button1Click()
 {
     if (!m_aqData->Active() || m_aqData->IsEmpty())
         return;
-    if (!ShowMessageBox(this, u"Are you sure you want to delete this Account?"_s, 2))
+    // The question names the book, so that the one deleted is the one meant.
+    if (!ShowMessageBox(this, u"Are you sure you want to delete this Account?\r\r"_s + m_aqData->text(u"AccountName"_s), 2))
         return;
     const QString accountId = m_aqData->text(u"AccountID"_s);
     QString message;
@@ -316,4 +328,13 @@ void TfrmOpenOrNewAccountForm::Button1Click()
         ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
     }
     ListAccounts();
+}
+
+void TfrmOpenOrNewAccountForm::FormKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Button2Click();
+        return;
+    }
+    TTBas::FormKeyDown(event);
 }

@@ -40,6 +40,10 @@ public:
     Query *aq_Data() const { return m_aqData; }
     Connection *adc() const { return m_adc; }
 
+protected:
+    // Esc closes, as Close does.
+    void FormKeyDown(QKeyEvent *event) override;
+
 private:
     // Reads the registry into the list; an error is shown and leaves the list empty.
     void ListAccounts();

@@ -43,3 +43,6 @@ const SettingValue<QString> ReportTitleSetting(AppIniFileName, u"Appname"_s, u"R
 const SettingValue<QString> UpdateIpSetting(AppIniFileName, u"AppName"_s, u"UpdateIP"_s, QString());
 const SettingValue<QString> DueChartSetting(AppIniFileName, u"DueList"_s, u"ShowChart"_s, u"1"_s);
 const SettingValue<QString> DueSpanSetting(AppIniFileName, u"DueList"_s, u"PeriodSpan"_s, u"month"_s);
+const SettingValue<QString> MainWindowSizeSetting(AppIniFileName, u"MainWindow"_s, u"Size"_s, QString());
+const SettingValue<QString> DueChartSplitSetting(AppIniFileName, u"DueList"_s, u"ChartSplit"_s, QString());
+const SettingValue<QString> LastBookSetting(AppIniFileName, u"Gate"_s, u"LastBook"_s, QString());

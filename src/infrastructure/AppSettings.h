@@ -40,3 +40,9 @@ extern const SettingValue<QString> UpdateIpSetting;
 extern const SettingValue<QString> DueChartSetting;
 // The span the due tab's period buttons move by: "month", "quarter", "year" or "next12".
 extern const SettingValue<QString> DueSpanSetting;
+// The main window's size ("1024x560") when it was last closed.
+extern const SettingValue<QString> MainWindowSizeSetting;
+// Where the due tab's divider between list and chart was ("420,180").
+extern const SettingValue<QString> DueChartSplitSetting;
+// The book the gate opened last.
+extern const SettingValue<QString> LastBookSetting;

@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 // The row of sums below the table. It draws one cell under each visible
@@ -137,12 +139,45 @@ private:
     DataGrid *m_grid;
 };
 
+// The rows of a grid: a keyboard move without Shift takes the selection with
+// it, also with Ctrl (Ctrl+End, Ctrl+Home), so the row framed as current is
+// always the row shown selected, and the row Edit and Delete act on.
+class GridView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index, const QEvent *event) const override
+    {
+        if (event && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<const QKeyEvent *>(event);
+            switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (!(key->modifiers() & Qt::ShiftModifier) || selectionMode() != ExtendedSelection)
+                    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+                break;
+            default:
+                break;
+            }
+        }
+        return QTableView::selectionCommand(index, event);
+    }
+};
+
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
     : QWidget(parent)
 {
-    m_view = new QTableView(this);
+    m_view = new GridView(this);
     m_view->setObjectName(u"view"_s);
     m_model = new DataGridModel(this);
     m_view->setModel(m_model);
@@ -456,6 +491,47 @@ void DataGrid::selectAll()
 void DataGrid::clearSelection()
 {
     m_view->selectionModel()->clearSelection();
+}
+
+int DataGrid::rowToActOn()
+{
+    const int current = currentRow();
+    if (current >= 0 && isRowSelected(current))
+        return current;
+    const QList<int> rows = selectedRows();
+    if (!rows.isEmpty()) {
+        m_view->selectionModel()->setCurrentIndex(m_model->index(rows.last(), firstVisibleColumn()),
+                                                  QItemSelectionModel::NoUpdate);
+        m_view->scrollTo(m_view->currentIndex());
+        return rows.last();
+    }
+    if (current >= 0)
+        selectRow(current);
+    return current;
+}
+
+void DataGrid::revealSelection()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    const auto [first, last] = std::minmax_element(rows.cbegin(), rows.cend());
+    // The last first, so that the first selected row ends up in view whatever fits below it.
+    m_view->scrollTo(m_model->index(*last, firstVisibleColumn()));
+    m_view->scrollTo(m_model->index(*first, firstVisibleColumn()));
+}
+
+QList<int> DataGrid::rowsOutOfView() const
+{
+    QList<int> hidden;
+    const QRect area = m_view->viewport()->rect();
+    const QList<int> rows = selectedRows();
+    for (int row : rows) {
+        const QRect r = m_view->visualRect(m_model->index(row, firstVisibleColumn()));
+        if (!area.contains(QRect(area.left(), r.top(), 1, r.height())))
+            hidden << row;
+    }
+    return hidden;
 }
 
 int DataGrid::currentRow() const

@@ -102,6 +102,14 @@ public:
     // The view's current row; -1 when there is none. After the model resets
     // it is the first row, as for a freshly opened data set.
     int currentRow() const;
+    // The one row Edit acts on, always a row shown selected: the current row
+    // when selected, else the last selected row (made current); with nothing
+    // selected the current row, which is then selected. -1 without rows.
+    int rowToActOn();
+    // Scrolls the selected rows into view, the first of them surely.
+    void revealSelection();
+    // Selected rows not (wholly) in view.
+    QList<int> rowsOutOfView() const;
 
     void setFooterVisible(bool visible);
     bool footerVisible() const { return m_footerVisible; }

@@ -271,5 +271,7 @@ QString PickerDateFormat(const QLocale &locale)
     QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(u"yyyy"_s))
         format.replace(u"yy"_s, u"yyyy"_s);
+    // Day and month are typed and shown without leading zeros: "3" is the third.
+    format.replace(u"dd"_s, u"d"_s).replace(u"MM"_s, u"M"_s);
     return format;
 }

@@ -22,5 +22,6 @@ QString FormatFloat(const QString &pattern, Money value);
 QString FormatFloat(const QString &pattern, double value);
 
 // The format of every date picker: the locale's short date format (as the grids
-// show dates), with the year in four digits, since a two-digit year is easily mistyped.
+// show dates), with the year in four digits, since a two-digit year is easily mistyped,
+// and day and month without leading zeros, as they are typed.
 QString PickerDateFormat(const QLocale &locale = QLocale());

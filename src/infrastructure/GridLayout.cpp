@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 using namespace Qt::Literals::StringLiterals;
@@ -117,11 +118,20 @@ void ShowColumnSetting(DataGrid *grid, const QString &viewName, const QString &f
         form.ViewName = viewName;
         form.OwnerName = formName;
         QWidget *over = QApplication::activeWindow();
-        const QRect area = over ? over->frameGeometry()
-                                : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                    : QRect());
-        if (area.isValid())
-            form.move(area.center() - form.rect().center());
+        QScreen *screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect();
+        const QRect area = over ? over->frameGeometry() : available;
+        if (area.isValid()) {
+            QPoint at = area.center() - form.rect().center();
+            // Over a window that reaches past the screen's edge the dialog stays on the
+            // screen, its title bar included.
+            if (available.isValid()) {
+                const int title = form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+                at.setX(qMax(available.left(), qMin(at.x(), available.right() + 1 - form.width())));
+                at.setY(qMax(available.top(), qMin(at.y(), available.bottom() + 1 - form.height() - title)));
+            }
+            form.move(at);
+        }
         form.exec();
     }
     if (grid->columnCount() > 0)

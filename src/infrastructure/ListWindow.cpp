@@ -351,6 +351,10 @@ void TListWindow::SBEditClick()
         ShowPlainMessage(this, m_description.noData.text, m_description.noData.caption, QMessageBox::Information);
         return;
     }
+    // The row shown selected, which the query then follows.
+    const int row = m_ui->grdData->rowToActOn();
+    if (row >= 0)
+        m_aqData->setRow(row);
     const QString key = m_aqData->text(KeyField);
     const std::unique_ptr<QDialog> editor = m_description.editor(this, 0, key);
     if (RunDialog(editor.get()) != QDialog::Accepted)
@@ -429,6 +433,8 @@ void TListWindow::RzToolButton2Click()
                          QMessageBox::Information);
         return;
     }
+    // The rows to go are in sight while the question is asked.
+    grid->revealSelection();
     if (ShowPlainMessage(this, m_description.deleteQuestion.text, m_description.deleteQuestion.caption,
                          QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)

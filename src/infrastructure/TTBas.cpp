@@ -1,6 +1,7 @@
 #include "TTBas.h"
 #include "HandlerGuard.h"
 #include "Skin.h"
+#include "FocusReturn.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -33,6 +34,9 @@ TTBas::TTBas(QWidget *parent)
     m_edtSetFoust->setObjectName(u"EdtSetFoust"_s);
     m_edtSetFoust->setText(u"EdtSetFoust"_s);
     m_edtSetFoust->setGeometry(0, 0, 0, 0);
+    // Zero wide, so nothing typed into it could be seen: it never takes the focus nor text.
+    m_edtSetFoust->setFocusPolicy(Qt::NoFocus);
+    m_edtSetFoust->setReadOnly(true);
 
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
@@ -98,8 +102,22 @@ void TTBas::SelectNextControl()
     focusNextChild();
 }
 
+bool TTBas::PressFocusedButton(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    if (!button || !isAncestorOf(button) || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
 void TTBas::FormKeyDown(QKeyEvent *event)
 {
+    // A focused button is pressed by Enter, as everywhere else on the desktop.
+    if (PressFocusedButton(event))
+        return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         SelectNextControl();
 }
@@ -133,6 +151,13 @@ bool TTBas::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
+        // One click in a date field selects the part clicked, so typed digits replace it.
+        auto *date = qobject_cast<QDateTimeEdit *>(static_cast<QWidget *>(watched)->parentWidget());
+        if (date && isAncestorOf(date) && !QApplication::activePopupWidget())
+            QMetaObject::invokeMethod(
+                date, [date] { date->setSelectedSection(date->currentSection()); }, Qt::QueuedConnection);
+    }
     if (watched->isWidgetType() && watched != this && watched->property("tellmontFocusTint").toBool()) {
         auto *w = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::FocusIn && isAncestorOf(w))
@@ -158,8 +183,13 @@ void TTBas::showEvent(QShowEvent *event)
             if (field != m_baseClass && field != m_edtSetFoust && IsTintedKind(field))
                 AttachFocusTint(field);
     }
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        if (isWindow()) {
+            QWidget *before = QApplication::focusWidget();
+            m_focusBefore = before && before->window() != this ? before : nullptr;
+        }
         FocusFirstField();
+    }
     // A window whose rows cannot be read does not stay open without them. The
     // close waits for the event loop: exec() has not started its own yet, and a
     // dialog hidden before then would leave exec() waiting for ever.
@@ -181,6 +211,14 @@ void TTBas::FocusFirstField()
         w->setFocus(Qt::OtherFocusReason);
         return;
     }
+}
+
+void TTBas::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && m_focusBefore)
+        ReturnFocusTo(m_focusBefore);
+    m_focusBefore = nullptr;
 }
 
 void TTBas::keyPressEvent(QKeyEvent *event)

@@ -37,6 +37,8 @@ protected:
     virtual void FormShow();
     void BaseClassEnter(QWidget *control);
     void BaseClassExit(QWidget *control);
+    // Enter on a push button of the window clicks it; true when it did.
+    bool PressFocusedButton(QKeyEvent *event);
     // Moves the focus to the next control in tab order.
     void SelectNextControl();
     // Gives the focus to the first control that takes it, unless a real one has it.
@@ -44,6 +46,8 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // A window of the family gives the focus back to the field of before it opened.
+    void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -52,4 +56,5 @@ private:
     const QEvent *m_lastKey = nullptr;
     bool m_tintAllFields = false;
     QPointer<QWidget> m_lastReceiver;
+    QPointer<QWidget> m_focusBefore;
 };

@@ -91,6 +91,8 @@ void TfrmWinStyleForm::btnCancelClick()
 
 void TfrmWinStyleForm::FormKeyDown(QKeyEvent *event)
 {
+    if (PressFocusedButton(event))
+        return;
     TTBas::FormKeyDown(event);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         m_btnOk->click();

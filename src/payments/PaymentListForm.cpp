@@ -543,11 +543,20 @@ void TfrmPaymentListForm::setupChartAndSpan()
     splitter->addWidget(m_ui->grdDue);
     m_chart = new BalanceChart(splitter);
     m_chart->setObjectName(u"chtBalance"_s);
-    m_chart->setMinimumHeight(160);
+    // Small enough that a 600-pixel screen keeps ten rows of the list beside it.
+    m_chart->setMinimumHeight(90);
     m_chart->setModel(m_dueModel);
     splitter->addWidget(m_chart);
     splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(1, 1);
+    const QStringList split = DueChartSplitSetting.get().split(u',');
+    if (split.size() == 2 && split.at(0).toInt() > 0 && split.at(1).toInt() > 0)
+        splitter->setSizes({split.at(0).toInt(), split.at(1).toInt()});
+    connect(splitter, &QSplitter::splitterMoved, this, [splitter] {
+        const QList<int> sizes = splitter->sizes();
+        if (sizes.size() == 2 && sizes.at(0) > 0 && sizes.at(1) > 0)
+            DueChartSplitSetting.set(u"%1,%2"_s.arg(sizes.at(0)).arg(sizes.at(1)));
+    });
     const bool show = DueChartSetting.get() != u"0"_s;
     m_ui->btnChart->setChecked(show);
     m_chart->setVisible(show);
@@ -662,7 +671,7 @@ void TfrmPaymentListForm::grdDueDblClick(int row)
 
 void TfrmPaymentListForm::btnEditItemClick()
 {
-    const int row = m_ui->grdDue->currentRow();
+    const int row = m_ui->grdDue->rowToActOn();
     if (m_dueModel->rowCount() == 0 || row < 0)
         return;
     auto editor = std::make_unique<TfrmPaymentEditForm>(this);

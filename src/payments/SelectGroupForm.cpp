@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -85,4 +86,13 @@ void TfrmSelectGroupForm::btnOkClick()
 void TfrmSelectGroupForm::btnCloseClick()
 {
     reject();
+}
+
+void TfrmSelectGroupForm::FormKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCloseClick();
+        return;
+    }
+    TTBas::FormKeyDown(event);
 }

@@ -34,6 +34,10 @@ public:
     QTreeWidget *tlGroup() const;
     QCheckBox *chkSelectAll() const;
 
+protected:
+    // Esc closes, as Close does.
+    void FormKeyDown(QKeyEvent *event) override;
+
 private:
     std::unique_ptr<Ui::frmSelectGroupForm> m_ui;
     bool m_loaded = false;

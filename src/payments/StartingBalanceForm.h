@@ -24,6 +24,9 @@ public:
     // Checks the fields, stores the balance and closes; a bad amount is named
     // and nothing is stored. May throw DbError (the guard sits in connect).
     void btnOkClick();
+    // Whether characters typed into a date picker of this format can be (part of) a
+    // date: digits in runs no longer than their part, and the format's separators.
+    static bool TypedTextCanBeADate(const QString &typed, const QString &format);
 
 protected:
     void FormKeyDown(QKeyEvent *event) override;
@@ -33,4 +36,6 @@ private:
 
     std::unique_ptr<Ui::frmStartingBalanceForm> m_ui;
     Connection *m_adc;
+    // Typed into the date since it last took the focus.
+    QString m_typedDate;
 };

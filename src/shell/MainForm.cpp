@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AppSettings.h"
 #include "AutoBackup.h"
 #include "ChildWindows.h"
 #include "CurrentAccount.h"
@@ -29,6 +30,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -278,16 +280,41 @@ void TfrmMainForm::FormShow()
         return;
     m_pelAccount->setText(u"Current Account: "_s + CurrentAccountName + (SessionReadOnly() ? u" (read-only)"_s : QString()));
     ShowBackupFailure();
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect work = screen->availableGeometry();
-        setGeometry(work);
-    }
+    fitOnScreen();
+    // The window manager adds its frame after the first show; the window is fitted again with it.
+    QTimer::singleShot(200, this, &TfrmMainForm::fitOnScreen);
     const QSize client = m_imgClient->viewport()->size();
     m_childHeight = client.height() - style()->pixelMetric(QStyle::PM_TitleBarHeight) / 3;
     m_childWidth = client.width() - 10;
     MainFormShown = true;
     m_pelDate->setText(u"Current Date : "_s + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
     setWindowTitle(productTitle());
+}
+
+void TfrmMainForm::fitOnScreen()
+{
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect work = screen->availableGeometry();
+    // Title bar and borders: as the window manager draws them once known, else as the style would.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isEmpty() || frame.height() <= 0) {
+        const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+    }
+    QSize wanted = work.size() - frame;
+    const QStringList saved = MainWindowSizeSetting.get().split(u'x');
+    if (saved.size() == 2) {
+        const QSize size(saved.at(0).toInt(), saved.at(1).toInt());
+        if (size.width() >= minimumSizeHint().width() && size.height() >= minimumSizeHint().height())
+            wanted = size.boundedTo(wanted);
+    }
+    resize(wanted);
+    // move() places the frame: its title bar stays on the screen.
+    const QSize outer = wanted + frame;
+    move(work.left() + qMax(0, (work.width() - outer.width()) / 2),
+         work.top() + qMax(0, (work.height() - outer.height()) / 2));
 }
 
 void TfrmMainForm::resizeEvent(QResizeEvent *event)
@@ -443,8 +470,11 @@ void TfrmMainForm::closeEvent(QCloseEvent *event)
     const auto answer = ShowPlainMessage(this, u"Do you really want to exit the system?"_s,
                                          u"message"_s, QMessageBox::Question,
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    if (answer == QMessageBox::Yes) {
+        if (!isMaximized() && !isMinimized() && !isFullScreen())
+            MainWindowSizeSetting.set(u"%1x%2"_s.arg(width()).arg(height()));
         event->accept();
+    }
     else
         event->ignore();
 }

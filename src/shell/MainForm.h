@@ -65,6 +65,8 @@ protected:
 
 private:
     void FormShow();
+    // Sizes the window to its remembered size (else the work area) with its frame on the screen.
+    void fitOnScreen();
     void FormResize();
     void RzSizePanel1HotSpotClick();
     void buildMenusAndToolbar();

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void deleteBook_data();
     void deleteBook();
     void deleteOpenBookChangesNothing();
+    void tabLeavesTheBookList();
     void nameFilter_data();
     void nameFilter();
 
@@ -510,7 +511,7 @@ void TestOpenOrNewAccountForm::deleteBook()
     selectByName(form.get(), u"Home"_s);
     Child<QPushButton>(form.get(), "Button1")->click();
 
-    QCOMPARE(messages.texts(), QStringList{u"Are you sure you want to delete this Account?"_s});
+    QCOMPARE(messages.texts(), QStringList{u"Are you sure you want to delete this Account?\r\rHome"_s});
     QCOMPARE(messages.messages().first().defaultButton, QMessageBox::No);
     QCOMPARE(RegistryNames().contains(u"Home"_s), !deleted);
     QCOMPARE(QFileInfo::exists(m_dir->path() + u"db/Home.tqx"_s), fileThere && !deleted);
@@ -527,10 +528,38 @@ void TestOpenOrNewAccountForm::deleteOpenBookChangesNothing()
     auto form = showGate();
     selectByName(form.get(), u"Sample"_s);
     form->Button1Click();
-    QCOMPARE(messages.texts(), QStringList{u"Are you sure you want to delete this Account?"_s});
+    QCOMPARE(messages.texts(), QStringList{u"Are you sure you want to delete this Account?\r\rSample"_s});
     QCOMPARE(FileBytes(m_dir->path() + u"db/Sample.tqx"_s), before);
     QCOMPARE(RegistryNames(), QStringList{u"Sample"_s});
     QVERIFY(dm && dm->adc->Connected());
+}
+
+// Tab goes from the list to the buttons without moving the selection, so
+// Delete reached by Tab, Tab, Space asks about the book chosen, by its name.
+void TestOpenOrNewAccountForm::tabLeavesTheBookList()
+{
+    QCOMPARE(CreateBookFile(u"Home"_s), BookFileResult::Done);
+    ExecRegistry(InsertAccountSql(u"Home"_s, u"today"_s, u".tqx"_s, QString()));
+    MessageRecorder messages;
+    messages.answer(QMessageBox::No);
+    auto form = showGate();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *grid = Child<QTableWidget>(form.get(), "grdData");
+    QCOMPARE(grid->rowCount(), 2);
+    selectByName(form.get(), u"Sample"_s);
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(!grid->hasFocus());
+    QCOMPARE(grid->item(grid->currentRow(), 1)->text(), u"Sample"_s);
+    auto *deleteButton = Child<QPushButton>(form.get(), "Button1");
+    for (int i = 0; i < 8 && !deleteButton->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(deleteButton->hasFocus());
+    QTest::keyClick(deleteButton, Qt::Key_Space);
+    QCOMPARE(messages.texts(), QStringList{u"Are you sure you want to delete this Account?\r\rSample"_s});
+    QCOMPARE(RegistryNames().size(), 2);
 }
 
 void TestOpenOrNewAccountForm::nameFilter_data()

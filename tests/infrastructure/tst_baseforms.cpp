@@ -108,12 +108,14 @@ private Q_SLOTS:
         QVERIFY(form.isVisible());
     }
 
-    void tabPassesThroughEdtSetFoustOncePerCycle()
+    // The zero-wide helper field is out of the tab chain and takes no text.
+    void tabNeverStopsInEdtSetFoust()
     {
         FieldsForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.EdtSetFoust()->width(), 0);
+        QCOMPARE(form.EdtSetFoust()->text(), u"EdtSetFoust"_s);
         QVERIFY(!form.BaseClass()->isVisible());
         QCOMPARE(form.BaseClass()->text(), u"不可见，基类专用"_s);
         form.first->setFocus();
@@ -126,7 +128,30 @@ private Q_SLOTS:
                 ++visits;
         } while (QApplication::focusWidget() != form.first && ++steps < 40);
         QVERIFY(steps < 40);
-        QCOMPARE(visits, 1);
+        QCOMPARE(visits, 0);
+        QTest::keyClicks(form.EdtSetFoust(), u"lost"_s);
+        QCOMPARE(form.EdtSetFoust()->text(), u"EdtSetFoust"_s);
+    }
+
+    // Enter on a focused button presses it (elsewhere it moves on).
+    void enterPressesAFocusedButton()
+    {
+        FieldsForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.button->setFocus();
+        QTRY_VERIFY(form.button->hasFocus());
+        QTest::keyClick(form.button, Qt::Key_Return);
+        QCOMPARE(form.clicks, 1);
+
+        QueryForm query;
+        query.show();
+        QVERIFY(QTest::qWaitForWindowActive(&query));
+        query.btnCancel()->setFocus();
+        QTRY_VERIFY(query.btnCancel()->hasFocus());
+        QTest::keyClick(query.btnCancel(), Qt::Key_Return);
+        QCOMPARE(query.okClicks, 0);
+        QCOMPARE(query.result(), int(QDialog::Rejected));
     }
 
     void focusTint()
@@ -250,8 +275,8 @@ private Q_SLOTS:
         QVERIFY(focused);
         QVERIFY2(focused->objectName() != u"EdtSetFoust"_s && focused->objectName() != u"BaseClass"_s,
                  qPrintable(focused->objectName()));
-        // The helper field stays a tab stop of the cycle.
-        QVERIFY(dialog->findChild<QLineEdit *>(u"EdtSetFoust"_s)->focusPolicy() & Qt::TabFocus);
+        // The helper field is no tab stop.
+        QVERIFY(!(dialog->findChild<QLineEdit *>(u"EdtSetFoust"_s)->focusPolicy() & Qt::TabFocus));
         if (field.isEmpty())
             return;
         QCOMPARE(focused->objectName(), field);

@@ -14,7 +14,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
         QTest::newRow("two-digit year") << u"en_US"_s << u"M/d/yyyy"_s;
-        QTest::newRow("dotted") << u"de_DE"_s << u"dd.MM.yyyy"_s;
+        QTest::newRow("dotted, without leading zeros") << u"de_DE"_s << u"d.M.yyyy"_s;
         QTest::newRow("four digits already") << u"zh_CN"_s << QLocale(u"zh_CN"_s).dateFormat(QLocale::ShortFormat);
     }
 

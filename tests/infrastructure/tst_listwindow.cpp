@@ -1,6 +1,7 @@
 #include "ChildWindows.h"
 #include "Connection.h"
 #include "DataGrid.h"
+#include "EditForm.h"
 #include "GroupEditForm.h"
 #include "GroupListForm.h"
 #include "MainForm.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -114,6 +116,76 @@ private Q_SLOTS:
         QCOMPARE(keysAtError, expected);
         QCOMPARE(keysInList(*list), expected);
         QVERIFY(list->isVisible());
+    }
+
+    // The row framed as current after any keyboard move is the row shown
+    // selected, and the one Edit opens and Delete removes, in sight.
+    void keyMovesTakeTheSelection_data()
+    {
+        QTest::addColumn<QList<int>>("keys"); // key combinations
+        QTest::addColumn<bool>("scrollAway");
+        const int down = Qt::Key_Down;
+        const int ctrlEnd = (Qt::ControlModifier | Qt::Key_End).toCombined();
+        QTest::newRow("Ctrl+End") << QList<int>{down, down, ctrlEnd} << false;
+        QTest::newRow("Ctrl+Home") << QList<int>{ctrlEnd, Qt::Key_Up, (Qt::ControlModifier | Qt::Key_Home).toCombined()}
+                                   << false;
+        QTest::newRow("Ctrl+Down") << QList<int>{down, (Qt::ControlModifier | Qt::Key_Down).toCombined()} << false;
+        QTest::newRow("PgDown") << QList<int>{down, Qt::Key_PageDown} << false;
+        QTest::newRow("PgUp") << QList<int>{ctrlEnd, down, Qt::Key_PageUp} << false;
+        QTest::newRow("Ctrl+PgDown") << QList<int>{down, (Qt::ControlModifier | Qt::Key_PageDown).toCombined()}
+                                     << false;
+        QTest::newRow("selected row scrolled out of sight") << QList<int>{down, down} << true;
+    }
+
+    void keyMovesTakeTheSelection()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, scrollAway);
+        // Forty more groups, none in use, so that any row may go.
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        for (int i = 0; i < 40; ++i)
+            dm->adc->Execute(u"insert into xt_tc_group (GroupName) values ('Spare %1')"_s.arg(i));
+        TfrmgroupListForm list(nullptr, u"0"_s);
+        list.setAttribute(Qt::WA_DeleteOnClose, false);
+        list.resize(600, 320);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        DataGrid *grid = list.grdData();
+        const QStringList before = keysInList(list);
+
+        for (int combined : std::as_const(keys)) {
+            const QKeyCombination key = QKeyCombination::fromCombined(combined);
+            QTest::keyClick(grid->view(), key.key(), key.keyboardModifiers());
+        }
+        const int framed = grid->currentRow();
+        QVERIFY(framed >= 0);
+        QCOMPARE(grid->selectedRows(), QList<int>{framed});
+        if (scrollAway) {
+            QScrollBar *bar = grid->view()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QCOMPARE(grid->rowsOutOfView(), QList<int>{framed});
+        }
+        const QString framedKey = before.at(framed);
+
+        QString edited;
+        list.SetDialogRunner([&edited](QDialog *dialog) {
+            edited = static_cast<TEditForm *>(dialog)->KeyValue;
+            return int(QDialog::Rejected);
+        });
+        list.toolButton(ListButton::Edit)->click();
+        QCOMPARE(edited, framedKey);
+
+        QList<int> outOfViewAtQuestion{-1};
+        SetMessageHook([&](const MessageRequest &) {
+            outOfViewAtQuestion = grid->rowsOutOfView();
+            return QMessageBox::Yes;
+        });
+        list.toolButton(ListButton::Delete)->click();
+        SetMessageHook({});
+        QVERIFY(outOfViewAtQuestion.isEmpty());
+        QStringList expected = before;
+        expected.removeAll(framedKey);
+        QCOMPARE(keysInList(list), expected);
     }
 
     void membersShowTheirTexts_data()

@@ -1371,6 +1371,58 @@ private Q_SLOTS:
         }
     }
 
+    // Tab follows the eye: tick, amount, date; what is typed into the date must
+    // be able to be a date, else it is named and nothing is stored.
+    void startingBalanceKeys_data()
+    {
+        QTest::addColumn<QString>("typedDate");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("an amount in the date") << u"1250.50"_s << false;
+        QTest::newRow("a long number in the date") << u"125050"_s << false;
+        QTest::newRow("a minus in the date") << u"-80"_s << false;
+        QTest::newRow("a whole date") << u"1/3/2026"_s << true;
+        QTest::newRow("only the day") << u"12"_s << true;
+        QTest::newRow("nothing typed") << QString() << true;
+    }
+
+    void startingBalanceKeys()
+    {
+        QFETCH(QString, typedDate);
+        QFETCH(bool, stored);
+        MessageRecorder messages;
+        TfrmStartingBalanceForm dialog(dm->adc, nullptr);
+        auto *tick = dialog.findChild<QCheckBox *>(u"chkStartingBalance"_s);
+        auto *amount = dialog.findChild<QLineEdit *>(u"edtAmount"_s);
+        auto *date = dialog.findChild<QDateEdit *>(u"dtpDate"_s);
+        date->setDisplayFormat(u"d/M/yyyy"_s);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), tick);
+        QTest::keyClick(tick, Qt::Key_Space);
+        QVERIFY(tick->isChecked());
+        QCOMPARE(QApplication::focusWidget(), amount);
+        QTest::keyClick(amount, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), tick);
+        QTest::keyClick(tick, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), amount);
+        QTest::keyClicks(amount, u"300"_s);
+        QTest::keyClick(amount, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), date);
+        QTest::keyClicks(date, typedDate);
+        dialog.findChild<QPushButton *>(u"btnOk"_s)->click();
+        const StartingBalance start = ReadStartingBalance(dm->adc);
+        QCOMPARE(start.isSet, stored);
+        if (stored) {
+            QCOMPARE(messages.count(), 0);
+            QCOMPARE(start.amount, Money::fromString(u"300"_s));
+        } else {
+            QCOMPARE(messages.count(), 1);
+            QVERIFY2(messages.lastText().startsWith(u"\""_s + typedDate + u"\" was typed into the date"_s),
+                     qPrintable(messages.lastText()));
+            QCOMPARE(QApplication::focusWidget(), date);
+        }
+    }
+
     // A refresh that fails (a statement the book cannot run, sums past the
     // range of an amount) leaves no earlier rows behind: the tab shows the
     // period asked for, empty, with the reason, and print and export refuse

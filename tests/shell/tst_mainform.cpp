@@ -13,7 +13,12 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QToolBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -107,6 +112,17 @@ private Q_SLOTS:
             menus << a->text();
         QCOMPARE(menus, QStringList({u"&File"_s, u"&Income And Expense"_s,
                                      u"&Tools"_s, u"&Setting"_s, u"&Help"_s}));
+        // Within a menu each item has an Alt letter of its own.
+        for (QAction *menu : form.menuBar()->actions()) {
+            QStringList letters;
+            for (QAction *a : menu->menu()->actions()) {
+                const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+                if (a->isSeparator() || mnemonic.isEmpty())
+                    continue;
+                QVERIFY2(!letters.contains(mnemonic.toString()), qPrintable(a->text()));
+                letters << mnemonic.toString();
+            }
+        }
         QCOMPARE(form.action(u"dxBarButton2"_s)->text(), u"Open Account(&B)"_s);
         QCOMPARE(form.action(u"dxBarButton40"_s)->statusTip(), u"Add Group"_s);
         QCOMPARE(form.action(u"dxBarButton75"_s)->shortcut(), QKeySequence(Qt::Key_F1));
@@ -116,7 +132,7 @@ private Q_SLOTS:
         QStringList tools;
         for (QAction *a : toolbar->actions())
             tools << (a->isSeparator() ? u"|"_s : a->text());
-        QCOMPARE(tools, QStringList({u"|"_s, u"打开账套(&B)"_s, u"Backup(&B)"_s,
+        QCOMPARE(tools, QStringList({u"|"_s, u"打开账套(&B)"_s, u"Backup(&K)"_s,
                                      u"|"_s, u"Group(&G)"_s, u"Income && Expense(&I)"_s,
                                      u"Report Title(&A)"_s, u"Change Password(&P)"_s,
                                      u"|"_s, u"Help(&H)"_s, u"Online Update"_s,
@@ -150,6 +166,39 @@ private Q_SLOTS:
         QVERIFY(!frame->isMaximized());
         QVERIFY(!form.FindChildWindow(u"9999"_s));
         QVERIFY(!form.FindChildWindow(u"0201 "_s));
+    }
+
+    // Ctrl+Tab in a modal dialog owned by a child works in the dialog and
+    // leaves the main window's children as they were.
+    void modalDialogKeepsCtrlTab()
+    {
+        TfrmMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.OpenChildWindow(u"0201"_s);
+        form.OpenChildWindow(u"0102"_s);
+        QMdiSubWindow *active = form.imgClient()->activeSubWindow();
+        QVERIFY(active);
+        QCOMPARE(active->widget(), form.childWindow(u"0102"_s));
+
+        QDialog editor(form.childWindow(u"0102"_s));
+        auto *pages = new QTabWidget(&editor);
+        auto *field = new QLineEdit;
+        pages->addTab(field, u"first"_s);
+        pages->addTab(new QLineEdit, u"second"_s);
+        (new QVBoxLayout(&editor))->addWidget(pages);
+        int pageAfterCtrlTab = -1;
+        QTimer::singleShot(0, &editor, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&editor));
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
+            pageAfterCtrlTab = pages->currentIndex();
+            editor.accept();
+        });
+        editor.exec();
+        QCOMPARE(pageAfterCtrlTab, 1);
+        QTest::qWait(50);
+        QCOMPARE(form.imgClient()->activeSubWindow(), active);
     }
 
     void closedChildIsCreatedAfresh()
