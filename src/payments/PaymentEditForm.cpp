@@ -165,9 +165,12 @@ void TfrmPaymentEditForm::OpenRow()
 void TfrmPaymentEditForm::openNew()
 {
     OpenRowQuery(u"select * from xt_td_payment where 1=2 "_s);
-    m_ui->dtpEnd->setEnabled(true);
     m_ui->dtpBegin->setDate(QDate::currentDate());
     m_ui->dtpEnd->setDate(QDate::currentDate());
+    // Open-ended by default: an item ending on its first day would vanish from
+    // every later due list without a word.
+    m_ui->chkEnd->setChecked(true);
+    m_ui->dtpEnd->setEnabled(false);
     setTitle(u"Create income and expense items"_s);
     m_ui->edtDescription->setFocus();
     showAmount(false);
@@ -257,7 +260,27 @@ bool TfrmPaymentEditForm::ValidateRow()
         return refuse(u"Amount must more than Zero!"_s, m_ui->edtAmount);
     if (m_ui->edtDueName->text().isEmpty())
         return refuse(u"Please select a frequency !"_s, m_ui->SpeedButton2);
+    const QDate begin = m_ui->dtpBegin->date();
+    const QDate end = m_ui->dtpEnd->date();
+    if (!m_ui->chkEnd->isChecked() && end < begin && frequencyRepeats())
+        return refuse(EndBeforeBeginText(begin, end), m_ui->dtpEnd);
     return true;
+}
+
+QString TfrmPaymentEditForm::EndBeforeBeginText(const QDate &begin, const QDate &end)
+{
+    const QLocale locale;
+    return u"The item repeats, but its end %1 is before its start %2, so it would never fall due. "
+           u"Choose a later end or tick \" no End\"."_s.arg(locale.toString(end, PickerDateFormat(locale)),
+                                                            locale.toString(begin, PickerDateFormat(locale)));
+}
+
+bool TfrmPaymentEditForm::frequencyRepeats()
+{
+    Query q(dm->adc);
+    dm->RunSql(&q, u"select LoopTime from xt_tc_Due where FrequencyID="_s + Quote(m_frequencyId.toString()), 1);
+    // An unknown frequency is taken as repeating: its item would not show either.
+    return q.IsEmpty() || q.text(u"LoopTime"_s) != u"1"_s;
 }
 
 void TfrmPaymentEditForm::WriteRow()

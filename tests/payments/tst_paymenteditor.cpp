@@ -135,6 +135,8 @@ private Q_SLOTS:
     void newItemWritesEveryColumn();
     void amountBoxKeepsTheRange_data();
     void amountBoxKeepsTheRange();
+    void endBeforeBegin_data();
+    void endBeforeBegin();
     void editOpenEndedRoundTrips();
     void editWritesChangesButNotAccount();
     void pickerSearch_data();
@@ -187,10 +189,12 @@ void TestPaymentEditor::newItemDefaults()
     QCOMPARE(child<QDateEdit>(dlg, u"dtpBegin"_s)->displayFormat(), PickerDateFormat());
     QCOMPARE(child<QDateEdit>(dlg, u"dtpEnd"_s)->displayFormat(), PickerDateFormat());
     QCOMPARE(child<QDateEdit>(dlg, u"dtpEnd"_s)->date(), QDate::currentDate());
-    QVERIFY(child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
+    // A new item is open-ended, so saving it without touching the dates cannot
+    // make it end on its first day.
+    QVERIFY(!child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
     QVERIFY(child<QRadioButton>(dlg, u"rbtnIncome"_s)->isChecked());
     QCOMPARE(child<QCheckBox>(dlg, u"chkEnd"_s)->text(), u" no End"_s);
-    QVERIFY(!child<QCheckBox>(dlg, u"chkEnd"_s)->isChecked());
+    QVERIFY(child<QCheckBox>(dlg, u"chkEnd"_s)->isChecked());
     QVERIFY(child<QLineEdit>(dlg, u"edtDescription"_s)->text().isEmpty());
     QVERIFY(child<QLineEdit>(dlg, u"edtGroupName"_s)->text().isEmpty());
     QVERIFY(child<QLineEdit>(dlg, u"edtDueName"_s)->text().isEmpty());
@@ -207,11 +211,11 @@ void TestPaymentEditor::newItemDefaults()
     QVERIFY(description->toolTip().contains(u"255 characters"_s));
     description->clear();
 
-    // " no End" switches the To date off and on again.
-    child<QCheckBox>(dlg, u"chkEnd"_s)->click();
-    QVERIFY(!child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
+    // " no End" switches the To date on and off again.
     child<QCheckBox>(dlg, u"chkEnd"_s)->click();
     QVERIFY(child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
+    child<QCheckBox>(dlg, u"chkEnd"_s)->click();
+    QVERIFY(!child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
 }
 
 void TestPaymentEditor::validation_data()
@@ -282,8 +286,8 @@ void TestPaymentEditor::newItemWritesEveryColumn_data()
         << false << false << u"1234.5678"_s << qint64(12345678) << QDate(2025, 2, 3) << QDate(2026, 1, 31);
     QTest::newRow("open-ended income keeps its To date")
         << true << true << u"920"_s << qint64(9200000) << QDate(2024, 3, 8) << QDate(2024, 12, 31);
-    QTest::newRow("To before From is accepted")
-        << false << false << u".5"_s << qint64(5000) << QDate(2025, 6, 30) << QDate(2025, 1, 1);
+    QTest::newRow("open-ended keeps a To date before From")
+        << false << true << u".5"_s << qint64(5000) << QDate(2025, 6, 30) << QDate(2025, 1, 1);
 }
 
 void TestPaymentEditor::newItemWritesEveryColumn()
@@ -403,6 +407,54 @@ void TestPaymentEditor::amountBoxKeepsTheRange()
     Query q(dm->adc);
     dm->RunSql(&q, u"select * from xt_td_Payment where IncID="_s + id, 1);
     QCOMPARE(q.value(u"Amount"_s).value<Money>().units(), units);
+}
+
+void TestPaymentEditor::endBeforeBegin_data()
+{
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<bool>("openEnded");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("refused");
+    const QDate from(2025, 6, 30);
+    QTest::newRow("repeating, ends before it starts") << u"Monthly"_s << false << from.addDays(-1) << true;
+    QTest::newRow("repeating, ends the day it starts") << u"Monthly"_s << false << from << false;
+    QTest::newRow("repeating, no End") << u"Yearly"_s << true << from.addYears(-1) << false;
+    QTest::newRow("once, To before From") << u"Once"_s << false << from.addMonths(-2) << false;
+}
+
+void TestPaymentEditor::endBeforeBegin()
+{
+    QFETCH(QString, frequency);
+    QFETCH(bool, openEnded);
+    QFETCH(QDate, to);
+    QFETCH(bool, refused);
+    const QDate from(2025, 6, 30);
+    const int before = itemCount();
+    MessageRecorder rec;
+    TfrmPaymentEditForm dlg;
+    dlg.Mode = 1;
+    dlg.show();
+    child<QLineEdit>(dlg, u"edtDescription"_s)->setText(u"Gym"_s);
+    pickGroup(dlg, u"Leisure"_s);
+    typeAmount(dlg, u"30"_s);
+    pickFrequency(dlg, frequency);
+    child<QCheckBox>(dlg, u"chkEnd"_s)->setChecked(openEnded);
+    child<QDateEdit>(dlg, u"dtpBegin"_s)->setDate(from);
+    child<QDateEdit>(dlg, u"dtpEnd"_s)->setDate(to);
+    dlg.btnSaveClick();
+    if (!refused) {
+        QVERIFY2(rec.count() == 0, qPrintable(rec.lastText()));
+        QCOMPARE(itemCount(), before + 1);
+        return;
+    }
+    QCOMPARE(rec.texts(), QStringList{TfrmPaymentEditForm::EndBeforeBeginText(from, to)});
+    // Both dates are named as the pickers show them.
+    const QLocale locale;
+    QVERIFY(rec.lastText().contains(locale.toString(from, PickerDateFormat(locale))));
+    QVERIFY(rec.lastText().contains(locale.toString(to, PickerDateFormat(locale))));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.focusWidget(), child<QWidget>(dlg, u"dtpEnd"_s));
+    QCOMPARE(itemCount(), before);
 }
 
 void TestPaymentEditor::editOpenEndedRoundTrips()
