@@ -8,6 +8,7 @@
 #include "GridLayout.h"
 #include "GroupEditForm.h"
 #include "HandlerGuard.h"
+#include "IniFile.h"
 #include "Messages.h"
 #include "Public.h"
 #include "Query.h"
@@ -336,10 +337,37 @@ void TfrmPaymentEditForm::SetDialogRunner(DialogRunner runner)
     m_runner = runner ? std::move(runner) : DialogRunner([](QDialog *dialog) { return dialog->exec(); });
 }
 
+QString TfrmPaymentEditForm::FrequencyOrder(const QString &searchText)
+{
+    // Frequencies by their step, once last; a search puts the name typed in
+    // full first and the names that begin with it next.
+    QString order = u" order by "_s;
+    if (!searchText.isEmpty())
+        order += u"case when DueName like "_s + Quote(searchText) + u" then 0 when DueName like "_s
+                 + Quote(searchText + u'%') + u" then 1 else 2 end, "_s;
+    return order
+           + u"case when LoopTime = '1' then 1 else 0 end, "
+             u"case DaysType when 'W' then Offset * 7 when 'M' then Offset * 31 else Offset end, FrequencyID"_s;
+}
+
 void TfrmPaymentEditForm::loadSelect()
 {
-    OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect,
-                  u"select * from "_s + m_selectTable, m_selectFilter);
+    const bool group = isGroupList();
+    OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect, u"select * from "_s + m_selectTable,
+                  m_selectFilter, group ? QString() : FrequencyOrder(m_ui->edtSearch->text()));
+    // Until the user chooses columns, a picker shows the names alone, not the
+    // table's ids and codes.
+    const QString key = GridLayoutKey(m_selectTable, objectName());
+    if (!IniFile(CustomerIniFile()).SectionExists(key)) {
+        DataGrid *grid = m_ui->grdSelect;
+        const QString name = group ? u"GroupName"_s : u"Frequency"_s;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const bool shown = grid->column(c).fieldName.compare(name, Qt::CaseInsensitive) == 0;
+            grid->setColumnVisible(c, shown);
+            if (shown && !IniFile(WidthIniFile()).ValueExists(key, grid->column(c).fieldName))
+                grid->setColumnWidth(c, std::max(grid->columnWidth(c), grid->DescriptionWidth()));
+        }
+    }
     m_ui->lblRecordCount->setText(u"record count:"_s + QString::number(m_aqSelect->RecordCount()));
 }
 

@@ -62,6 +62,8 @@ public:
     using DialogRunner = std::function<int(QDialog *)>;
     void SetDialogRunner(DialogRunner runner);
 
+    // The order of the frequency picker's rows for a search text (empty: none).
+    static QString FrequencyOrder(const QString &searchText);
     // The refusal of a repeating item whose end lies before its start.
     static QString EndBeforeBeginText(const QDate &begin, const QDate &end);
 

@@ -141,6 +141,8 @@ private Q_SLOTS:
     void editWritesChangesButNotAccount();
     void pickerSearch_data();
     void pickerSearch();
+    void frequencyPickerByStep_data();
+    void frequencyPickerByStep();
     void pickerUsesItsLayoutKeys();
     void pickerPlacement_data();
     void pickerPlacement();
@@ -568,6 +570,51 @@ void TestPaymentEditor::pickerSearch()
     dlg.btnSelectGroupClick(QPoint(250, 100));
     QVERIFY(search->text().isEmpty());
     QVERIFY(dlg.SelectFilter().isEmpty());
+}
+
+void TestPaymentEditor::frequencyPickerByStep_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all, by step, once last")
+        << QString()
+        << QStringList{u"Weekly"_s,         u"Every 2 weeks"_s, u"Every 4 weeks"_s, u"Monthly"_s, u"Every 2 months"_s,
+                       u"Quarterly"_s,      u"Every 4 months"_s, u"Half-yearly"_s,  u"Yearly"_s,  u"Once"_s};
+    QTest::newRow("the name typed in full first") << u"yearly"_s << QStringList{u"Yearly"_s, u"Half-yearly"_s};
+    QTest::newRow("names beginning with it next") << u"year"_s << QStringList{u"Yearly"_s, u"Half-yearly"_s};
+    QTest::newRow("then by step") << u"week"_s << QStringList{u"Weekly"_s, u"Every 2 weeks"_s, u"Every 4 weeks"_s};
+}
+
+// The frequency picker lists the names alone, by their step, and a search
+// puts the best match first.
+void TestPaymentEditor::frequencyPickerByStep()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    TfrmPaymentEditForm dlg;
+    dlg.show();
+    dlg.SpeedButton2Click(QPoint(250, 300));
+    if (!text.isEmpty()) {
+        QTest::keyClicks(child<QLineEdit>(dlg, u"edtSearch"_s), text);
+        dlg.btnSearchClick();
+    }
+    auto *grid = child<DataGrid>(dlg, u"grdSelect"_s);
+    QStringList shown;
+    QStringList visible;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnVisible(c))
+            visible << grid->column(c).fieldName;
+    QCOMPARE(visible, QStringList{u"Frequency"_s});
+    const int column = grid->columnByField(u"Frequency"_s);
+    const QFontMetrics metrics(grid->view()->font());
+    for (int r = 0; r < grid->view()->model()->rowCount(); ++r) {
+        shown << grid->cellText(r, column);
+        QVERIFY2(metrics.horizontalAdvance(shown.last()) + 8 <= grid->columnWidth(column), qPrintable(shown.last()));
+    }
+    QCOMPARE(shown, names);
+    // The row double-clicked is the row shown.
+    dlg.grdSelectDblClick(0);
+    QCOMPARE(child<QLineEdit>(dlg, u"edtDueName"_s)->text(), names.first());
 }
 
 void TestPaymentEditor::pickerUsesItsLayoutKeys()

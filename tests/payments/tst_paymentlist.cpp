@@ -354,6 +354,23 @@ private Q_SLOTS:
         QCOMPARE(grid->cellText(q->row(), ends), u"no end"_s);
     }
 
+    // Until the user sets a width, every description of the sample book reads
+    // whole in the list.
+    void descriptionsReadWhole()
+    {
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        DataGrid *grid = window.grdData();
+        const int column = grid->columnByField(u"Description"_s);
+        QVERIFY(column >= 0);
+        const QFontMetrics metrics(grid->view()->font());
+        Query *q = window.aq_Data();
+        QVERIFY(q->RecordCount() > 10);
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            const QString text = grid->cellText(r, column);
+            QVERIFY2(metrics.horizontalAdvance(text) + 8 <= grid->columnWidth(column), qPrintable(text));
+        }
+    }
+
     void firstDueTabShowsThisMonth()
     {
         TfrmPaymentListForm window(nullptr, u"0"_s);
