@@ -9,7 +9,9 @@
 #include "PasswordHash.h"
 #include "Tdm.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,10 +34,38 @@ TfrmEditpwdForm::TfrmEditpwdForm(QWidget *parent)
 
 TfrmEditpwdForm::~TfrmEditpwdForm() = default;
 
+QString TfrmEditpwdForm::RemovePasswordQuestion()
+{
+    return u"The new password is empty. Remove the password of this book, so that it opens without one?"_s;
+}
+
+QString TfrmEditpwdForm::PasswordRemovedText()
+{
+    return u"Password removed: the book now opens without a password."_s;
+}
+
+QString TfrmEditpwdForm::NoPasswordToRemoveText()
+{
+    return u"The book has no password. Type the new password in both fields."_s;
+}
+
 void TfrmEditpwdForm::FormShow()
 {
     TfrmWinStyleForm::FormShow();
     m_ui->lblID->setText(CurrentAccountID + u'[' + CurrentAccountName + u']');
+}
+
+void TfrmEditpwdForm::FormKeyDown(QKeyEvent *event)
+{
+    // Enter in a field before the confirmation only moves on: running OK there
+    // would take the empty new fields as "remove the password".
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *field = focusWidget();
+    if (enter && (field == m_ui->edtOldPwd || field == m_ui->edtNewpwd)) {
+        SelectNextControl();
+        return;
+    }
+    TfrmWinStyleForm::FormKeyDown(event);
 }
 
 void TfrmEditpwdForm::btnOkClick()
@@ -48,13 +78,26 @@ void TfrmEditpwdForm::btnOkClick()
     }
     if (m_ui->edtOldPwd->text().trimmed() != CurrentAccountPassword) {
         ShowMessageBox(this, u"old password is invalid!"_s, 1);
+        m_ui->edtOldPwd->setFocus();
         return;
     }
     if (m_ui->edtNewpwd->text() != m_ui->edtNewPwdRepeat->text()) {
         ShowMessageBox(this, u"New Password and Confirm Password inconsistent"_s, 1);
+        m_ui->edtNewPwdRepeat->setFocus();
         return;
     }
     const QString password = m_ui->edtNewpwd->text().trimmed();
+    if (password.isEmpty()) {
+        if (CurrentAccountPassword.isEmpty()) {
+            ShowMessageBox(this, NoPasswordToRemoveText(), 1);
+            m_ui->edtNewpwd->setFocus();
+            return;
+        }
+        if (!ShowMessageBox(this, RemovePasswordQuestion(), 2)) {
+            m_ui->edtNewpwd->setFocus();
+            return;
+        }
+    }
     try {
         OpenRegistry(m_adc);
     } catch (const DbError &e) {
@@ -69,7 +112,7 @@ void TfrmEditpwdForm::btnOkClick()
         ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
         return;
     }
-    ShowMessageBox(this, u"Password changed successfully!"_s, 1);
+    ShowMessageBox(this, password.isEmpty() ? PasswordRemovedText() : u"Password changed successfully!"_s, 1);
     CurrentAccountPassword = password;
     m_adc->Close();
     accept();

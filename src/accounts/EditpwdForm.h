@@ -21,6 +21,15 @@ public:
     void FormShow() override;
     void btnOkClick();
 
+    // The question before an empty new password removes the book's password,
+    // and the answers after.
+    static QString RemovePasswordQuestion();
+    static QString PasswordRemovedText();
+    static QString NoPasswordToRemoveText();
+
+protected:
+    void FormKeyDown(QKeyEvent *event) override;
+
 private:
     std::unique_ptr<Ui::frmEditpwdForm> m_ui;
     Connection *m_adc;

@@ -16,6 +16,12 @@ TfrmSetAccountPasswordForm::TfrmSetAccountPasswordForm(QWidget *parent)
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TfrmSetAccountPasswordForm::btnOkClick);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmSetAccountPasswordForm::Button1Click);
+    // Enter moves from the password to its confirmation, and there runs OK.
+    connect(m_ui->edtPwd, &QLineEdit::returnPressed, this, [this] {
+        m_ui->edtConfirm->setFocus(Qt::TabFocusReason);
+        m_ui->edtConfirm->selectAll();
+    });
+    connect(m_ui->edtConfirm, &QLineEdit::returnPressed, m_ui->btnOk, &QPushButton::click);
 }
 
 TfrmSetAccountPasswordForm::~TfrmSetAccountPasswordForm() = default;

@@ -6,6 +6,8 @@
 #include "Query.h"
 #include "QueryModel.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
@@ -293,9 +295,18 @@ void DataGrid::clearColumns()
     m_model->setColumns({});
 }
 
+int DataGrid::DescriptionWidth() const
+{
+    return m_view->fontMetrics().horizontalAdvance(u"Car insurance, yearly premium"_s) + 24;
+}
+
 void DataGrid::buildColumns()
 {
     m_model->makeColumns();
+    // A typical description reads whole until the user sets a width.
+    for (int c = 0; c < columnCount(); ++c)
+        if (column(c).fieldName.compare(u"Description"_s, Qt::CaseInsensitive) == 0)
+            setColumnWidth(c, std::max(column(c).width, DescriptionWidth()));
 }
 
 void DataGrid::setColumns(const QList<DataGridColumn> &columns)

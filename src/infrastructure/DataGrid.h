@@ -58,7 +58,10 @@ public:
     void clearColumns();
     // One column per field of the model, in field order, captioned with the
     // field name; integer, float and money fields get a sum in the footer.
+    // A "Description" column starts at DescriptionWidth().
     void buildColumns();
+    // Room for a typical description in the grid's font.
+    int DescriptionWidth() const;
     // Columns as the caller describes them, bound by field name.
     void setColumns(const QList<DataGridColumn> &columns);
 

@@ -289,15 +289,17 @@ void TListWindow::LoadList()
                   m_description.orderClause);
     // Replaces the text the scroll handler wrote while the query opened.
     setStatus(countText(m_description.recordCountText));
-    // A filter in force is seen, with a way back to every row.
-    const QString clauses = WhereText.trimmed();
-    m_filterPanel->setText(clauses.isEmpty() ? QString() : u"Filter: "_s + clauses.mid(clauses.startsWith(u"and "_s) ? 4 : 0));
-    m_clearFilter->setVisible(!clauses.isEmpty());
+    // A filter in force is seen in words, never as its SQL, with a way back to every row.
+    const bool filtered = !WhereText.trimmed().isEmpty();
+    m_filterPanel->setText(!filtered ? QString()
+                                     : u"Filter: "_s + (WhereWords.isEmpty() ? u"a search"_s : WhereWords));
+    m_clearFilter->setVisible(filtered);
 }
 
 void TListWindow::ClearFilter()
 {
     WhereText.clear();
+    WhereWords.clear();
     LoadList();
 }
 
@@ -373,11 +375,14 @@ void TListWindow::SBPrintClick()
         return;
     // A filter the database refuses is not kept: the list goes back to the last one that worked.
     const QString previous = WhereText;
+    const QString previousWords = WhereWords;
     WhereText = dialog->WhereText;
+    WhereWords = dialog->WhereWords;
     try {
         LoadList();
     } catch (const DbError &e) {
         WhereText = previous;
+        WhereWords = previousWords;
         LoadList();
         // The database's own words about its limits mean nothing to the user.
         if (IsTooComplexForDatabase(e.text()))

@@ -127,8 +127,10 @@ public:
     const QString ViewName;
     const QString TableName;
     const QString KeyField;
-    // Clauses of the last search, appended to the list query.
+    // Clauses of the last search, appended to the list query, and the same
+    // search in words for the status bar.
     QString WhereText;
+    QString WhereWords;
     QString Mode;
 
     void SetDialogRunner(DialogRunner runner);

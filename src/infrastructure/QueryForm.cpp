@@ -56,6 +56,7 @@ void TQueryForm::btnOkClick()
     for (const QLineEdit *edit : std::as_const(m_edits))
         texts << edit->text();
     WhereText = SearchWhereText(m_fields, texts);
+    WhereWords = SearchWhereWords(m_fields, texts);
     accept();
 }
 

@@ -18,6 +18,8 @@ public:
 
     // Clauses each beginning with " and "; empty until OK(&Ent).
     QString WhereText;
+    // The same filter in the user's words, shown while it is in force.
+    QString WhereWords;
 
     // The edit of the index-th described field; nullptr when there is none.
     QLineEdit *SearchEdit(int index) const;

@@ -23,6 +23,23 @@ QString SearchWhereText(const QList<SearchField> &fields, const QStringList &tex
     return where;
 }
 
+QString FieldNameOfLabel(const QString &label)
+{
+    QString name = label.trimmed();
+    while (name.endsWith(u':') || name.endsWith(u'\uFF1A'))
+        name.chop(1);
+    return name.trimmed();
+}
+
+QString SearchWhereWords(const QList<SearchField> &fields, const QStringList &texts)
+{
+    QStringList words;
+    for (qsizetype i = 0; i < fields.size() && i < texts.size(); ++i)
+        if (!texts.at(i).isEmpty())
+            words << FieldNameOfLabel(fields.at(i).label) + u" contains '"_s + texts.at(i) + u'\'';
+    return words.join(u", "_s);
+}
+
 bool IsTooComplexForDatabase(const QString &databaseText)
 {
     static const QStringList limits = {u"too complex"_s, u"too large"_s,     u"too big"_s,

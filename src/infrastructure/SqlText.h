@@ -24,6 +24,12 @@ struct SearchField
 // empty, its clause followed by QuoteLike(text), in the order of the fields.
 QString SearchWhereText(const QList<SearchField> &fields, const QStringList &texts);
 
+// The same search in the user's words, for the status bar: "Name contains 'abc'"
+// per field not left empty (the label without its colon), joined by ", ".
+QString SearchWhereWords(const QList<SearchField> &fields, const QStringList &texts);
+// A label as a name in a sentence: without surrounding blanks and its colon.
+QString FieldNameOfLabel(const QString &label);
+
 // Whether the database refused a statement for its size or depth (a search of
 // too many or too long terms) rather than for what it says.
 bool IsTooComplexForDatabase(const QString &databaseText);

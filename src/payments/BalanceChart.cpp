@@ -182,6 +182,7 @@ private:
     QDate m_begin;
     QDate m_end;
     BalancePoint m_opening;
+    QString m_openingLabel;
     QList<BalancePoint> m_points;
     QList<qreal> m_xs; // the middle of each point's date, in days from m_begin
     qreal m_low = 0;
@@ -261,6 +262,7 @@ void BalancePlot::show(const DueList &list, const QLocale &locale)
     m_begin = list.PeriodBegin;
     m_end = list.PeriodEnd;
     m_opening = OpeningBalancePoint(list);
+    m_openingLabel = list.OpeningBalanceLabel();
     m_points = BalancePoints(list);
     const bool period = m_begin.isValid() && m_end.isValid() && m_begin <= m_end;
     if (!period)
@@ -413,7 +415,7 @@ QString BalancePlot::toolTipAt(qreal x) const
         return QString();
     const auto after = std::upper_bound(m_xs.cbegin(), m_xs.cend(), x);
     if (after == m_xs.cbegin())
-        return m_locale.toString(m_opening.date, QLocale::ShortFormat) + u"\nOpening balance: "_s
+        return m_locale.toString(m_opening.date, QLocale::ShortFormat) + u'\n' + m_openingLabel + u": "_s
                + amountText(m_opening.balance);
     const BalancePoint &p = m_points.at(after - m_xs.cbegin() - 1);
     QString text = m_locale.toString(p.date, QLocale::ShortFormat) + u"\nBalance: "_s + amountText(p.balance)

@@ -779,3 +779,8 @@ void DueList::ShiftPeriod(int n, Connection *adc)
     std::tie(PeriodBegin, PeriodEnd) = ShiftPeriodDates(PeriodBegin, PeriodEnd, n);
     RefreshDueList(adc);
 }
+
+QString DueList::OpeningBalanceLabel() const
+{
+    return GroupFilter.isEmpty() ? u"Opening balance"_s : u"Opening balance of the shown groups"_s;
+}

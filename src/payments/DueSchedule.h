@@ -183,6 +183,9 @@ public:
     // Whether the period carries a starting balance forward (it begins on or
     // after the starting date); without one every figure starts from zero.
     bool HasOpeningBalance() const { return Start.AppliesTo(PeriodBegin); }
+    // The name of the opening balance wherever it is shown: under a group
+    // filter it covers only the shown groups' items.
+    QString OpeningBalanceLabel() const;
     // One line for each item left out for its amount by the last computation
     // and not named by an earlier one.
     const QStringList &Problems() const { return m_problems; }

@@ -25,6 +25,21 @@ QString ItemQueryWhereText(const QString &description, int typeIndex, int freque
     return where;
 }
 
+QString ItemQueryWhereWords(const QString &description, int typeIndex, int frequencyIndex,
+                            const QString &frequencyName)
+{
+    QStringList words;
+    if (!description.isEmpty())
+        words << u"Description contains '"_s + description + u'\'';
+    if (typeIndex == 1)
+        words << u"Income"_s;
+    else if (typeIndex == 2)
+        words << u"Expense"_s;
+    if (frequencyIndex != 0)
+        words << u"frequency "_s + frequencyName;
+    return words.join(u", "_s);
+}
+
 QList<SearchField> GroupSearchFields()
 {
     return {{u"Group Name:"_s, u"edtGroupName"_s, u" and groupName like "_s}};

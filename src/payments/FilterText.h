@@ -14,6 +14,12 @@
 QString ItemQueryWhereText(const QString &description, int typeIndex, int frequencyIndex,
                            const QString &frequencyText);
 
+// The same filter in words for the status bar, e.g. "Description contains
+// 'rent', Expense, frequency Monthly"; frequencyName is the chosen entry's
+// frequency or the text typed.
+QString ItemQueryWhereWords(const QString &description, int typeIndex, int frequencyIndex,
+                            const QString &frequencyName);
+
 // The frequency id in an entry of the frequency list: the text before its first
 // ':'. Without a colon the id is empty.
 QString FrequencyIdOfEntry(const QString &entry);

@@ -8,6 +8,7 @@
 #include "GridLayout.h"
 #include "GroupEditForm.h"
 #include "HandlerGuard.h"
+#include "IniFile.h"
 #include "Messages.h"
 #include "Public.h"
 #include "Query.h"
@@ -165,9 +166,12 @@ void TfrmPaymentEditForm::OpenRow()
 void TfrmPaymentEditForm::openNew()
 {
     OpenRowQuery(u"select * from xt_td_payment where 1=2 "_s);
-    m_ui->dtpEnd->setEnabled(true);
     m_ui->dtpBegin->setDate(QDate::currentDate());
     m_ui->dtpEnd->setDate(QDate::currentDate());
+    // Open-ended by default: an item ending on its first day would vanish from
+    // every later due list without a word.
+    m_ui->chkEnd->setChecked(true);
+    m_ui->dtpEnd->setEnabled(false);
     setTitle(u"Create income and expense items"_s);
     m_ui->edtDescription->setFocus();
     showAmount(false);
@@ -257,7 +261,27 @@ bool TfrmPaymentEditForm::ValidateRow()
         return refuse(u"Amount must more than Zero!"_s, m_ui->edtAmount);
     if (m_ui->edtDueName->text().isEmpty())
         return refuse(u"Please select a frequency !"_s, m_ui->SpeedButton2);
+    const QDate begin = m_ui->dtpBegin->date();
+    const QDate end = m_ui->dtpEnd->date();
+    if (!m_ui->chkEnd->isChecked() && end < begin && frequencyRepeats())
+        return refuse(EndBeforeBeginText(begin, end), m_ui->dtpEnd);
     return true;
+}
+
+QString TfrmPaymentEditForm::EndBeforeBeginText(const QDate &begin, const QDate &end)
+{
+    const QLocale locale;
+    return u"The item repeats, but its end %1 is before its start %2, so it would never fall due. "
+           u"Choose a later end or tick \" no End\"."_s.arg(locale.toString(end, PickerDateFormat(locale)),
+                                                            locale.toString(begin, PickerDateFormat(locale)));
+}
+
+bool TfrmPaymentEditForm::frequencyRepeats()
+{
+    Query q(dm->adc);
+    dm->RunSql(&q, u"select LoopTime from xt_tc_Due where FrequencyID="_s + Quote(m_frequencyId.toString()), 1);
+    // An unknown frequency is taken as repeating: its item would not show either.
+    return q.IsEmpty() || q.text(u"LoopTime"_s) != u"1"_s;
 }
 
 void TfrmPaymentEditForm::WriteRow()
@@ -313,10 +337,37 @@ void TfrmPaymentEditForm::SetDialogRunner(DialogRunner runner)
     m_runner = runner ? std::move(runner) : DialogRunner([](QDialog *dialog) { return dialog->exec(); });
 }
 
+QString TfrmPaymentEditForm::FrequencyOrder(const QString &searchText)
+{
+    // Frequencies by their step, once last; a search puts the name typed in
+    // full first and the names that begin with it next.
+    QString order = u" order by "_s;
+    if (!searchText.isEmpty())
+        order += u"case when DueName like "_s + Quote(searchText) + u" then 0 when DueName like "_s
+                 + Quote(searchText + u'%') + u" then 1 else 2 end, "_s;
+    return order
+           + u"case when LoopTime = '1' then 1 else 0 end, "
+             u"case DaysType when 'W' then Offset * 7 when 'M' then Offset * 31 else Offset end, FrequencyID"_s;
+}
+
 void TfrmPaymentEditForm::loadSelect()
 {
-    OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect,
-                  u"select * from "_s + m_selectTable, m_selectFilter);
+    const bool group = isGroupList();
+    OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect, u"select * from "_s + m_selectTable,
+                  m_selectFilter, group ? QString() : FrequencyOrder(m_ui->edtSearch->text()));
+    // Until the user chooses columns, a picker shows the names alone, not the
+    // table's ids and codes.
+    const QString key = GridLayoutKey(m_selectTable, objectName());
+    if (!IniFile(CustomerIniFile()).SectionExists(key)) {
+        DataGrid *grid = m_ui->grdSelect;
+        const QString name = group ? u"GroupName"_s : u"Frequency"_s;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const bool shown = grid->column(c).fieldName.compare(name, Qt::CaseInsensitive) == 0;
+            grid->setColumnVisible(c, shown);
+            if (shown && !IniFile(WidthIniFile()).ValueExists(key, grid->column(c).fieldName))
+                grid->setColumnWidth(c, std::max(grid->columnWidth(c), grid->DescriptionWidth()));
+        }
+    }
     m_ui->lblRecordCount->setText(u"record count:"_s + QString::number(m_aqSelect->RecordCount()));
 }
 

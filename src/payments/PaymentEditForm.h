@@ -15,6 +15,7 @@ namespace Ui {
 class frmPaymentEditForm;
 }
 
+class QDate;
 class QDialog;
 class Query;
 
@@ -61,6 +62,11 @@ public:
     using DialogRunner = std::function<int(QDialog *)>;
     void SetDialogRunner(DialogRunner runner);
 
+    // The order of the frequency picker's rows for a search text (empty: none).
+    static QString FrequencyOrder(const QString &searchText);
+    // The refusal of a repeating item whose end lies before its start.
+    static QString EndBeforeBeginText(const QDate &begin, const QDate &end);
+
 protected:
     Query *RowQuery() const override { return m_aqPayment; }
     void OpenRow() override;
@@ -75,6 +81,8 @@ private:
     void openEdit();
     void setTitle(const QString &title);
     Money amount() const;
+    // False only for a frequency that falls due once.
+    bool frequencyRepeats();
     // The amount box shows the row's Amount: in full while it is edited, else as "#.##".
     void showAmount(bool editing);
     void amountEdited(const QString &text);

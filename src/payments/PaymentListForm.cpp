@@ -488,6 +488,7 @@ void TfrmPaymentListForm::showTotals()
     m_ui->edtExpense->setText(FormatFloat(TotalsFormat, dueList().Expense()));
     m_ui->edtEndingBalance->setText(FormatFloat(TotalsFormat, dueList().EndingBalance()));
     m_ui->edtOpeningBalance->setText(FormatFloat(TotalsFormat, dueList().OpeningBalance()));
+    m_ui->lblOpeningBalance->setText(dueList().OpeningBalanceLabel() + u':');
 }
 
 QList<DueRow> TfrmPaymentListForm::DisplayedDueRows() const
@@ -717,7 +718,8 @@ void TfrmPaymentListForm::btnPrintClick()
         : RenderBalanceChart(dueList(), QSize(TFrmReportForm::ChartWidth, 220), 3.0);
     TFrmReportForm::Print(this, DisplayedDueRows(), PeriodText(), m_ui->edtIncome->text(),
                           m_ui->edtExpense->text(), m_ui->edtEndingBalance->text(),
-                          dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString(), chart);
+                          dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString(), chart,
+                          dueList().OpeningBalanceLabel());
 }
 
 void TfrmPaymentListForm::btnStartingBalanceClick()

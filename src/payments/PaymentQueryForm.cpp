@@ -50,7 +50,7 @@ void TfrmPaymentQueryForm::FormShow()
     dm->RunSql(&due, u"select * from xt_tc_Due"_s, 1);
     for (int r = 0; r < due.RecordCount(); ++r) {
         due.setRow(r);
-        list->addItem(due.text(u"FrequencyID"_s) + u':' + due.text(u"Frequency"_s));
+        list->addItem(due.text(u"FrequencyID"_s) + u':' + due.text(u"Frequency"_s), due.text(u"Frequency"_s));
     }
     list->setCurrentIndex(0);
 }
@@ -62,5 +62,8 @@ void TfrmPaymentQueryForm::btnOkClick()
     const int frequencyIndex = list->findText(list->currentText(), Qt::MatchExactly);
     WhereText = ItemQueryWhereText(m_ui->edtDescription->text(), m_ui->cboType->currentIndex(), frequencyIndex,
                                    list->currentText());
+    const QString frequencyName = frequencyIndex > 0 ? list->itemData(frequencyIndex).toString() : list->currentText();
+    WhereWords = ItemQueryWhereWords(m_ui->edtDescription->text(), m_ui->cboType->currentIndex(), frequencyIndex,
+                                     frequencyName);
     accept();
 }

@@ -313,6 +313,8 @@ QString RenderDueReport(const QString &templateHtml, const DueReportValues &valu
     };
     for (const auto &[id, text] : memos)
         html = setElementText(html, id, *text);
+    if (!values.memOpeningLabel.isEmpty())
+        html = setElementText(html, u"memOpeningLabel"_s, values.memOpeningLabel);
     if (values.memOpening.isEmpty())
         html = removeElement(html, u"rowOpening"_s);
     return repeatRowTemplate(html, rows, locale, progress);
@@ -546,12 +548,12 @@ int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, 
 
 void TFrmReportForm::Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
                            const QString &expense, const QString &endingBalance, const QString &opening,
-                           const QImage &chart)
+                           const QImage &chart, const QString &openingLabel)
 {
     TFrmReportForm holder(owner);
     holder.cds = rows;
     holder.chart = chart;
-    holder.ShowReport(period, income, expense, endingBalance, opening);
+    holder.ShowReport(period, income, expense, endingBalance, opening, openingLabel);
 }
 
 TFrmReportForm::TFrmReportForm(QWidget *owner)
@@ -563,7 +565,8 @@ TFrmReportForm::TFrmReportForm(QWidget *owner)
 TFrmReportForm::~TFrmReportForm() = default;
 
 bool TFrmReportForm::ShowReport(const QString &period, const QString &income, const QString &expense,
-                                const QString &endingBalance, const QString &opening)
+                                const QString &endingBalance, const QString &opening,
+                                const QString &openingLabel)
 {
     if (RefuseOverLimit(m_owner, cds.size()))
         return false;
@@ -574,7 +577,8 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         ShowPlainMessage(m_owner, u"load file failure"_s, u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
-    const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance, opening};
+    const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance, opening,
+                                 openingLabel};
     // Every step of the preparation, up to the preview's first paint, is
     // covered by one progress window with Cancel.
     ReportProgress progress(m_owner, cds.size() >= LongReportRows);

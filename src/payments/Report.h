@@ -28,6 +28,7 @@ struct DueReportValues
     QString memPayment;  // expense total as displayed
     QString memEndValue; // ending balance as displayed
     QString memOpening;  // opening balance as displayed; empty: its row is left out
+    QString memOpeningLabel; // its name; empty: the template's own
 };
 
 // The report text: the template with the content of each value element
@@ -105,10 +106,11 @@ public:
     // Prints the due rows (in the order to print) with the period and the three
     // totals as the window shows them; returns after the preview has closed.
     // The opening balance is empty when the period carries none; a chart given
-    // is printed under the totals, ChartWidth wide.
+    // is printed under the totals, ChartWidth wide; openingLabel names the
+    // opening balance (empty: the template's name).
     static void Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
                       const QString &expense, const QString &endingBalance, const QString &opening = QString(),
-                      const QImage &chart = QImage());
+                      const QImage &chart = QImage(), const QString &openingLabel = QString());
 
     // ReportTitle of ini/app.ini, "Due List" when the file or key is missing.
     static QString ReportTitle();
@@ -134,7 +136,8 @@ public:
     // template is missing or the rows are over the limit, which has been
     // reported to the user.
     bool ShowReport(const QString &period, const QString &income, const QString &expense,
-                    const QString &endingBalance, const QString &opening = QString());
+                    const QString &endingBalance, const QString &opening = QString(),
+                    const QString &openingLabel = QString());
 
 private:
     void preview(QTextDocument &document, const QString &html, ReportProgress &progress);

@@ -68,3 +68,10 @@ bool OpenDocument(const QString &path)
         return g_open(path);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+bool OpenLink(const QUrl &url)
+{
+    if (g_open)
+        return g_open(url.toString());
+    return QDesktopServices::openUrl(url);
+}

@@ -6,6 +6,7 @@
 #include "CurrentAccount.h"
 #include "ExternalTools.h"
 #include "HandlerGuard.h"
+#include "HelpWindow.h"
 #include "Messages.h"
 #include "NavigationBar.h"
 #include "ProgramDir.h"
@@ -202,8 +203,6 @@ void TfrmMainForm::disableMissingTools()
          u"No calculator found. Install one, for example: apt install "_s + CalculatorPrograms().value(2)},
         {"dxBarButton64", "RzGroup3Items2", ProgramAvailable(TextEditorPrograms()),
          u"No text editor found. Install one, for example: apt install "_s + TextEditorPrograms().value(4)},
-        {"dxBarButton75", "RzGroup4Items1", DocumentOpenerAvailable(),
-         u"The manual cannot be opened without xdg-open. Install it: apt install xdg-utils"_s},
     };
     for (const Tool &tool : tools) {
         if (tool.available)
@@ -447,7 +446,7 @@ void TfrmMainForm::dxBarButton97Click()
 
 void TfrmMainForm::dxBarButton75Click()
 {
-    OpenDocument(ProgramDir() + u"help/index.html"_s);
+    HelpWindow::ShowHelp(this);
 }
 
 void TfrmMainForm::dxBarButton109Click()

@@ -35,8 +35,9 @@ private Q_SLOTS:
     void changeRefused_data();
     void changeRefused();
     void changeTwiceThenRemove();
-    void changeEnterInOldFieldRunsOk_data();
-    void changeEnterInOldFieldRunsOk();
+    void changeDrivenWithEnter_data();
+    void changeDrivenWithEnter();
+    void setPasswordDrivenWithEnter();
     void changeWithoutRegistry();
 
 private:
@@ -258,40 +259,102 @@ void TestPasswordForms::changeTwiceThenRemove()
         form.btnOkClick();
         QCOMPARE(messages.texts(), QStringList{u"old password is invalid!"_s});
         messages.clear();
+        messages.answer(QMessageBox::Yes);
         fillChange(&form, u"nw1"_s, QString(), QString());
         form.btnOkClick();
-        QCOMPARE(messages.texts(), QStringList{u"Password changed successfully!"_s});
+        QCOMPARE(messages.texts(),
+                 (QStringList{TfrmEditpwdForm::RemovePasswordQuestion(), TfrmEditpwdForm::PasswordRemovedText()}));
     }
     QCOMPARE(CurrentAccountPassword, QString());
     QCOMPARE(storedPassword(), QString());
 }
 
-void TestPasswordForms::changeEnterInOldFieldRunsOk_data()
+void TestPasswordForms::changeDrivenWithEnter_data()
 {
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("newPwd");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("old missing") << u"old1"_s << u"n"_s << u"old password is invalid!"_s;
-    QTest::newRow("confirmation missing") << QString() << u"n"_s << u"New Password and Confirm Password inconsistent"_s;
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("after");
+    const QString question = TfrmEditpwdForm::RemovePasswordQuestion();
+    QTest::newRow("new password") << u"old1"_s << u"nw2"_s << u"nw2"_s << QMessageBox::Ok
+                                  << QStringList{u"Password changed successfully!"_s} << u"nw2"_s;
+    QTest::newRow("empty, removal refused") << u"old1"_s << QString() << QString() << QMessageBox::No
+                                            << QStringList{question} << u"old1"_s;
+    QTest::newRow("empty, removal confirmed")
+        << u"old1"_s << QString() << QString() << QMessageBox::Yes
+        << QStringList{question, TfrmEditpwdForm::PasswordRemovedText()} << QString();
+    QTest::newRow("empty, book without password") << QString() << QString() << QString() << QMessageBox::Ok
+                                                  << QStringList{TfrmEditpwdForm::NoPasswordToRemoveText()}
+                                                  << QString();
+    QTest::newRow("confirmation differs") << u"old1"_s << u"nw2"_s << u"nw3"_s << QMessageBox::Ok
+                                          << QStringList{u"New Password and Confirm Password inconsistent"_s}
+                                          << u"old1"_s;
 }
 
-void TestPasswordForms::changeEnterInOldFieldRunsOk()
+void TestPasswordForms::changeDrivenWithEnter()
 {
     QFETCH(QString, current);
     QFETCH(QString, newPwd);
-    QFETCH(QString, message);
+    QFETCH(QString, confirm);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, after);
     CurrentAccountPassword = current;
-    MessageRecorder messages;
+    MessageRecorder recorder;
+    recorder.answer(answer);
     TfrmEditpwdForm form;
     form.show();
-    fillChange(&form, QString(), newPwd, QString());
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QLineEdit *old = Child<QLineEdit>(&form, "edtOldPwd");
-    old->setFocus();
+    QLineEdit *newField = Child<QLineEdit>(&form, "edtNewpwd");
+    QLineEdit *repeat = Child<QLineEdit>(&form, "edtNewPwdRepeat");
+    QCOMPARE(QApplication::focusWidget(), old);
+    // Enter after the old password and after the new one only moves on.
+    QTest::keyClicks(old, current);
     QTest::keyClick(old, Qt::Key_Return);
-    QCOMPARE(messages.texts(), QStringList{message});
-    QTest::keyClick(Child<QLineEdit>(&form, "edtNewpwd"), Qt::Key_Escape);
-    QCOMPARE(form.result(), int(QDialog::Rejected));
-    QVERIFY(!form.isVisible());
+    QCOMPARE(recorder.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), newField);
+    QTest::keyClicks(newField, newPwd);
+    QTest::keyClick(newField, Qt::Key_Return);
+    QCOMPARE(recorder.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), repeat);
+    QTest::keyClicks(repeat, confirm);
+    QTest::keyClick(repeat, Qt::Key_Return);
+    QCOMPARE(recorder.texts(), messages);
+    if (messages.first() == TfrmEditpwdForm::RemovePasswordQuestion())
+        QCOMPARE(recorder.messages().first().defaultButton, QMessageBox::No);
+    const bool changed = messages.last() == u"Password changed successfully!"_s
+                         || messages.last() == TfrmEditpwdForm::PasswordRemovedText();
+    QCOMPARE(form.result() == QDialog::Accepted, changed);
+    QCOMPARE(form.isVisible(), !changed);
+    QCOMPARE(CurrentAccountPassword, after);
+    if (after.isEmpty())
+        QVERIFY(storedPassword().isEmpty());
+    else if (changed)
+        QVERIFY(VerifyPassword(after, storedPassword()));
+}
+
+void TestPasswordForms::setPasswordDrivenWithEnter()
+{
+    MessageRecorder messages;
+    TfrmSetAccountPasswordForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QLineEdit *pwd = Child<QLineEdit>(&form, "edtPwd");
+    QLineEdit *confirm = Child<QLineEdit>(&form, "edtConfirm");
+    pwd->setFocus();
+    QTest::keyClicks(pwd, u"ab1"_s);
+    QTest::keyClick(pwd, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), confirm);
+    QCOMPARE(messages.count(), 0);
+    QTest::keyClicks(confirm, u"ab1"_s);
+    QCOMPARE(pwd->text(), u"ab1"_s);
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(form.ChosenPassword, u"ab1"_s);
 }
 
 void TestPasswordForms::changeWithoutRegistry()

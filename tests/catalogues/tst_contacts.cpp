@@ -488,16 +488,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("middle");
         QTest::addColumn<QString>("last");
         QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("words");
 
-        QTest::newRow("first only") << u"an"_s << QString() << QString() << u" and [first] like '%an%'"_s;
-        QTest::newRow("middle only") << QString() << u"Maria"_s << QString() << u" and [Middle] like '%Maria%'"_s;
+        QTest::newRow("first only") << u"an"_s << QString() << QString() << u" and [first] like '%an%'"_s
+                                    << u"First contains 'an'"_s;
+        QTest::newRow("middle only") << QString() << u"Maria"_s << QString() << u" and [Middle] like '%Maria%'"_s
+                                     << u"Middle contains 'Maria'"_s;
         QTest::newRow("first and last") << u"an"_s << QString() << u"lee"_s
-                                        << u" and [first] like '%an%' and [Last] like '%lee%'"_s;
+                                        << u" and [first] like '%an%' and [Last] like '%lee%'"_s
+                                        << u"First contains 'an', Last contains 'lee'"_s;
         QTest::newRow("all three") << u"Anna"_s << u"M"_s << u"Keller"_s
-                                   << u" and [first] like '%Anna%' and [Middle] like '%M%' and [Last] like '%Keller%'"_s;
+                                   << u" and [first] like '%Anna%' and [Middle] like '%M%' and [Last] like '%Keller%'"_s
+                                   << u"First contains 'Anna', Middle contains 'M', Last contains 'Keller'"_s;
         QTest::newRow("quote doubled") << QString() << QString() << u"O'Brien"_s
-                                       << u" and [Last] like '%O''Brien%'"_s;
-        QTest::newRow("all empty") << QString() << QString() << QString() << QString();
+                                       << u" and [Last] like '%O''Brien%'"_s << u"Last contains 'O'Brien'"_s;
+        QTest::newRow("all empty") << QString() << QString() << QString() << QString() << QString();
     }
 
     void searchClauses()
@@ -506,6 +511,7 @@ private Q_SLOTS:
         QFETCH(QString, middle);
         QFETCH(QString, last);
         QFETCH(QString, where);
+        QFETCH(QString, words);
         QCOMPARE(ContactQueryWhereText(first, middle, last), where);
 
         TfrmContactQueryForm dialog;
@@ -515,6 +521,7 @@ private Q_SLOTS:
         dialog.btnOk()->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.WhereText, where);
+        QCOMPARE(dialog.WhereWords, words);
     }
 
     void searchThroughTheList_data()

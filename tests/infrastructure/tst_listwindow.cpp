@@ -295,18 +295,24 @@ private Q_SLOTS:
         QToolButton *showAll = list.findChild<QToolButton *>(u"btnClearFilter"_s);
         QVERIFY(showAll && !showAll->isVisible());
 
+        // The search dialog says what it searched for; the status bar shows
+        // those words, not the SQL.
         list.SetDialogRunner([](QDialog *dialog) {
-            static_cast<TQueryForm *>(dialog)->WhereText = u" and groupName like '%a%'"_s;
-            return int(QDialog::Accepted);
+            auto *search = static_cast<TQueryForm *>(dialog);
+            search->SearchEdit(0)->setText(u"a"_s);
+            search->btnOkClick();
+            return search->result();
         });
         list.toolButton(ListButton::Search)->click();
-        QCOMPARE(list.FilterText(), u"Filter: groupName like '%a%'"_s);
+        QCOMPARE(list.WhereText, u" and groupName like '%a%'"_s);
+        QCOMPARE(list.FilterText(), u"Filter: Group Name contains 'a'"_s);
         QVERIFY(showAll->isVisible());
         const int filtered = list.aq_Data()->RecordCount();
         QVERIFY(filtered < 8);
 
         showAll->click();
         QVERIFY(list.WhereText.isEmpty());
+        QVERIFY(list.WhereWords.isEmpty());
         QVERIFY(list.FilterText().isEmpty());
         QVERIFY(!showAll->isVisible());
         QCOMPARE(list.aq_Data()->RecordCount(), 8);

@@ -90,27 +90,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosenFrequency");
         QTest::addColumn<QString>("typedFrequency");
         QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("words");
 
-        QTest::newRow("initial state gives no filter") << QString() << -1 << QString() << QString() << QString();
-        QTest::newRow("type All adds nothing") << QString() << 0 << u"All"_s << QString() << QString();
+        QTest::newRow("initial state gives no filter")
+            << QString() << -1 << QString() << QString() << QString() << QString();
+        QTest::newRow("type All adds nothing") << QString() << 0 << u"All"_s << QString() << QString() << QString();
         QTest::newRow("description and Expense")
-            << u"rent"_s << 2 << QString() << QString() << u" and Description like '%rent%' and Type ='0'"_s;
+            << u"rent"_s << 2 << QString() << QString() << u" and Description like '%rent%' and Type ='0'"_s
+            << u"Description contains 'rent', Expense"_s;
         QTest::newRow("quote in the description is doubled")
-            << u"O'Brien's"_s << -1 << QString() << QString() << u" and Description like '%O''Brien''s%'"_s;
-        QTest::newRow("Income") << QString() << 1 << QString() << QString() << u" and Type ='1'"_s;
+            << u"O'Brien's"_s << -1 << QString() << QString() << u" and Description like '%O''Brien''s%'"_s
+            << u"Description contains 'O'Brien's'"_s;
+        QTest::newRow("Income") << QString() << 1 << QString() << QString() << u" and Type ='1'"_s << u"Income"_s;
         QTest::newRow("frequency chosen") << QString() << -1 << u"05:Monthly"_s << QString()
-                                          << u" and FrequencyID='05'"_s;
+                                          << u" and FrequencyID='05'"_s << u"frequency Monthly"_s;
         QTest::newRow("id with its own colon is cut at the first")
-            << QString() << -1 << u"X:9:Odd"_s << QString() << u" and FrequencyID='X'"_s;
+            << QString() << -1 << u"X:9:Odd"_s << QString() << u" and FrequencyID='X'"_s << u"frequency Odd"_s;
         QTest::newRow("typed frequency without colon")
-            << QString() << -1 << QString() << u"Monthly"_s << u" and FrequencyID=''"_s;
+            << QString() << -1 << QString() << u"Monthly"_s << u" and FrequencyID=''"_s << u"frequency Monthly"_s;
         QTest::newRow("typed text up to the colon")
-            << QString() << -1 << QString() << u"07:whatever"_s << u" and FrequencyID='07'"_s;
+            << QString() << -1 << QString() << u"07:whatever"_s << u" and FrequencyID='07'"_s
+            << u"frequency 07:whatever"_s;
         QTest::newRow("typed id with a quote") << QString() << -1 << QString() << u"a'b:c"_s
-                                               << u" and FrequencyID='a''b'"_s;
+                                               << u" and FrequencyID='a''b'"_s << u"frequency a'b:c"_s;
+        QTest::newRow("income, frequency Monthly")
+            << QString() << 1 << u"05:Monthly"_s << QString() << u" and Type ='1' and FrequencyID='05'"_s
+            << u"Income, frequency Monthly"_s;
         QTest::newRow("all three")
             << u"Salary"_s << 1 << u"02:Weekly"_s << QString()
-            << u" and Description like '%Salary%' and Type ='1' and FrequencyID='02'"_s;
+            << u" and Description like '%Salary%' and Type ='1' and FrequencyID='02'"_s
+            << u"Description contains 'Salary', Income, frequency Weekly"_s;
     }
 
     void itemQueryWhereText()
@@ -120,6 +129,7 @@ private Q_SLOTS:
         QFETCH(QString, chosenFrequency);
         QFETCH(QString, typedFrequency);
         QFETCH(QString, where);
+        QFETCH(QString, words);
 
         dm->adc->Execute(u"insert into xt_tc_Due (FrequencyID, Frequency, DueName, Offset, DaysType, LoopTime) "
                          "values ('X:9', 'Odd', 'Odd', 1, 'W', '0')"_s);
@@ -137,6 +147,7 @@ private Q_SLOTS:
         form.btnOk()->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(form.WhereText, where);
+        QCOMPARE(form.WhereWords, words);
     }
 
     void itemQueryKeys()

@@ -135,10 +135,14 @@ private Q_SLOTS:
     void newItemWritesEveryColumn();
     void amountBoxKeepsTheRange_data();
     void amountBoxKeepsTheRange();
+    void endBeforeBegin_data();
+    void endBeforeBegin();
     void editOpenEndedRoundTrips();
     void editWritesChangesButNotAccount();
     void pickerSearch_data();
     void pickerSearch();
+    void frequencyPickerByStep_data();
+    void frequencyPickerByStep();
     void pickerUsesItsLayoutKeys();
     void pickerPlacement_data();
     void pickerPlacement();
@@ -187,10 +191,12 @@ void TestPaymentEditor::newItemDefaults()
     QCOMPARE(child<QDateEdit>(dlg, u"dtpBegin"_s)->displayFormat(), PickerDateFormat());
     QCOMPARE(child<QDateEdit>(dlg, u"dtpEnd"_s)->displayFormat(), PickerDateFormat());
     QCOMPARE(child<QDateEdit>(dlg, u"dtpEnd"_s)->date(), QDate::currentDate());
-    QVERIFY(child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
+    // A new item is open-ended, so saving it without touching the dates cannot
+    // make it end on its first day.
+    QVERIFY(!child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
     QVERIFY(child<QRadioButton>(dlg, u"rbtnIncome"_s)->isChecked());
     QCOMPARE(child<QCheckBox>(dlg, u"chkEnd"_s)->text(), u" no End"_s);
-    QVERIFY(!child<QCheckBox>(dlg, u"chkEnd"_s)->isChecked());
+    QVERIFY(child<QCheckBox>(dlg, u"chkEnd"_s)->isChecked());
     QVERIFY(child<QLineEdit>(dlg, u"edtDescription"_s)->text().isEmpty());
     QVERIFY(child<QLineEdit>(dlg, u"edtGroupName"_s)->text().isEmpty());
     QVERIFY(child<QLineEdit>(dlg, u"edtDueName"_s)->text().isEmpty());
@@ -207,11 +213,11 @@ void TestPaymentEditor::newItemDefaults()
     QVERIFY(description->toolTip().contains(u"255 characters"_s));
     description->clear();
 
-    // " no End" switches the To date off and on again.
-    child<QCheckBox>(dlg, u"chkEnd"_s)->click();
-    QVERIFY(!child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
+    // " no End" switches the To date on and off again.
     child<QCheckBox>(dlg, u"chkEnd"_s)->click();
     QVERIFY(child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
+    child<QCheckBox>(dlg, u"chkEnd"_s)->click();
+    QVERIFY(!child<QDateEdit>(dlg, u"dtpEnd"_s)->isEnabled());
 }
 
 void TestPaymentEditor::validation_data()
@@ -282,8 +288,8 @@ void TestPaymentEditor::newItemWritesEveryColumn_data()
         << false << false << u"1234.5678"_s << qint64(12345678) << QDate(2025, 2, 3) << QDate(2026, 1, 31);
     QTest::newRow("open-ended income keeps its To date")
         << true << true << u"920"_s << qint64(9200000) << QDate(2024, 3, 8) << QDate(2024, 12, 31);
-    QTest::newRow("To before From is accepted")
-        << false << false << u".5"_s << qint64(5000) << QDate(2025, 6, 30) << QDate(2025, 1, 1);
+    QTest::newRow("open-ended keeps a To date before From")
+        << false << true << u".5"_s << qint64(5000) << QDate(2025, 6, 30) << QDate(2025, 1, 1);
 }
 
 void TestPaymentEditor::newItemWritesEveryColumn()
@@ -405,6 +411,54 @@ void TestPaymentEditor::amountBoxKeepsTheRange()
     QCOMPARE(q.value(u"Amount"_s).value<Money>().units(), units);
 }
 
+void TestPaymentEditor::endBeforeBegin_data()
+{
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<bool>("openEnded");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("refused");
+    const QDate from(2025, 6, 30);
+    QTest::newRow("repeating, ends before it starts") << u"Monthly"_s << false << from.addDays(-1) << true;
+    QTest::newRow("repeating, ends the day it starts") << u"Monthly"_s << false << from << false;
+    QTest::newRow("repeating, no End") << u"Yearly"_s << true << from.addYears(-1) << false;
+    QTest::newRow("once, To before From") << u"Once"_s << false << from.addMonths(-2) << false;
+}
+
+void TestPaymentEditor::endBeforeBegin()
+{
+    QFETCH(QString, frequency);
+    QFETCH(bool, openEnded);
+    QFETCH(QDate, to);
+    QFETCH(bool, refused);
+    const QDate from(2025, 6, 30);
+    const int before = itemCount();
+    MessageRecorder rec;
+    TfrmPaymentEditForm dlg;
+    dlg.Mode = 1;
+    dlg.show();
+    child<QLineEdit>(dlg, u"edtDescription"_s)->setText(u"Gym"_s);
+    pickGroup(dlg, u"Leisure"_s);
+    typeAmount(dlg, u"30"_s);
+    pickFrequency(dlg, frequency);
+    child<QCheckBox>(dlg, u"chkEnd"_s)->setChecked(openEnded);
+    child<QDateEdit>(dlg, u"dtpBegin"_s)->setDate(from);
+    child<QDateEdit>(dlg, u"dtpEnd"_s)->setDate(to);
+    dlg.btnSaveClick();
+    if (!refused) {
+        QVERIFY2(rec.count() == 0, qPrintable(rec.lastText()));
+        QCOMPARE(itemCount(), before + 1);
+        return;
+    }
+    QCOMPARE(rec.texts(), QStringList{TfrmPaymentEditForm::EndBeforeBeginText(from, to)});
+    // Both dates are named as the pickers show them.
+    const QLocale locale;
+    QVERIFY(rec.lastText().contains(locale.toString(from, PickerDateFormat(locale))));
+    QVERIFY(rec.lastText().contains(locale.toString(to, PickerDateFormat(locale))));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(dlg.focusWidget(), child<QWidget>(dlg, u"dtpEnd"_s));
+    QCOMPARE(itemCount(), before);
+}
+
 void TestPaymentEditor::editOpenEndedRoundTrips()
 {
     // Item 3, "Flat rent", is open-ended.
@@ -516,6 +570,51 @@ void TestPaymentEditor::pickerSearch()
     dlg.btnSelectGroupClick(QPoint(250, 100));
     QVERIFY(search->text().isEmpty());
     QVERIFY(dlg.SelectFilter().isEmpty());
+}
+
+void TestPaymentEditor::frequencyPickerByStep_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all, by step, once last")
+        << QString()
+        << QStringList{u"Weekly"_s,         u"Every 2 weeks"_s, u"Every 4 weeks"_s, u"Monthly"_s, u"Every 2 months"_s,
+                       u"Quarterly"_s,      u"Every 4 months"_s, u"Half-yearly"_s,  u"Yearly"_s,  u"Once"_s};
+    QTest::newRow("the name typed in full first") << u"yearly"_s << QStringList{u"Yearly"_s, u"Half-yearly"_s};
+    QTest::newRow("names beginning with it next") << u"year"_s << QStringList{u"Yearly"_s, u"Half-yearly"_s};
+    QTest::newRow("then by step") << u"week"_s << QStringList{u"Weekly"_s, u"Every 2 weeks"_s, u"Every 4 weeks"_s};
+}
+
+// The frequency picker lists the names alone, by their step, and a search
+// puts the best match first.
+void TestPaymentEditor::frequencyPickerByStep()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    TfrmPaymentEditForm dlg;
+    dlg.show();
+    dlg.SpeedButton2Click(QPoint(250, 300));
+    if (!text.isEmpty()) {
+        QTest::keyClicks(child<QLineEdit>(dlg, u"edtSearch"_s), text);
+        dlg.btnSearchClick();
+    }
+    auto *grid = child<DataGrid>(dlg, u"grdSelect"_s);
+    QStringList shown;
+    QStringList visible;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnVisible(c))
+            visible << grid->column(c).fieldName;
+    QCOMPARE(visible, QStringList{u"Frequency"_s});
+    const int column = grid->columnByField(u"Frequency"_s);
+    const QFontMetrics metrics(grid->view()->font());
+    for (int r = 0; r < grid->view()->model()->rowCount(); ++r) {
+        shown << grid->cellText(r, column);
+        QVERIFY2(metrics.horizontalAdvance(shown.last()) + 8 <= grid->columnWidth(column), qPrintable(shown.last()));
+    }
+    QCOMPARE(shown, names);
+    // The row double-clicked is the row shown.
+    dlg.grdSelectDblClick(0);
+    QCOMPARE(child<QLineEdit>(dlg, u"edtDueName"_s)->text(), names.first());
 }
 
 void TestPaymentEditor::pickerUsesItsLayoutKeys()

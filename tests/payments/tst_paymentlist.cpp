@@ -354,6 +354,23 @@ private Q_SLOTS:
         QCOMPARE(grid->cellText(q->row(), ends), u"no end"_s);
     }
 
+    // Until the user sets a width, every description of the sample book reads
+    // whole in the list.
+    void descriptionsReadWhole()
+    {
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        DataGrid *grid = window.grdData();
+        const int column = grid->columnByField(u"Description"_s);
+        QVERIFY(column >= 0);
+        const QFontMetrics metrics(grid->view()->font());
+        Query *q = window.aq_Data();
+        QVERIFY(q->RecordCount() > 10);
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            const QString text = grid->cellText(r, column);
+            QVERIFY2(metrics.horizontalAdvance(text) + 8 <= grid->columnWidth(column), qPrintable(text));
+        }
+    }
+
     void firstDueTabShowsThisMonth()
     {
         TfrmPaymentListForm window(nullptr, u"0"_s);
@@ -1333,6 +1350,70 @@ private Q_SLOTS:
         QCOMPARE(window.edtOpeningBalance()->text(), u".00"_s);
         window.findChild<QPushButton *>(u"btnPrint"_s)->click();
         QVERIFY(!html.contains(u"Opening balance"_s));
+    }
+
+    // Under a group filter the opening balance counts only the shown groups'
+    // items, and says so in the totals bar, the report and the export.
+    void openingBalanceUnderGroupFilter()
+    {
+        useMarchItems();
+        WriteStartingBalance(dm->adc, StartingBalance{true, Money::fromString(u"100"_s), QDate(2030, 1, 1)});
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 4, 1), QDate(2030, 4, 30));
+        auto *label = window.findChild<QLabel *>(u"lblOpeningBalance"_s);
+        QCOMPARE(label->text(), u"Opening balance:"_s);
+        QCOMPARE(window.edtOpeningBalance()->text(), u"600.00"_s);
+
+        QStringList tick{u"Salary"_s};
+        window.SetDialogRunner([&](QDialog *dialog) {
+            auto *groups = qobject_cast<TfrmSelectGroupForm *>(dialog);
+            dialog->show();
+            QTreeWidget *tree = groups->tlGroup();
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *node = tree->topLevelItem(i);
+                node->setCheckState(TfrmSelectGroupForm::ColSelect,
+                                    tick.contains(node->text(TfrmSelectGroupForm::ColGroupName)) ? Qt::Checked
+                                                                                                 : Qt::Unchecked);
+            }
+            groups->btnOkClick();
+            return groups->result();
+        });
+        window.btnFilterGroupClick();
+        const QString shown = u"Opening balance of the shown groups"_s;
+        QCOMPARE(label->text(), shown + u':');
+        QCOMPARE(window.edtOpeningBalance()->text(), u"1,100.00"_s);
+
+        QString html;
+        TFrmReportForm::SetPreviewHook([&](QTextDocument &, const QString &h) { html = h; });
+        auto unhook = qScopeGuard([] { TFrmReportForm::SetPreviewHook(nullptr); });
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QVERIFY(html.contains(u"id=\"memOpeningLabel\">"_s + shown + u'<'));
+        QVERIFY(html.contains(u"id=\"memOpening\">1,100.00<"_s));
+
+        QTemporaryDir out;
+        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+            *selected = u"CSV UTF-8(*.csv)"_s;
+            return out.filePath(u"groups"_s);
+        });
+        MessageRecorder messages;
+        window.findChild<QPushButton *>(u"btnExport"_s)->click();
+
+        // Without the filter the name is the plain one again.
+        tick.clear();
+        window.btnFilterGroupClick();
+        QCOMPARE(label->text(), u"Opening balance:"_s);
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QVERIFY(html.contains(u"id=\"memOpeningLabel\">Opening balance<"_s));
+
+        if (m_python.isEmpty())
+            QSKIP("python3 is needed to read the file back");
+        const QJsonArray lines = readSheet(out.filePath(u"groups.csv"_s)).value(u"rows"_s).toArray();
+        bool labelled = false;
+        for (const QJsonValue &line : lines)
+            labelled = labelled
+                       || (line.toArray().at(1).toString() == shown + u':' && line.toArray().at(4).toString() == u"1100"_s);
+        QVERIFY(labelled);
     }
 
     // The starting balance takes what the item editor takes, either sign; what

@@ -379,7 +379,7 @@ private Q_SLOTS:
         a.Description = u"{Status}"_s;
         DueRow b = a;
         b.Status = u"Ignore"_s;
-        const QString html = RenderDueReport(tmpl, {u"T"_s, u"A"_s, u"P"_s, {}, {}, {}, {}}, {a, b});
+        const QString html = RenderDueReport(tmpl, {u"T"_s, u"A"_s, u"P"_s, {}, {}, {}, {}, {}}, {a, b});
         QCOMPARE(html, u"<p data-id=\"memCaption\">keep</p><p id=\"memCaption\">T</p><span id='memDate'>P</span>"
                        "<table><tr class=\"r\"><td>count</td><td>{Unknown}</td><td>{Status}</td></tr>\n"
                        "<tr class=\"r\"><td>Ignore</td><td>{Unknown}</td><td>{Status}</td></tr>\n</table>"_s);
@@ -621,7 +621,7 @@ private Q_SLOTS:
         bool ok = false;
         const QString html = RenderDueReport(QString::fromUtf8(readFile(TFrmReportForm::TemplateFileName())),
                                              {u"Due List"_s, u"Sample"_s, u"1/1/24 to 12/31/24"_s, u"1.00"_s,
-                                              u"2.00"_s, u"-1.00"_s, {}},
+                                              u"2.00"_s, u"-1.00"_s, {}, {}},
                                              manyRows(450));
         QVERIFY(!html.isEmpty());
         QTextDocument whole;

@@ -2,6 +2,7 @@
 #include "CurrentAccount.h"
 #include "ExternalTools.h"
 #include "FlashForm.h"
+#include "HelpWindow.h"
 #include "MainForm.h"
 #include "NavigationBar.h"
 #include "ProgramDir.h"
@@ -11,12 +12,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QToolBar>
@@ -290,10 +293,106 @@ private Q_SLOTS:
         form.RzGroupBar1()->item(u"RzGroup3Items1"_s)->click();
         form.action(u"dxBarButton64"_s)->trigger();
         QCOMPARE(started, QStringList({CalculatorPrograms().first(), TextEditorPrograms().first()}));
-        // F1 from anywhere in the window.
+        // F1 from anywhere in the window opens the manual in the program's own
+        // window; no browser is asked.
+        QVERIFY(!HelpWindow::Instance());
         QTest::keyClick(&form, Qt::Key_F1);
+        HelpWindow *help = HelpWindow::Instance();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source(), QUrl::fromLocalFile(dir.path() + u"help/index.html"_s));
+        QVERIFY(help->browser()->toPlainText().contains(u"Passwords"_s));
+        QVERIFY(opened.isEmpty());
+        // The toolbar, the menu and the navigation raise the same window again.
+        help->showMinimized();
+        form.RzGroupBar1()->item(u"RzGroup4Items1"_s)->click();
+        QCOMPARE(HelpWindow::Instance(), help);
+        QVERIFY(!help->isMinimized());
+        form.action(u"dxBarButton75"_s)->trigger();
+        QCOMPARE(HelpWindow::Instance(), help);
+        QCOMPARE(form.findChildren<HelpWindow *>().size(), 1);
+        // The browser stays one click away.
+        auto *external = help->findChild<QPushButton *>(u"btnOpenInBrowser"_s);
+        QCOMPARE(external->text(), u"Open in browser"_s);
+        QVERIFY(external->isEnabled());
+        external->click();
         QCOMPARE(opened, QStringList({dir.path() + u"help/index.html"_s}));
         QVERIFY(QFile::exists(opened.first()));
+    }
+
+    void helpWindowFollowsLinksAndFinds()
+    {
+        QStringList opened;
+        SetExternalToolHooks({}, [&opened](const QString &path) { opened << path; return true; });
+        TempProgramDir dir;
+        TfrmMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        HelpWindow *help = HelpWindow::ShowHelp(&form);
+        QTextBrowser *browser = help->browser();
+        auto *back = help->findChild<QToolButton *>(u"btnBack"_s);
+        auto *forward = help->findChild<QToolButton *>(u"btnForward"_s);
+        QVERIFY(!back->isEnabled());
+
+        // A link of the manual moves within the window; back and forward return.
+        Q_EMIT browser->anchorClicked(QUrl(u"#password"_s));
+        QCOMPARE(browser->source().fragment(), u"password"_s);
+        QVERIFY(back->isEnabled());
+        back->click();
+        QCOMPARE(browser->source().fragment(), QString());
+        QVERIFY(forward->isEnabled());
+        forward->click();
+        QCOMPARE(browser->source().fragment(), u"password"_s);
+        // A link outside the manual goes to the desktop.
+        Q_EMIT browser->anchorClicked(QUrl(u"https://example.org/"_s));
+        QCOMPARE(opened, QStringList{u"https://example.org/"_s});
+        QCOMPARE(browser->source().fragment(), u"password"_s);
+
+        // The search goes round the manual and says when it finds nothing.
+        auto *search = help->findChild<QLineEdit *>(u"edtSearch"_s);
+        auto *found = help->findChild<QLabel *>(u"lblFound"_s);
+        QTest::keyClicks(search, u"change password"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(browser->textCursor().selectedText().toLower(), u"change password"_s);
+        const int first = browser->textCursor().position();
+        int guard = 0;
+        do {
+            QVERIFY(help->FindText(u"change password"_s));
+        } while (browser->textCursor().position() != first && ++guard < 100);
+        QCOMPARE(browser->textCursor().position(), first);
+        search->clear();
+        QTest::keyClicks(search, u"no such words here"_s);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(found->text(), HelpWindow::NotFoundText());
+        QCOMPARE(browser->textCursor().position(), first);
+    }
+
+    void helpWithoutBrowserOrManual()
+    {
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(emptyPath.path()));
+        TempProgramDir dir;
+        TfrmMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Help is offered without a browser; only the way out to one is not.
+        QVERIFY(form.action(u"dxBarButton75"_s)->isEnabled());
+        QVERIFY(form.RzGroupBar1()->item(u"RzGroup4Items1"_s)->isEnabled());
+        form.action(u"dxBarButton75"_s)->trigger();
+        HelpWindow *help = HelpWindow::Instance();
+        QVERIFY(help);
+        auto *external = help->findChild<QPushButton *>(u"btnOpenInBrowser"_s);
+        QVERIFY(!external->isEnabled());
+        QVERIFY(external->toolTip().contains(u"apt install xdg-utils"_s));
+        QVERIFY(help->browser()->toPlainText().contains(u"Passwords"_s));
+        delete help;
+        qputenv("PATH", path);
+
+        QVERIFY(QFile::remove(dir.path() + u"help/index.html"_s));
+        form.action(u"dxBarButton75"_s)->trigger();
+        QVERIFY(HelpWindow::Instance());
+        QCOMPARE(HelpWindow::Instance()->browser()->toPlainText(), HelpWindow::MissingManualText());
     }
 
     // Each catalogue opens from its menu command and its navigation item, once
@@ -343,12 +442,12 @@ private Q_SLOTS:
         qputenv("PATH", QFile::encodeName(emptyPath.path()));
         TfrmMainForm form;
         qputenv("PATH", path);
-        for (const char *name : {"dxBarButton63", "dxBarButton64", "dxBarButton75"}) {
+        for (const char *name : {"dxBarButton63", "dxBarButton64"}) {
             QAction *a = form.action(QLatin1StringView(name));
             QVERIFY2(!a->isEnabled(), name);
             QVERIFY2(a->toolTip().contains(u"apt install"_s), qPrintable(a->toolTip()));
         }
-        for (const char *name : {"RzGroup3Items1", "RzGroup3Items2", "RzGroup4Items1"}) {
+        for (const char *name : {"RzGroup3Items1", "RzGroup3Items2"}) {
             QToolButton *item = form.RzGroupBar1()->item(QLatin1StringView(name));
             QVERIFY2(!item->isEnabled(), name);
             QVERIFY(item->toolTip().contains(u"apt install"_s));
