@@ -45,15 +45,9 @@ long double roundHalfEven(long double value)
     return whole;
 }
 
-} // namespace
-
-QString AmountInCapitals(double amount, bool *ok)
+QString SpellFen(qint64 fen, bool *ok)
 {
-    // The product in extended precision: 8.19 is slightly below 8.19 as a
-    // double, and must still give 819 fen.
-    const long double exactFen = static_cast<long double>(amount) * 100.0L;
-    const long double roundedFen = std::isfinite(exactFen) ? roundHalfEven(exactFen) : -1;
-    if (!(roundedFen >= 0 && roundedFen <= MaxFen)) {
+    if (fen < 0 || fen > MaxFen) {
         if (ok)
             *ok = false;
         return {};
@@ -61,7 +55,7 @@ QString AmountInCapitals(double amount, bool *ok)
     if (ok)
         *ok = true;
 
-    const QString digits = QString::number(static_cast<qint64>(roundedFen));
+    const QString digits = QString::number(fen);
     const int first = Places - int(digits.size());
     QString text;
     for (int i = 0; i < digits.size(); ++i) {
@@ -75,4 +69,26 @@ QString AmountInCapitals(double amount, bool *ok)
     text.replace(u"零角"_s, text.contains(u"零分"_s) ? u"整"_s : u"零"_s);
     text.remove(u"零分"_s);
     return text;
+}
+
+} // namespace
+
+QString AmountInCapitals(double amount, bool *ok)
+{
+    // The product in extended precision: 8.19 is slightly below 8.19 as a
+    // double, and must still give 819 fen.
+    const long double exactFen = static_cast<long double>(amount) * 100.0L;
+    const long double roundedFen = std::isfinite(exactFen) ? roundHalfEven(exactFen) : -1;
+    if (!(roundedFen >= 0 && roundedFen <= MaxFen))
+        return SpellFen(-1, ok);
+    return SpellFen(static_cast<qint64>(roundedFen), ok);
+}
+
+QString AmountInCapitals(Money amount, bool *ok)
+{
+    // Taken to two decimals, the amount's units are whole fen times Scale / 100.
+    Money rounded;
+    if (!Money::multiplyChecked(amount, Money::fromUnits(Money::Scale), 2, &rounded))
+        return SpellFen(-1, ok);
+    return SpellFen(rounded.units() / (Money::Scale / 100), ok);
 }

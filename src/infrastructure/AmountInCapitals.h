@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Money.h"
 #include "TellmontExport.h"
 
 #include <QString>
@@ -11,3 +12,7 @@
 // 9999999999999.99 yuan (fifteen places of fen) can be spelled: anything else
 // (negative, larger, not finite) gives empty text and sets ok to false.
 TELLMONT_EXPORT QString AmountInCapitals(double amount, bool *ok = nullptr);
+
+// The same for an amount in Money, taken to the fen half away from zero as an
+// invoice rounds: 150.345 gives 壹佰伍拾元叁角伍分.
+TELLMONT_EXPORT QString AmountInCapitals(Money amount, bool *ok = nullptr);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -97,6 +98,25 @@ QString BreakLongRuns(const QString &text)
     return out;
 }
 
+// Room the title bar takes beside its caption: the window icon and the
+// minimise, maximise and close buttons of a usual frame.
+constexpr int TitleBarExtras = 4 * 32;
+
+// A box whose caption is wider than its text would cut the caption in the
+// title bar: a spacer across the box's grid holds it wide enough, up to the
+// screen's width.
+void FitCaption(QMessageBox &box, const QString &caption, const QScreen *screen)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(caption) + TitleBarExtras;
+    const int limit = screen ? screen->availableGeometry().width() * 9 / 10 : 800;
+    grid->addItem(new QSpacerItem(qMin(wanted, limit), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void showSessionError(const QString &text)
 {
     ShowMessageBox(nullptr, text, 1);
@@ -148,6 +168,7 @@ QMessageBox::StandardButton ShowPlainMessage(QWidget *owner, const QString &text
     }
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    FitCaption(box, caption, screen);
     if (!owner)
         box.setWindowModality(Qt::ApplicationModal);
     const QPointer<QWidget> focus = QApplication::focusWidget();

@@ -161,6 +161,25 @@ bool Money::subtractChecked(Money a, Money b, Money *result)
     return true;
 }
 
+bool Money::multiplyChecked(Money a, Money b, int decimals, Money *result)
+{
+    if (decimals < 0 || decimals > 4)
+        return false;
+    // Both amounts carry four decimals: the exact product carries eight.
+    const __int128 product = static_cast<__int128>(a.m_units) * b.m_units;
+    __int128 step = 1;
+    for (int i = decimals; i < 8; ++i)
+        step *= 10;
+    const __int128 magnitude = product < 0 ? -product : product;
+    __int128 rounded = (magnitude / step + (magnitude % step * 2 >= step ? 1 : 0)) * (step / Scale);
+    if (product < 0)
+        rounded = -rounded;
+    if (rounded <= Lowest || rounded > std::numeric_limits<qint64>::max())
+        return false;
+    result->m_units = static_cast<qint64>(rounded);
+    return true;
+}
+
 Money Money::fromString(const QString &text, bool *ok)
 {
     QString t = text.trimmed();

@@ -37,6 +37,9 @@ public:
     // Sums that would leave the range of Money give false and leave result untouched.
     static bool addChecked(Money a, Money b, Money *result);
     static bool subtractChecked(Money a, Money b, Money *result);
+    // The exact product rounded half away from zero to 0..4 decimals, as an
+    // invoice takes 21.845 to 21.85; false when it leaves the range of Money.
+    static bool multiplyChecked(Money a, Money b, int decimals, Money *result);
 
     constexpr qint64 units() const { return m_units; }
     // The nearest double to the amount.

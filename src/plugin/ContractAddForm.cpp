@@ -23,15 +23,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStyle>
@@ -53,11 +57,18 @@ const QString Caption = u"提示信息"_s;
 const QString FormName = u"frmContractAddForm"_s;
 
 // Whether the capitals can say the value (0 to 9,999,999,999,999.99).
-bool Sayable(double value)
+bool Sayable(Money value)
 {
     bool ok = false;
     AmountInCapitals(value, &ok);
     return ok;
+}
+
+// F4 or Alt+Down opens a list, as in a combo box.
+bool IsPickerKey(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier)
+        || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
 }
 
 // A line value's text as last accepted, to go back to when an edit is refused.
@@ -133,6 +144,16 @@ public:
     {
         if (auto *edit = editor->findChild<QLineEdit *>())
             model->setData(index, edit->text(), Qt::EditRole);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && IsPickerKey(static_cast<QKeyEvent *>(event))) {
+            m_pick();
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -221,6 +242,7 @@ QLabel#Label9:focus, QLabel#Label10:focus, QLabel#Label7:focus, QLabel#Label8:fo
     setupLines();
     setupClauses();
     setupPicker();
+    setupKeys();
 
     m_ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     connect(m_ui->SpeedButton1, &QToolButton::clicked, this, Guarded(this, &TfrmContractAddForm::SpeedButton1Click));
@@ -276,10 +298,13 @@ void TfrmContractAddForm::setupLines()
                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     view->setSelectionBehavior(QAbstractItemView::SelectItems);
     view->setTabKeyNavigation(true);
-    view->setItemDelegateForColumn(ProductName, new ProductNameDelegate(view, [this] {
+    view->setItemDelegateForColumn(ProductName, new ProductNameDelegate(view, [this, view] {
+        if (QApplication::focusWidget() && view->viewport()->isAncestorOf(QApplication::focusWidget()))
+            m_pickerAt = view->viewport()->mapTo(this, view->visualRect(view->currentIndex()).bottomLeft());
         RunGuarded([this] { dxTreeList1Column2EditButtonClick(); });
     }));
-    view->installEventFilter(this);
+    // The base's key preview (an application filter) already brings the
+    // view's keys here; a filter of its own would take each Enter twice.
 
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
@@ -356,21 +381,46 @@ void TfrmContractAddForm::setLineText(int line, int value, const QString &text)
     m_fillingLines = filling;
 }
 
-double TfrmContractAddForm::LineNumberValue(const QString &text)
+Money TfrmContractAddForm::LineMoney(const QString &text, bool *outOfRange)
 {
+    if (outOfRange)
+        *outOfRange = false;
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
     // "NaN" and "inf" read as numbers, but they are none.
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!ok || !std::isfinite(value))
+        return {};
+    bool inRange = false;
+    const Money money = Money::fromDouble(value, &inRange);
+    if (!inRange && outOfRange)
+        *outOfRange = true;
+    return inRange ? money : Money();
 }
 
-QString TfrmContractAddForm::LineRefusal(double quantity, double price, double rate, double total)
+TfrmContractAddForm::LineFigures TfrmContractAddForm::ComputeLine(const QString &quantityText,
+                                                                  const QString &priceText,
+                                                                  const QString &rateText)
 {
-    if (quantity < 0 || price < 0 || rate < 0)
-        return u"数量、单价和税率不能为负数!"_s;
-    if (!Sayable(quantity) || !Sayable(price) || !Sayable(total))
-        return u"金额超出范围: 数量、单价和合计最多为 9,999,999,999,999.99!"_s;
-    return QString();
+    LineFigures figures;
+    const QString pastRange = u"金额超出范围: 数量、单价和合计最多为 9,999,999,999,999.99!"_s;
+    bool quantityPast = false;
+    bool pricePast = false;
+    bool ratePast = false;
+    const Money quantity = LineMoney(quantityText, &quantityPast);
+    const Money price = LineMoney(priceText, &pricePast);
+    const Money rate = LineMoney(rateText, &ratePast);
+    if (quantity.isNegative() || price.isNegative() || rate.isNegative()) {
+        figures.refusal = u"数量、单价和税率不能为负数!"_s;
+        return figures;
+    }
+    if (quantityPast || pricePast || ratePast || !Sayable(quantity) || !Sayable(price)
+        || !Money::multiplyChecked(quantity, price, 2, &figures.amount)
+        || !Money::multiplyChecked(figures.amount, rate, 2, &figures.tax) || !Sayable(figures.amount)
+        || !Sayable(figures.tax)) {
+        figures = LineFigures();
+        figures.refusal = pastRange;
+    }
+    return figures;
 }
 
 void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode)
@@ -426,7 +476,9 @@ void TfrmContractAddForm::ShowPicker(const QString &table)
     m_pickerTable = table;
     RefreshPicker();
     QWidget *panel = m_ui->pelSelect;
-    const QPoint mouse = mapFromGlobal(QCursor::pos());
+    if (!m_pickerReturn)
+        m_pickerReturn = QApplication::focusWidget();
+    const QPoint mouse = m_pickerAt ? *std::exchange(m_pickerAt, std::nullopt) : mapFromGlobal(QCursor::pos());
     // Kept inside the window, so the panel cannot open out of reach.
     const int x = qBound(0, mouse.x() - panel->width() / 2, qMax(0, width() - panel->width()));
     const int y = qBound(0, mouse.y(), qMax(0, height() - panel->height()));
@@ -508,7 +560,17 @@ void TfrmContractAddForm::grdDataDblClick()
             focusLineCell(m_lines->rowCount() - 1, Price);
         }
     }
+    closePicker();
+}
+
+void TfrmContractAddForm::closePicker()
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusInPicker = focus && m_ui->pelSelect->isAncestorOf(focus);
     m_ui->pelSelect->hide();
+    if ((focusInPicker || !focus) && m_pickerReturn && m_pickerReturn->isVisible())
+        m_pickerReturn->setFocus(Qt::OtherFocusReason);
+    m_pickerReturn = nullptr;
 }
 
 void TfrmContractAddForm::grdDataChangedColumnsWidth()
@@ -519,7 +581,7 @@ void TfrmContractAddForm::grdDataChangedColumnsWidth()
 
 void TfrmContractAddForm::Image2Click()
 {
-    m_ui->pelSelect->hide();
+    closePicker();
 }
 
 void TfrmContractAddForm::focusLineCell(int line, int value)
@@ -569,26 +631,32 @@ void TfrmContractAddForm::TreeEdited(int line)
 {
     if (line < 0 || line >= m_lines->rowCount())
         return;
-    const long double price = LineNumberValue(lineText(line, Price));
-    const long double quantity = LineNumberValue(lineText(line, Quantity));
-    const long double rate = LineNumberValue(m_ui->edtTaxRate->text());
-    const QString amount = GeneralFormat(double(quantity * price));
-    const QString tax = GeneralFormat(double(quantity * (rate * price)));
-    // The total as it will be read back from the line texts.
-    long double total = 0;
-    for (int other = 0; other < m_lines->rowCount(); ++other) {
-        total += LineNumberValue(other == line ? amount : lineText(other, Amount));
-        total += LineNumberValue(other == line ? tax : lineText(other, Tax));
+    // The rate is read at the time of the edit.
+    LineFigures figures = ComputeLine(lineText(line, Quantity), lineText(line, Price), m_ui->edtTaxRate->text());
+    const QString amount = GeneralFormat(figures.amount.toDouble());
+    const QString tax = GeneralFormat(figures.tax.toDouble());
+    if (figures.refusal.isEmpty()) {
+        // The total as it will be read back from the line texts.
+        Money total;
+        bool sayable = true;
+        for (int other = 0; other < m_lines->rowCount() && sayable; ++other) {
+            bool past = false;
+            const Money otherAmount = other == line ? figures.amount : LineMoney(lineText(other, Amount), &past);
+            const Money otherTax = other == line ? figures.tax : LineMoney(lineText(other, Tax), &past);
+            sayable = !past && Money::addChecked(total, otherAmount, &total) && Money::addChecked(total, otherTax, &total)
+                      && Sayable(total);
+        }
+        if (!sayable)
+            figures.refusal = u"金额超出范围: 数量、单价和合计最多为 9,999,999,999,999.99!"_s;
     }
     // A line the capitals could not say is refused before it changes anything.
-    const QString refusal = LineRefusal(double(quantity), double(price), double(rate), double(total));
-    if (!refusal.isEmpty()) {
+    if (!figures.refusal.isEmpty()) {
         const QList<int> values = m_editedValue >= 0 ? QList<int>{m_editedValue} : QList<int>{Quantity, Price};
         for (const int value : values) {
             const QStandardItem *item = m_lines->item(line, value);
             setLineText(line, value, item ? item->data(AcceptedTextRole).toString() : QString());
         }
-        ShowPlainMessage(this, refusal, Caption, QMessageBox::Warning);
+        ShowPlainMessage(this, figures.refusal, Caption, QMessageBox::Warning);
         return;
     }
     setLineText(line, Amount, amount);
@@ -601,29 +669,42 @@ void TfrmContractAddForm::TreeEdited(int line)
     RecalcTotals();
 }
 
-long double TfrmContractAddForm::TotalOfLines() const
+bool TfrmContractAddForm::TotalOfLines(Money *sumAmount, Money *sumTax, Money *total) const
 {
-    long double total = 0;
-    for (int line = 0; line < m_lines->rowCount(); ++line)
-        total = (total + LineNumberValue(lineText(line, Amount))) + LineNumberValue(lineText(line, Tax));
-    return total;
+    *sumAmount = *sumTax = *total = Money();
+    for (int line = 0; line < m_lines->rowCount(); ++line) {
+        bool amountPast = false;
+        bool taxPast = false;
+        const Money amount = LineMoney(lineText(line, Amount), &amountPast);
+        const Money tax = LineMoney(lineText(line, Tax), &taxPast);
+        if (amountPast || taxPast || !Money::addChecked(*sumAmount, amount, sumAmount)
+            || !Money::addChecked(*sumTax, tax, sumTax) || !Money::addChecked(*total, amount, total)
+            || !Money::addChecked(*total, tax, total))
+            return false;
+    }
+    return Sayable(*sumAmount) && Sayable(*sumTax) && Sayable(*total);
 }
 
 void TfrmContractAddForm::RecalcTotals()
 {
-    long double sumAmount = 0;
-    long double sumTax = 0;
-    for (int line = 0; line < m_lines->rowCount(); ++line) {
-        sumAmount += LineNumberValue(lineText(line, Amount));
-        sumTax += LineNumberValue(lineText(line, Tax));
+    Money sumAmount;
+    Money sumTax;
+    Money total;
+    // Figures and capitals come from the one total; outside what can be
+    // spelled both stay empty rather than disagree.
+    if (!TotalOfLines(&sumAmount, &sumTax, &total)) {
+        m_ui->lblSum->clear();
+        m_ui->lblSumRate->clear();
+        m_ui->lblAll->clear();
+        m_ui->lblBig->clear();
+        return;
     }
-    const long double total = TotalOfLines();
-    const QString pattern = u"#,###.00"_s;
-    m_ui->lblSum->setText(FormatFloat(pattern, double(sumAmount)));
-    m_ui->lblSumRate->setText(FormatFloat(pattern, double(sumTax)));
-    m_ui->lblAll->setText(FormatFloat(pattern, double(total)));
-    // Outside what can be spelled the capitals stay empty rather than wrong.
-    m_ui->lblBig->setText(AmountInCapitals(double(total)));
+    // A leading 0 before the point: a tax of 0.17 does not read as 17.
+    const QString pattern = u"#,##0.00"_s;
+    m_ui->lblSum->setText(FormatFloat(pattern, sumAmount));
+    m_ui->lblSumRate->setText(FormatFloat(pattern, sumTax));
+    m_ui->lblAll->setText(FormatFloat(pattern, total));
+    m_ui->lblBig->setText(AmountInCapitals(total));
 }
 
 QString TfrmContractAddForm::exportRefusal() const
@@ -636,7 +717,10 @@ QString TfrmContractAddForm::exportRefusal() const
         return u"请先增加产品!"_s;
     if (m_clauses->rowCount() == 0)
         return u"没有合同条款, 不能导出!"_s;
-    if (!Sayable(double(TotalOfLines())))
+    Money sumAmount;
+    Money sumTax;
+    Money total;
+    if (!TotalOfLines(&sumAmount, &sumTax, &total))
         return u"合计金额超出大写金额的范围 (最多 9,999,999,999,999.99), 不能导出!"_s;
     return QString();
 }
@@ -723,16 +807,27 @@ void TfrmContractAddForm::SpeedButton1Click()
         return;
     }
     m_lastExportedFile = fileName;
+    m_modified = false;
     wait.reset();
+    const QString where = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    m_ui->sBar->showMessage(u"合同已导出到: "_s + where);
     if (!Opener()(fileName))
-        ShowPlainMessage(this, u"没有安装Word应用程序!"_s, Caption, QMessageBox::Information);
+        ShowPlainMessage(this, u"没有安装Word应用程序!"_s + u"\n"_s + u"合同已导出到: "_s + where, Caption,
+                         QMessageBox::Information);
 }
 
 void TfrmContractAddForm::moveToNextCell()
 {
     QTableView *view = m_ui->Tree->view();
-    if (QWidget *focus = QApplication::focusWidget(); focus && view->viewport()->isAncestorOf(focus))
-        return; // still editing
+    if (QWidget *focus = QApplication::focusWidget(); focus && view->viewport()->isAncestorOf(focus)) {
+        // The cell's editor commits Enter through the event loop too; the move
+        // waits for it, once.
+        if (std::exchange(m_moveWaited, true))
+            return;
+        QTimer::singleShot(0, this, [this] { moveToNextCell(); });
+        return;
+    }
+    m_moveWaited = false;
     const QModelIndex current = view->currentIndex();
     if (!current.isValid())
         return;
@@ -741,12 +836,146 @@ void TfrmContractAddForm::moveToNextCell()
     while (column < LineValueCount && !m_ui->Tree->columnVisible(column))
         ++column;
     if (column >= LineValueCount) {
-        if (row + 1 >= m_lines->rowCount())
+        if (row + 1 >= m_lines->rowCount()) {
+            RunGuarded([this] { Label7Click(); });
             return;
+        }
         ++row;
         column = LineNumber;
     }
     view->setCurrentIndex(view->model()->index(row, column));
+}
+
+bool TfrmContractAddForm::leaveLines(bool forward)
+{
+    QTableView *view = m_ui->Tree->view();
+    const QModelIndex current = view->currentIndex();
+    int first = 0;
+    while (first < LineValueCount && !m_ui->Tree->columnVisible(first))
+        ++first;
+    int last = LineValueCount - 1;
+    while (last > 0 && !m_ui->Tree->columnVisible(last))
+        --last;
+    const bool atEnd = !current.isValid() || m_lines->rowCount() == 0
+                       || (forward ? current.row() == m_lines->rowCount() - 1 && current.column() >= last
+                                   : current.row() == 0 && current.column() <= first);
+    if (!atEnd)
+        return false;
+    // Out of the table as out of any field: to the next or previous in the tab chain.
+    QWidget *w = view;
+    do {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    } while (w != view && (!isAncestorOf(w) || view->isAncestorOf(w) || w == m_ui->Tree || !w->isVisible()
+                           || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)));
+    if (w != view)
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool TfrmContractAddForm::pickerKey(QWidget *watched, QKeyEvent *key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (key->key() == Qt::Key_Escape) {
+        closePicker();
+        return true;
+    }
+    if (watched == m_ui->edtName && enter) {
+        RunGuarded([this] { btnQueryClick(); });
+        return true;
+    }
+    if (watched == m_ui->edtName && key->key() == Qt::Key_Down && m_aqData->RecordCount() > 0) {
+        m_ui->grdData->view()->setFocus(Qt::TabFocusReason);
+        if (!m_ui->grdData->view()->currentIndex().isValid())
+            m_ui->grdData->selectRow(0);
+        return true;
+    }
+    if (watched == m_ui->grdData->view() && enter) {
+        RunGuarded([this] { grdDataDblClick(); });
+        return true;
+    }
+    return false;
+}
+
+bool TfrmContractAddForm::dateKey(QKeyEvent *key)
+{
+    QDateEdit *date = m_ui->dtpDate;
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        // Sections are reached with the arrows and the separators; Tab leaves.
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        QWidget *w = date;
+        do {
+            w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        } while (w != date && (!isAncestorOf(w) || date->isAncestorOf(w) || !w->isVisible() || !w->isEnabled()
+                               || !(w->focusPolicy() & Qt::TabFocus)));
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (date->date() == date->minimumDate() && key->text().size() == 1 && key->text().at(0).isDigit()) {
+        // An empty date shows no sections to type into: today's date gives
+        // them, and the digit typed starts its first section.
+        date->setDate(QDate::currentDate());
+        date->setCurrentSectionIndex(0);
+        date->setSelectedSection(date->sectionAt(0));
+    }
+    return false;
+}
+
+void TfrmContractAddForm::setupKeys()
+{
+    const auto shortcut = [this](const QKeySequence &keys, auto handler) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, handler);
+        return s;
+    };
+    const auto withKeys = [](const QString &text, const QKeySequence &keys) {
+        return text + u" ("_s + keys.toString(QKeySequence::NativeText) + u')';
+    };
+    // Alt with a letter: Ctrl+Ins and Ctrl+Del are copy and delete-word in a text field.
+    const QKeySequence addLine(Qt::ALT | Qt::Key_N);
+    const QKeySequence deleteLine(Qt::ALT | Qt::Key_D);
+    const QKeySequence clausesPage(Qt::CTRL | Qt::Key_1);
+    const QKeySequence linesPage(Qt::CTRL | Qt::Key_2);
+    const QKeySequence exportWord(Qt::ALT | Qt::Key_E);
+    const QKeySequence closeWindow(Qt::CTRL | Qt::Key_F4);
+    shortcut(addLine, [this] { RunGuarded([this] { Label7Click(); }); });
+    shortcut(deleteLine, [this] { RunGuarded([this] { Label8Click(); }); });
+    shortcut(clausesPage, [this] {
+        m_ui->RzPageControl2->setCurrentWidget(m_ui->TabSheet2);
+        m_ui->dxTreeAttachment->view()->setFocus(Qt::ShortcutFocusReason);
+    });
+    shortcut(linesPage, [this] {
+        m_ui->RzPageControl2->setCurrentWidget(m_ui->TabSheet3);
+        QTableView *view = m_ui->Tree->view();
+        view->setFocus(Qt::ShortcutFocusReason);
+        if (!view->currentIndex().isValid() && m_lines->rowCount() > 0)
+            focusLineCell(0, ProductName);
+    });
+    shortcut(exportWord, [this] { m_ui->SpeedButton1->click(); });
+    // The frame's own close, as the window's system menu gives it.
+    shortcut(closeWindow, [this] {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            frame->close();
+        else
+            close();
+    });
+    m_ui->Label7->setToolTip(withKeys(m_ui->Label7->text(), addLine));
+    m_ui->Label8->setToolTip(withKeys(m_ui->Label8->text(), deleteLine));
+    m_ui->RzPageControl2->setTabToolTip(m_ui->RzPageControl2->indexOf(m_ui->TabSheet2),
+                                        withKeys(m_ui->RzPageControl2->tabText(m_ui->RzPageControl2->indexOf(m_ui->TabSheet2)), clausesPage));
+    m_ui->RzPageControl2->setTabToolTip(m_ui->RzPageControl2->indexOf(m_ui->TabSheet3),
+                                        withKeys(m_ui->RzPageControl2->tabText(m_ui->RzPageControl2->indexOf(m_ui->TabSheet3)), linesPage));
+    m_ui->SpeedButton1->setToolTip(withKeys(m_ui->SpeedButton1->text(), exportWord));
+    m_ui->Tree->view()->setToolTip(u"Enter: 下一格; F4 / Alt+↓: 选择产品"_s);
+
+    // Anything entered into the contract is lost on close unless exported.
+    for (QLineEdit *edit : m_ui->TabSheet1->findChildren<QLineEdit *>())
+        if (edit->parentWidget() != m_ui->dtpDate)
+            connect(edit, &QLineEdit::textEdited, this, &TfrmContractAddForm::markModified);
+    connect(m_ui->dtpDate, &QDateEdit::dateChanged, this, &TfrmContractAddForm::markModified);
+    connect(m_lines, &QAbstractItemModel::dataChanged, this, &TfrmContractAddForm::markModified);
+    connect(m_lines, &QAbstractItemModel::rowsInserted, this, &TfrmContractAddForm::markModified);
+    connect(m_lines, &QAbstractItemModel::rowsRemoved, this, &TfrmContractAddForm::markModified);
 }
 
 void TfrmContractAddForm::FormKeyDown(QKeyEvent *event)
@@ -765,6 +994,25 @@ void TfrmContractAddForm::FormKeyDown(QKeyEvent *event)
 
 bool TfrmContractAddForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        QTableView *lines = m_ui->Tree->view();
+        if (watched == lines) {
+            if (IsPickerKey(key) && lines->currentIndex().column() == ProductName) {
+                m_pickerAt = lines->viewport()->mapTo(this, lines->visualRect(lines->currentIndex()).bottomLeft());
+                RunGuarded([this] { dxTreeList1Column2EditButtonClick(); });
+                return true;
+            }
+            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && leaveLines(true))
+                return true;
+            if (key->key() == Qt::Key_Backtab && leaveLines(false))
+                return true;
+        } else if ((watched == m_ui->edtName || watched == m_ui->grdData->view()) && pickerKey(static_cast<QWidget *>(watched), key)) {
+            return true;
+        } else if (watched == m_ui->dtpDate && dateKey(key)) {
+            return true;
+        }
+    }
     const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
                             || event->type() == QEvent::MouseButtonRelease;
     if (watched == m_ui->Image1 && mouseEvent) {
@@ -818,6 +1066,13 @@ void TfrmContractAddForm::FormClose()
 
 void TfrmContractAddForm::closeEvent(QCloseEvent *event)
 {
+    if (m_modified
+        && ShowPlainMessage(this, u"合同尚未导出, 关闭后录入的内容将丢失。确实要关闭吗?"_s, Caption,
+                            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
     FormClose();
     TTBas::closeEvent(event);
 }

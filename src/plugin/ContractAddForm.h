@@ -1,13 +1,16 @@
 #pragma once
 
 #include "BookOpening.h"
+#include "Money.h"
 #include "TTBas.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frmContractAddForm;
@@ -43,6 +46,8 @@ public:
     QString documentsFolder() const;
     // The file the last export wrote; empty when it wrote none.
     QString lastExportedFile() const { return m_lastExportedFile; }
+    // Entries made since the window opened or since the last export.
+    bool isModified() const { return m_modified; }
 
     Ui::frmContractAddForm *ui() const { return m_ui.get(); }
     Connection *connection() const { return m_adc; }
@@ -79,14 +84,23 @@ public:
     // Closes the query, sets its text, then executes it (mode 0) or opens it (mode 1).
     void RunSql(Query *query, const QString &sql, int mode);
 
-    // The text a value of a product line stands for, as a finite number;
-    // anything else counts as 0.
-    static double LineNumberValue(const QString &text);
-    // Why a line with these values cannot be taken (a negative value, or one
-    // the capitals cannot say); empty when it can.
-    static QString LineRefusal(double quantity, double price, double rate, double total);
-    // The contract's total over the lines as they stand.
-    long double TotalOfLines() const;
+    // The amount a value of a product line stands for; text that is no finite
+    // number counts as 0. A finite number past the range of Money sets
+    // outOfRange and counts as 0.
+    static Money LineMoney(const QString &text, bool *outOfRange = nullptr);
+    // A line's 金额 (quantity × price) and 税金 (金额 × rate), each taken to the
+    // fen half away from zero as an invoice does; refusal says why the line
+    // cannot be taken (a negative value, or one the capitals cannot say).
+    struct LineFigures
+    {
+        Money amount;
+        Money tax;
+        QString refusal;
+    };
+    static LineFigures ComputeLine(const QString &quantity, const QString &price, const QString &rate);
+    // The sums over the lines as they stand; false when one of them is past
+    // what the capitals can say.
+    bool TotalOfLines(Money *sumAmount, Money *sumTax, Money *total) const;
 
 protected:
     void FormKeyDown(QKeyEvent *event) override;
@@ -98,6 +112,15 @@ private:
     void setupLines();
     void setupClauses();
     void setupPicker();
+    void setupKeys();
+    void markModified() { m_modified = true; }
+    // Tab and Shift+Tab in the lines: out of the table past its last or first cell.
+    bool leaveLines(bool forward);
+    // Keys of the picker panel: Enter queries or picks, Down goes to the rows, Esc closes.
+    bool pickerKey(QWidget *watched, QKeyEvent *key);
+    void closePicker();
+    // The signing date: Tab leaves it, a digit typed while it is empty starts a date.
+    bool dateKey(QKeyEvent *key);
     void setLineText(int line, int value, const QString &text);
     void focusLineCell(int line, int value);
     void moveToNextCell();
@@ -131,4 +154,11 @@ private:
     bool m_dragging = false;
     QString m_documentsFolder;
     QString m_lastExportedFile;
+    bool m_modified = false;
+    // Enter's move to the next cell has waited once for the cell's editor to close.
+    bool m_moveWaited = false;
+    // Where the picker opens when a key opened it; the mouse's place otherwise.
+    std::optional<QPoint> m_pickerAt;
+    // The field the picker gives the focus back to when it closes.
+    QPointer<QWidget> m_pickerReturn;
 };

@@ -4,8 +4,12 @@
 #include "OperateWord.h"
 #include "WordDocument.h"
 
+#include "DisplayFormat.h"
+#include "Money.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -96,13 +100,40 @@ void WriteParty(OperateWord &word, int column, const QString &caption, const Con
                       {u"邮编:"_s + party.postcode, 1}});
 }
 
-void SetUpTable(WordDocument &doc, int index, double leftIndentCm, double widthCm)
+// The tables are laid out for a wider page than A4 within its margins: they
+// start at the margin and their columns shrink in proportion to fit.
+constexpr double ProductTableCm = 18.3;
+constexpr double SignatureTableCm = 17.56;
+
+double FitCm(double cm, double tableCm)
+{
+    return cm * qMin(1.0, WordDocument::TextWidth / (tableCm * Cm));
+}
+
+void SetUpTable(WordDocument &doc, int index, double widthCm)
 {
     doc.SelectTable(index);
     Table &table = doc.Tables(index);
     table.fixedLayout = true;
-    table.leftIndent = leftIndentCm * Cm;
-    table.preferredWidth = widthCm * Cm;
+    table.leftIndent = 0;
+    table.preferredWidth = FitCm(widthCm, widthCm) * Cm;
+}
+
+// A figure of a line as the document shows it: with two decimals (a price
+// with up to four), grouped by thousands; text that is no number stays as it is.
+QString Figure(const QString &text, const QString &pattern)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    bool inRange = false;
+    const Money money = ok ? Money::fromDouble(value, &inRange) : Money();
+    return inRange ? FormatFloat(pattern, money) : text;
+}
+
+void AlignRight(WordDocument &doc, int table, int row, int column)
+{
+    doc.SelectCell(table, row, column);
+    doc.SetAlignment(Alignment::Right);
 }
 
 void WriteProductTable(OperateWord &word, const ContractContent &content)
@@ -111,7 +142,7 @@ void WriteProductTable(OperateWord &word, const ContractContent &content)
     const int n = int(content.lines.size());
     word.AddTable(n + 3, 9);
     const int table = word.TableIndex();
-    SetUpTable(doc, table, -1.5, 18.3);
+    SetUpTable(doc, table, ProductTableCm);
 
     struct Header
     {
@@ -123,17 +154,28 @@ void WriteProductTable(OperateWord &word, const ContractContent &content)
                               {u"单位"_s, 9, 1.05},     {u"数量"_s, 9, 1.05},       {u"单价(元)"_s, 8, 2.01},
                               {u"总金额(元)"_s, 8, 1.93}, {u"税金(元)"_s, 8, 1.93}, {u"交货期"_s, 9, 1.71}};
     for (int c = 0; c < 9; ++c)
-        SetHeaderCell(word, c + 1, headers[c].text, headers[c].size, headers[c].widthCm);
+        SetHeaderCell(word, c + 1, headers[c].text, headers[c].size, FitCm(headers[c].widthCm, ProductTableCm));
 
-    // The hidden product code (value 1) is left out.
+    // The hidden product code (value 1) is left out. Quantity, price, amount
+    // and tax stand right-aligned, the amounts with two decimals.
     const int values[] = {0, 2, 3, 4, 5, 6, 7, 8};
     for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < 8; ++c)
-            doc.SetCellText(table, i + 2, c + 1, content.lines[i].value(values[c]));
+        for (int c = 0; c < 8; ++c) {
+            QString text = content.lines[i].value(values[c]);
+            if (c == 5)
+                text = Figure(text, u"#,##0.00##"_s);
+            else if (c >= 6)
+                text = Figure(text, u"#,##0.00"_s);
+            doc.SetCellText(table, i + 2, c + 1, text);
+            if (c >= 4)
+                AlignRight(doc, table, i + 2, c + 1);
+        }
     }
 
     doc.SetCellText(table, n + 2, 7, content.sum);
     doc.SetCellText(table, n + 2, 8, content.sumTax);
+    AlignRight(doc, table, n + 2, 7);
+    AlignRight(doc, table, n + 2, 8);
     doc.SetCellText(table, n + 2, 1, u"合计:"_s);
     doc.SelectCell(table, n + 2, 1);
     doc.MoveRight(WdUnit::Character, 5, true);
@@ -157,10 +199,12 @@ void WriteSignatureTable(OperateWord &word, const ContractContent &content)
 {
     WordDocument &doc = word.Document();
     word.AddTable(1, 3);
-    SetUpTable(doc, word.TableIndex(), -1, 17.56);
-    SetHeaderCell(word, 1, QString(), 10, 6.55);
-    SetHeaderCell(word, 2, QString(), 10, 6.54);
-    SetHeaderCell(word, 3, QString(), 10, 4.47);
+    SetUpTable(doc, word.TableIndex(), SignatureTableCm);
+    // The notary column takes from the parties' what its lines need not to
+    // break inside 签(公)证机关（章）.
+    SetHeaderCell(word, 1, QString(), 10, FitCm(6.0, SignatureTableCm));
+    SetHeaderCell(word, 2, QString(), 10, FitCm(6.0, SignatureTableCm));
+    SetHeaderCell(word, 3, QString(), 10, FitCm(SignatureTableCm - 12.0, SignatureTableCm));
 
     WriteParty(word, 1, u"需方单位名称（章）"_s, content.buyer);
     WriteParty(word, 2, u"供方单位名称（章）"_s, content.seller);

@@ -83,8 +83,8 @@ void OpenContractWindow(QApplication *application, QScreen *screen, const QStrin
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(window->widget()->windowTitle());
     window->show();
-    // The frame around the window's own design size.
-    window->resize(window->size() - window->widget()->size() + designSize);
+    // The frame around the window's own design size, within the host's area.
+    window->resize((window->size() - window->widget()->size() + designSize).boundedTo(area->viewport()->size()));
     State().windows.removeAll(nullptr);
     State().windows.append(window);
 }

@@ -91,7 +91,8 @@ public:
     static constexpr double PageWidth = 595.3;
     static constexpr double PageHeight = 841.9;
     static constexpr double MarginTopBottom = 72;
-    static constexpr double MarginLeftRight = 90;
+    // Narrow enough that the contract's tables fit between the margins.
+    static constexpr double MarginLeftRight = 51;
     static constexpr double TextWidth = PageWidth - 2 * MarginLeftRight;
 
     // An empty paragraph in 宋体 10.5 points with the insertion point in it.

@@ -12,6 +12,8 @@ class tst_AmountInCapitals : public QObject
 private Q_SLOTS:
     void spell_data();
     void spell();
+    void spellMoney_data();
+    void spellMoney();
 };
 
 void tst_AmountInCapitals::spell_data()
@@ -66,6 +68,36 @@ void tst_AmountInCapitals::spell()
 
     bool spelled = !ok;
     QCOMPARE(AmountInCapitals(amount, &spelled), capitals);
+    QCOMPARE(spelled, ok);
+}
+
+// An amount in Money goes to the fen half away from zero, as on an invoice,
+// where the double's halves go to the even fen.
+void tst_AmountInCapitals::spellMoney_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("capitals");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("128.50 with tax 0.17") << u"150.35"_s << u"壹佰伍拾元叁角伍分"_s << true;
+    QTest::newRow("half a fen") << u"0.125"_s << u"壹角叁分"_s << true;
+    QTest::newRow("below half a fen") << u"0.0049"_s << QString() << true;
+    QTest::newRow("largest") << u"9999999999999.99"_s
+                             << u"玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s << true;
+    QTest::newRow("past the largest") << u"9999999999999.995"_s << QString() << false;
+    QTest::newRow("negative") << u"-1"_s << QString() << false;
+}
+
+void tst_AmountInCapitals::spellMoney()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, capitals);
+    QFETCH(bool, ok);
+
+    bool parsed = false;
+    const Money money = Money::fromString(amount, &parsed);
+    QVERIFY(parsed);
+    bool spelled = !ok;
+    QCOMPARE(AmountInCapitals(money, &spelled), capitals);
     QCOMPARE(spelled, ok);
 }
 

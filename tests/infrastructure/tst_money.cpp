@@ -24,6 +24,8 @@ private Q_SLOTS:
     void parseAmount();
     void addChecked_data();
     void addChecked();
+    void multiplyChecked_data();
+    void multiplyChecked();
 };
 
 void tst_Money::fromDouble_data()
@@ -173,6 +175,39 @@ void tst_Money::addChecked()
                                : Money::addChecked(Money::fromUnits(a), Money::fromUnits(b), &result);
     QCOMPARE(done, ok);
     QCOMPARE(result.units(), ok ? units : qint64(77));
+}
+
+void tst_Money::multiplyChecked_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("product");
+
+    // 21.845 is below itself as a double; the fixed-point product is exact.
+    QTest::newRow("half a fen goes up") << u"128.5"_s << u"0.17"_s << 2 << true << u"21.85"_s;
+    QTest::newRow("negative half a fen goes down") << u"-128.5"_s << u"0.17"_s << 2 << true << u"-21.85"_s;
+    QTest::newRow("below half a fen") << u"0.0249"_s << u"1"_s << 2 << true << u"0.02"_s;
+    QTest::newRow("eight decimals to four") << u"0.0001"_s << u"0.5"_s << 4 << true << u"0.0001"_s;
+    QTest::newRow("to whole yuan") << u"2.5"_s << u"1"_s << 0 << true << u"3"_s;
+    QTest::newRow("largest sayable total") << u"9999999999999.99"_s << u"1"_s << 2 << true << u"9999999999999.99"_s;
+    QTest::newRow("past the range") << u"99999999999999"_s << u"99999999999999"_s << 2 << false << QString();
+    QTest::newRow("more decimals than Money") << u"1"_s << u"1"_s << 5 << false << QString();
+}
+
+void tst_Money::multiplyChecked()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, decimals);
+    QFETCH(bool, ok);
+    QFETCH(QString, product);
+    Money result = Money::fromUnits(77);
+    QCOMPARE(Money::multiplyChecked(Money::fromString(a), Money::fromString(b), decimals, &result), ok);
+    QCOMPARE(ok ? result.toString() : QString(), product);
+    if (!ok)
+        QCOMPARE(result.units(), qint64(77));
 }
 
 QTEST_GUILESS_MAIN(tst_Money)

@@ -193,13 +193,18 @@ private Q_SLOTS:
     void productTable()
     {
         const QJsonObject table = tables(m_blocks).at(0).toObject();
-        const QList<double> widths = {1.27, 4.02, 3.31, 1.05, 1.05, 2.01, 1.93, 1.93, 1.71};
+        // The widths of a table for a wider page, shrunk to lie within the margins of A4.
+        const double fit = WordDocument::TextWidth / (18.3 * OperateWord::PointsPerCm);
+        QList<double> widths = {1.27, 4.02, 3.31, 1.05, 1.05, 2.01, 1.93, 1.93, 1.71};
+        for (double &cm : widths)
+            cm *= fit;
         QJsonArray grid;
         for (double cm : widths)
             grid.append(twipsOfCm(cm));
         QCOMPARE(table.value(u"grid"_s).toArray(), grid);
-        QCOMPARE(table.value(u"width"_s).toInt(), twipsOfCm(18.3));
-        QCOMPARE(table.value(u"indent"_s).toInt(), twipsOfCm(-1.5));
+        QCOMPARE(table.value(u"width"_s).toInt(), twipsOfCm(18.3 * fit));
+        QVERIFY(table.value(u"width"_s).toInt() <= qRound(WordDocument::TextWidth * 20));
+        QCOMPARE(table.value(u"indent"_s).toInt(), 0);
         QCOMPARE(table.value(u"layout"_s).toString(), u"fixed"_s);
         QCOMPARE(table.value(u"borders"_s).toObject().value(u"insideV"_s).toString(), u"single"_s);
 
@@ -210,14 +215,21 @@ private Q_SLOTS:
                                              u"单价(元)"_s, u"总金额(元)"_s, u"税金(元)"_s, u"交货期"_s}));
         const QList<double> sizes = {9, 9, 9, 9, 9, 8, 8, 8, 9};
         const ContractContent content = sampleContract(3);
+        // Price, amount and tax with two decimals (1.785 goes up, as on an invoice).
+        const QList<QStringList> figures = {{u"3.50"_s, u"7.00"_s, u"1.19"_s},
+                                            {u"3.50"_s, u"10.50"_s, u"1.79"_s},
+                                            {u"3.50"_s, u"14.00"_s, u"2.38"_s}};
         for (int c = 0; c < 9; ++c) {
             const QJsonObject cell = header.at(c).toObject();
             QCOMPARE(cell.value(u"width"_s).toInt(), twipsOfCm(widths[c]));
             QCOMPARE(cell.value(u"paragraphs"_s)[0][u"runs"_s][0][u"size"_s].toDouble(), sizes[c]);
-            // The line rows take their column's size.
-            for (int r = 1; r <= 3 && c < 8; ++r)
-                QCOMPARE(rows.at(r)[c][u"paragraphs"_s][0][u"runs"_s][0],
-                         QJsonValue(run(content.lines[r - 1].value(c == 0 ? 0 : c + 1), sizes[c], false)));
+            // The line rows take their column's size; the figures stand on the right.
+            for (int r = 1; r <= 3 && c < 8; ++r) {
+                const QString text = c >= 5 ? figures[r - 1][c - 5] : content.lines[r - 1].value(c == 0 ? 0 : c + 1);
+                const QJsonObject paragraph = rows.at(r)[c][u"paragraphs"_s][0].toObject();
+                QCOMPARE(paragraph[u"runs"_s][0], QJsonValue(run(text, sizes[c], false)));
+                QCOMPARE(paragraph[u"alignment"_s].toString(), c >= 4 ? u"right"_s : QString());
+            }
         }
 
         auto cell = [&rows](int r, int c) { return rows.at(r - 1).toArray().at(c - 1).toObject(); };
@@ -230,7 +242,11 @@ private Q_SLOTS:
         const QJsonArray totals = rows.at(4).toArray();
         QCOMPARE(texts(totals), QStringList({u"合计:"_s, u"1,234.50"_s, u"209.87"_s, QString()}));
         QCOMPARE(totals.at(0)[u"span"_s].toInt(), 6);
-        QCOMPARE(totals.at(0)[u"width"_s].toInt(), twipsOfCm(1.27 + 4.02 + 3.31 + 1.05 + 1.05 + 2.01));
+        QVERIFY(qAbs(totals.at(0)[u"width"_s].toInt()
+                     - twipsOfCm(widths[0] + widths[1] + widths[2] + widths[3] + widths[4] + widths[5]))
+                <= 3); // the merged cell's width is the sum of the rounded columns
+        QCOMPARE(totals.at(1)[u"paragraphs"_s][0][u"alignment"_s].toString(), u"right"_s);
+        QCOMPARE(totals.at(2)[u"paragraphs"_s][0][u"alignment"_s].toString(), u"right"_s);
         QCOMPARE(totals.at(0)[u"paragraphs"_s].toArray().size(), 1);
         QCOMPARE(totals.at(0)[u"paragraphs"_s][0][u"alignment"_s].toString(), u"right"_s);
         QVERIFY(totals.at(3)[u"vmerge"_s].isNull());
@@ -256,10 +272,16 @@ private Q_SLOTS:
     void signatureTable()
     {
         const QJsonObject table = tables(m_blocks).at(1).toObject();
+        // Within the margins; the notary column wide enough for 签(公)证机关（章）
+        // after its indent of 1 cm, in 10 points, without a break inside it.
+        const double fit = WordDocument::TextWidth / (17.56 * OperateWord::PointsPerCm);
         QCOMPARE(table.value(u"grid"_s).toArray(),
-                 QJsonArray({twipsOfCm(6.55), twipsOfCm(6.54), twipsOfCm(4.47)}));
-        QCOMPARE(table.value(u"width"_s).toInt(), twipsOfCm(17.56));
-        QCOMPARE(table.value(u"indent"_s).toInt(), twipsOfCm(-1));
+                 QJsonArray({twipsOfCm(6.0 * fit), twipsOfCm(6.0 * fit), twipsOfCm(5.56 * fit)}));
+        QCOMPARE(table.value(u"width"_s).toInt(), twipsOfCm(17.56 * fit));
+        QCOMPARE(table.value(u"indent"_s).toInt(), 0);
+        const double notaryPoints = table.value(u"grid"_s)[2].toInt() / 20.0;
+        const double cellMargins = 2 * 5.4; // Word's default left and right cell margins
+        QVERIFY(notaryPoints - cellMargins - OperateWord::PointsPerCm >= 10 * 10); // ten characters of 10 points
         const QJsonArray rows = table.value(u"rows"_s).toArray();
         QCOMPARE(rows.size(), 1);
         const QJsonArray cells = rows.at(0).toArray();

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -131,12 +132,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tax");
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("capitals");
+        // 128.5 × 0.17 = 21.845 goes to 21.85, as on an invoice; figure and
+        // capitals say the same total.
+        QTest::newRow("half a fen of tax") << u"1"_s << u"128.50"_s << u"0.17"_s << u"128.5"_s << u"21.85"_s
+                                           << u"150.35"_s << u"壹佰伍拾元叁角伍分"_s;
         QTest::newRow("2 at 3.5") << u"2"_s << u"3.5"_s << u"0.17"_s << u"7"_s << u"1.19"_s << u"8.19"_s
                                   << u"捌元壹角玖分"_s;
-        QTest::newRow("empty price") << u"2"_s << QString() << u"0.17"_s << u"0"_s << u"0"_s << u".00"_s << QString();
-        QTest::newRow("not a number") << u"zwei"_s << u"3.5"_s << u"0.17"_s << u"0"_s << u"0"_s << u".00"_s
+        QTest::newRow("empty price") << u"2"_s << QString() << u"0.17"_s << u"0"_s << u"0"_s << u"0.00"_s << QString();
+        QTest::newRow("not a number") << u"zwei"_s << u"3.5"_s << u"0.17"_s << u"0"_s << u"0"_s << u"0.00"_s
                                       << QString();
-        QTest::newRow("half a yuan") << u"1"_s << u"0.5"_s << u"0"_s << u"0.5"_s << u"0"_s << u".50"_s
+        QTest::newRow("half a yuan") << u"1"_s << u"0.5"_s << u"0"_s << u"0.5"_s << u"0"_s << u"0.50"_s
                                      << u"伍角"_s;
         QTest::newRow("thousands") << u"3"_s << u"411.5"_s << u"0"_s << u"1234.5"_s << u"0"_s << u"1,234.50"_s
                                    << u"壹仟贰佰叁拾肆元伍角"_s;
@@ -170,20 +175,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("capitals");
         QTest::addColumn<int>("refusals");
-        QTest::newRow("NaN quantity") << u"NaN"_s << u"3"_s << u"0.17"_s << u"NaN"_s << u"3"_s << u"0"_s << u".00"_s
+        QTest::newRow("NaN quantity") << u"NaN"_s << u"3"_s << u"0.17"_s << u"NaN"_s << u"3"_s << u"0"_s << u"0.00"_s
                                       << QString() << 0;
-        QTest::newRow("inf price") << u"2"_s << u"inf"_s << u"0.17"_s << u"2"_s << u"inf"_s << u"0"_s << u".00"_s
+        QTest::newRow("inf price") << u"2"_s << u"inf"_s << u"0.17"_s << u"2"_s << u"inf"_s << u"0"_s << u"0.00"_s
                                    << QString() << 0;
-        QTest::newRow("-inf price") << u"2"_s << u"-inf"_s << u"0.17"_s << u"2"_s << u"-inf"_s << u"0"_s << u".00"_s
+        QTest::newRow("-inf price") << u"2"_s << u"-inf"_s << u"0.17"_s << u"2"_s << u"-inf"_s << u"0"_s << u"0.00"_s
                                     << QString() << 0;
         QTest::newRow("NaN rate") << u"2"_s << u"3"_s << u"NaN"_s << u"2"_s << u"3"_s << u"6"_s << u"6.00"_s
                                   << u"陆元整"_s << 0;
-        QTest::newRow("1e15 quantity") << u"1e15"_s << u"1"_s << u"0"_s << QString() << u"1"_s << u"0"_s << u".00"_s
+        QTest::newRow("1e15 quantity") << u"1e15"_s << u"1"_s << u"0"_s << QString() << u"1"_s << u"0"_s << u"0.00"_s
                                        << QString() << 1;
         QTest::newRow("negative quantity") << u"-2"_s << u"3"_s << u"0.17"_s << QString() << u"3"_s << u"0"_s
-                                           << u".00"_s << QString() << 1;
+                                           << u"0.00"_s << QString() << 1;
         QTest::newRow("negative price") << u"2"_s << u"-3"_s << u"0.17"_s << u"2"_s << QString() << u"0"_s
-                                        << u".00"_s << QString() << 1;
+                                        << u"0.00"_s << QString() << 1;
         QTest::newRow("negative rate") << u"2"_s << u"3"_s << u"-0.17"_s << QString() << QString() << QString()
                                        << u"0"_s << QString() << 2;
         QTest::newRow("largest amount of fifteen digits")
@@ -193,9 +198,9 @@ private Q_SLOTS:
             << u"1"_s << u"9999999999999.99"_s << u"0"_s << u"1"_s << u"9999999999999.99"_s << u"9999999999999.99"_s
             << u"9,999,999,999,999.99"_s << u"玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s << 0;
         QTest::newRow("amount past the capitals") << u"1"_s << u"10000000000000"_s << u"0"_s << u"1"_s << QString()
-                                                  << u"0"_s << u".00"_s << QString() << 1;
+                                                  << u"0"_s << u"0.00"_s << QString() << 1;
         QTest::newRow("tax takes the total past the capitals")
-            << u"1"_s << u"9000000000000"_s << u"0.17"_s << u"1"_s << QString() << u"0"_s << u".00"_s << QString()
+            << u"1"_s << u"9000000000000"_s << u"0.17"_s << u"1"_s << QString() << u"0"_s << u"0.00"_s << QString()
             << 1;
     }
 
@@ -302,9 +307,9 @@ private Q_SLOTS:
         form->Label8Click();
         QCOMPARE(form->linesModel()->rowCount(), 0);
         QCOMPARE(form->selectedIndex(), -1);
-        QCOMPARE(form->ui()->lblSum->text(), u".00"_s);
-        QCOMPARE(form->ui()->lblSumRate->text(), u".00"_s);
-        QCOMPARE(form->ui()->lblAll->text(), u".00"_s);
+        QCOMPARE(form->ui()->lblSum->text(), u"0.00"_s);
+        QCOMPARE(form->ui()->lblSumRate->text(), u"0.00"_s);
+        QCOMPARE(form->ui()->lblAll->text(), u"0.00"_s);
         QVERIFY(form->ui()->lblBig->text().isEmpty());
 
         messages.clear();
@@ -518,6 +523,10 @@ private Q_SLOTS:
     }
 
     void exportWritesTheDocumentAndOpensIt();
+    void exportedTotalsAreTheScreensTotals_data();
+    void exportedTotalsAreTheScreensTotals();
+    void filledAndExportedWithTheKeyboardAlone();
+    void emptyDateDoesNotTrapTabAndUnsavedEntriesAreAskedFor();
 
     void exportIsRefusedBeforeAnythingIsWritten_data()
     {
@@ -610,7 +619,8 @@ void TestContractForm::exportWritesTheDocumentAndOpensIt()
     QVERIFY(QFileInfo::exists(first));
     QVERIFY(QFileInfo::exists(second)); // kept although nothing could open it
     QCOMPARE(messages.count(), 1);
-    QCOMPARE(messages.lastText(), u"没有安装Word应用程序!"_s);
+    // The message goes on to say where the file is.
+    QCOMPARE(messages.lastText(), u"没有安装Word应用程序!\n合同已导出到: "_s + QDir::toNativeSeparators(second));
     QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
 
     // The signature table holds the picked records, read from the book.
@@ -625,6 +635,223 @@ void TestContractForm::exportWritesTheDocumentAndOpensIt()
     QVERIFY(text.contains(u"电话:"_s + phone));
     QVERIFY(text.contains(u"开户行:"_s + bank));
     QVERIFY(text.contains(u"捌元壹角玖分    ￥8.19"_s));
+}
+
+// The totals row and the capital row of the document repeat the one total
+// the window shows, with a 0 before the point.
+void TestContractForm::exportedTotalsAreTheScreensTotals_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<QString>("tax");
+    QTest::addColumn<QString>("capitalRow");
+    QTest::newRow("128.50 at 0.17") << u"128.50"_s << u"128.50"_s << u"21.85"_s
+                                    << u"人民币金额（大写）：（含税价）  壹佰伍拾元叁角伍分    ￥150.35"_s;
+    QTest::newRow("tax under a yuan") << u"1"_s << u"1.00"_s << u"0.17"_s
+                                      << u"人民币金额（大写）：（含税价）  壹元壹角柒分    ￥1.17"_s;
+}
+
+void TestContractForm::exportedTotalsAreTheScreensTotals()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, sum);
+    QFETCH(QString, tax);
+    QFETCH(QString, capitalRow);
+    auto form = newForm();
+    QTemporaryDir documents;
+    form->setDocumentsFolder(documents.path());
+    MessageRecorder messages;
+    form->Label9Click();
+    form->grdDataDblClick();
+    form->Label10Click();
+    form->grdDataDblClick();
+    addLine(form.get(), u"1"_s, price);
+    QCOMPARE(form->ui()->lblSum->text(), sum);
+    QCOMPARE(form->ui()->lblSumRate->text(), tax);
+    QVERIFY(capitalRow.endsWith(form->ui()->lblBig->text() + u"    ￥"_s + form->ui()->lblAll->text()));
+
+    TfrmContractAddForm::SetDocumentOpener([](const QString &) { return true; });
+    form->SpeedButton1Click();
+    TfrmContractAddForm::SetDocumentOpener(nullptr);
+    QVERIFY(!form->lastExportedFile().isEmpty());
+
+    const QString python = PythonWith(u"docx"_s);
+    QVERIFY2(!python.isEmpty(), "python3 with the docx module is needed to read the document back");
+    QJsonObject document;
+    QVERIFY(ReadBackJson(python, QFINDTESTDATA("read_docx.py"), {form->lastExportedFile()}, &document));
+    QJsonArray rows;
+    for (const QJsonValue &block : document.value(u"blocks"_s).toArray())
+        if (block.toObject().value(u"type"_s) == u"table"_s) {
+            rows = block.toObject().value(u"rows"_s).toArray();
+            break;
+        }
+    QCOMPARE(rows.size(), 4);
+    const auto cellTexts = [&rows](int row) {
+        QStringList texts;
+        for (const QJsonValue &cell : rows.at(row).toArray())
+            texts << cell.toObject().value(u"text"_s).toString();
+        return texts;
+    };
+    QVERIFY2(cellTexts(2).contains(sum) && cellTexts(2).contains(tax), qPrintable(cellTexts(2).join(u'|')));
+    QCOMPARE(cellTexts(3).value(0), capitalRow);
+}
+
+namespace {
+QString FocusName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+void Key(Qt::Key k, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+}
+
+// Tab until the named field has the focus; false when it is not reached.
+bool TabTo(const QString &name)
+{
+    for (int i = 0; i < 30 && FocusName() != name; ++i)
+        Key(Qt::Key_Tab);
+    return FocusName() == name;
+}
+} // namespace
+
+// A contract from the keyboard alone: the parties and a product through the
+// picker, a typed date and price, the lines' Enter and Tab, export and close.
+void TestContractForm::filledAndExportedWithTheKeyboardAlone()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); // short dates "yyyy/M/d"
+    auto form = newForm();
+    QTemporaryDir documents;
+    form->setDocumentsFolder(documents.path());
+    MessageRecorder messages;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const Ui::frmContractAddForm *ui = form->ui();
+    QTableView *lines = ui->Tree->view();
+
+    QVERIFY(TabTo(u"Label9"_s));
+    Key(Qt::Key_Space);
+    QVERIFY(ui->pelSelect->isVisible());
+    QCOMPARE(FocusName(), u"edtName"_s);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    QVERIFY(!ui->pelSelect->isVisible());
+    QVERIFY(!form->customerCode().isEmpty());
+    QCOMPARE(FocusName(), u"Label9"_s); // back where the picker was opened
+
+    QVERIFY(TabTo(u"edtContractID"_s));
+    QTest::keyClicks(QApplication::focusWidget(), u"HT-7"_s);
+    QVERIFY(TabTo(u"Label10"_s));
+    Key(Qt::Key_Space);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    QVERIFY(!form->supplierCode().isEmpty());
+
+    QVERIFY(TabTo(u"dtpDate"_s));
+    QTest::keyClicks(QApplication::focusWidget(), u"2026/12/12"_s);
+    QCOMPARE(ui->dtpDate->date(), QDate(2026, 12, 12));
+    Key(Qt::Key_Tab);
+    QCOMPARE(FocusName(), u"edtPaydate"_s);
+
+    // A line: the product from the picker on its name cell, the price typed.
+    Key(Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(form->linesModel()->rowCount(), 1);
+    QCOMPARE(lines->currentIndex().column(), int(TfrmContractAddForm::ProductName));
+    QVERIFY(lines->hasFocus());
+    Key(Qt::Key_F4);
+    QVERIFY(ui->pelSelect->isVisible());
+    QCOMPARE(form->pickerTable(), u"product"_s);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+    QVERIFY(!form->lineText(0, TfrmContractAddForm::ProductName).isEmpty());
+    QCOMPARE(form->lineText(0, TfrmContractAddForm::Quantity), u"1"_s);
+    QCOMPARE(lines->currentIndex().column(), int(TfrmContractAddForm::Price));
+    // The first key opens the cell's editor, which takes the rest.
+    for (const QChar c : u"128.50"_s)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    Key(Qt::Key_Return);
+    QTRY_COMPARE(lines->currentIndex().column(), int(TfrmContractAddForm::Amount));
+    QCOMPARE(form->lineText(0, TfrmContractAddForm::Tax), u"21.85"_s);
+    QCOMPARE(ui->lblAll->text(), u"150.35"_s);
+    QCOMPARE(ui->lblBig->text(), u"壹佰伍拾元叁角伍分"_s);
+
+    // Enter past the last cell starts a new line; Ctrl+Del takes it away again.
+    Key(Qt::Key_Return);
+    QTRY_COMPARE(lines->currentIndex().column(), int(TfrmContractAddForm::Tax));
+    Key(Qt::Key_Return);
+    QTRY_COMPARE(form->linesModel()->rowCount(), 2);
+    QCOMPARE(lines->currentIndex().row(), 1);
+    messages.answer(QMessageBox::Yes);
+    Key(Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(messages.lastText(), u"确实要删除当前行?"_s);
+    QCOMPARE(form->linesModel()->rowCount(), 1);
+
+    // Tab leaves the table after its last cell, Shift+Tab before its first.
+    lines->setFocus();
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(Qt::Key_Tab);
+    QVERIFY(!lines->hasFocus() && !lines->isAncestorOf(QApplication::focusWidget()));
+    lines->setFocus();
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(!lines->hasFocus() && !lines->isAncestorOf(QApplication::focusWidget()));
+
+    const int before = messages.count();
+    TfrmContractAddForm::SetDocumentOpener([](const QString &) { return false; });
+    Key(Qt::Key_E, Qt::AltModifier);
+    TfrmContractAddForm::SetDocumentOpener(nullptr);
+    const QString file = form->lastExportedFile();
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(documents.path()).absoluteFilePath());
+    QCOMPARE(messages.count(), before + 1);
+    QVERIFY(messages.lastText().startsWith(u"没有安装Word应用程序!"_s));
+    QVERIFY(messages.lastText().contains(QDir::toNativeSeparators(file)));
+    QVERIFY(ui->sBar->currentMessage().contains(QDir::toNativeSeparators(file)));
+
+    const QString python = PythonWith(u"docx"_s);
+    QVERIFY2(!python.isEmpty(), "python3 with the docx module is needed to read the document back");
+    QJsonObject document;
+    QVERIFY(ReadBackJson(python, QFINDTESTDATA("read_docx.py"), {file}, &document));
+    const QString text = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    QVERIFY(text.contains(u"壹佰伍拾元叁角伍分    ￥150.35"_s));
+    QVERIFY(text.contains(u"2026年12月12日"_s));
+
+    // Exported: Ctrl+F4 closes without a question.
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(messages.count(), before + 1);
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestContractForm::emptyDateDoesNotTrapTabAndUnsavedEntriesAreAskedFor()
+{
+    auto form = newForm();
+    MessageRecorder messages;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(TabTo(u"dtpDate"_s));
+    Key(Qt::Key_Tab);
+    QCOMPARE(FocusName(), u"edtPaydate"_s);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(FocusName(), u"dtpDate"_s);
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(FocusName() != u"dtpDate"_s);
+    QCOMPARE(form->ui()->dtpDate->date(), form->ui()->dtpDate->minimumDate()); // still unset
+    QVERIFY(!form->isModified());
+
+    QVERIFY(TabTo(u"edtContractID"_s));
+    QTest::keyClicks(QApplication::focusWidget(), u"HT-8"_s);
+    messages.answer(QMessageBox::No);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.messages().last().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(messages.messages().last().defaultButton, QMessageBox::No);
+    QVERIFY(form->isVisible());
+    messages.answer(QMessageBox::Yes);
+    form->close();
+    QCOMPARE(messages.count(), 2);
+    QVERIFY(!form->isVisible());
 }
 
 QTEST_MAIN(TestContractForm)

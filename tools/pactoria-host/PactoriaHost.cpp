@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -23,7 +24,12 @@ PactoriaHost::PactoriaHost(const QString &bookFile, QWidget *parent)
       m_connectionString(ConnectionStringForPath(bookFile))
 {
     setWindowTitle(u"Pactoria"_s);
-    resize(1000, 680);
+    // Within the screen it opens on, its title bar included.
+    const QRect available = screen()->availableGeometry();
+    const QSize frameExtra(16, 40);
+    resize(QSize(1000, 680).boundedTo(available.size() - frameExtra));
+    move(available.topLeft() + QPoint((available.width() - frameExtra.width() - width()) / 2,
+                                      (available.height() - frameExtra.height() - height()) / 2));
     m_area->setBackground(QColor(0x77, 0x98, 0xC8).darker(130));
     setCentralWidget(m_area);
 
@@ -47,6 +53,16 @@ PactoriaHost::PactoriaHost(const QString &bookFile, QWidget *parent)
 
     // The book, not the connection string: that one carries a password.
     statusBar()->showMessage(QDir::toNativeSeparators(bookFile));
+}
+
+void PactoriaHost::closeEvent(QCloseEvent *event)
+{
+    m_area->closeAllSubWindows();
+    if (!m_area->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // The contract windows' code lives in the plug-in: they go before it may be unloaded.

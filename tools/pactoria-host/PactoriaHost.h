@@ -21,6 +21,11 @@ public:
     // failure's text when there is one, else empty.
     QString OpenContract();
 
+protected:
+    // 退出 and the frame's close button close the contract windows first; one
+    // that is kept open keeps the frame open.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QMdiArea *m_area;
     QLibrary m_library;
