@@ -32,7 +32,7 @@ TfrmStartingBalanceForm::TfrmStartingBalanceForm(Connection *adc, QWidget *paren
     });
     // What is typed into the date is checked as a whole: the picker would read
     // an amount typed there ("1250.50") as some date without a word.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == m_ui->dtpDate || m_ui->dtpDate->isAncestorOf(now))
             m_typedDate.clear();
     });
@@ -40,7 +40,10 @@ TfrmStartingBalanceForm::TfrmStartingBalanceForm(Connection *adc, QWidget *paren
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmStartingBalanceForm::~TfrmStartingBalanceForm() = default;
+TfrmStartingBalanceForm::~TfrmStartingBalanceForm()
+{
+    disconnect(m_focusWatch);
+}
 
 void TfrmStartingBalanceForm::showEnabled()
 {

@@ -38,4 +38,6 @@ private:
     Connection *m_adc;
     // Typed into the date since it last took the focus.
     QString m_typedDate;
+    // The application's focus signal outlives the form's widgets: cut before they go.
+    QMetaObject::Connection m_focusWatch;
 };
