@@ -551,8 +551,12 @@ void TfrmPaymentListForm::setupChartAndSpan()
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     const QStringList split = DueChartSplitSetting.get().split(u',');
+    // Until the user moves it, the chart takes a third: readable on a large
+    // screen, and no more than its minimum on a small one.
     if (split.size() == 2 && split.at(0).toInt() > 0 && split.at(1).toInt() > 0)
         splitter->setSizes({split.at(0).toInt(), split.at(1).toInt()});
+    else
+        splitter->setSizes({2000, 1000});
     connect(splitter, &QSplitter::splitterMoved, this, [splitter] {
         const QList<int> sizes = splitter->sizes();
         if (sizes.size() == 2 && sizes.at(0) > 0 && sizes.at(1) > 0)
