@@ -88,6 +88,7 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
 {
     const ListWindowDescription &d = m_description;
     m_ui->setupUi(this);
+    m_designHeight = height();
     setObjectName(d.componentName);
     setWindowTitle(d.caption);
     SetFreeOnClose(true);
@@ -477,4 +478,16 @@ void TListWindow::RzToolButton2Click()
     if (deleted)
         RowsChanged();
     reload();
+}
+
+void TListWindow::resizeEvent(QResizeEvent *event)
+{
+    TTBas::resizeEvent(event);
+    const bool compact = height() < m_designHeight;
+    if (m_ui->Label1->isHidden() == compact)
+        return;
+    m_ui->Label1->setVisible(!compact);
+    m_ui->Image1->setVisible(!compact);
+    const QMargins margins = m_ui->layHeader->contentsMargins();
+    m_ui->Panel2->setFixedHeight(compact ? m_ui->Label3->sizeHint().height() + margins.top() + margins.bottom() : 57);
 }

@@ -166,6 +166,9 @@ protected:
     int RunDialog(QDialog *dialog);
     // After a row was saved or deleted through the toolbar.
     virtual void RowsChanged() {}
+    // Shorter than its design, the window keeps only the title line of its
+    // header, so its lists keep their rows on small screens.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setStatus(const QString &text);
@@ -181,4 +184,5 @@ private:
     QLabel *m_filterPanel;
     QToolButton *m_clearFilter;
     DialogRunner m_runner;
+    int m_designHeight = 0;
 };

@@ -461,6 +461,12 @@ BalanceChart::BalanceChart(QWidget *parent)
     refresh();
 }
 
+void BalanceChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_view->chart()->legend()->setVisible(height() >= LegendHeightFrom);
+}
+
 BalanceChart::~BalanceChart()
 {
     // The view owns the chart the plot points into.

@@ -25,6 +25,9 @@ class BalanceChart : public QWidget
 {
     Q_OBJECT
 public:
+    // Below this height the legend gives its room to the plot.
+    static constexpr int LegendHeightFrom = 120;
+
     explicit BalanceChart(QWidget *parent = nullptr);
     ~BalanceChart() override;
 
@@ -40,6 +43,10 @@ public:
     // Paints the chart laid out for target (in the painter's units) without
     // showing or resizing the widget.
     void render(QPainter *painter, const QRectF &target);
+
+protected:
+    // A low chart keeps its plot and drops the legend, which its hover repeats.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();

@@ -545,7 +545,7 @@ void TfrmPaymentListForm::setupChartAndSpan()
     m_chart = new BalanceChart(splitter);
     m_chart->setObjectName(u"chtBalance"_s);
     // Small enough that a 600-pixel screen keeps ten rows of the list beside it.
-    m_chart->setMinimumHeight(90);
+    m_chart->setMinimumHeight(70);
     m_chart->setModel(m_dueModel);
     splitter->addWidget(m_chart);
     splitter->setStretchFactor(0, 3);

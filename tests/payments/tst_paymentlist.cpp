@@ -25,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLegend>
+#include <QChart>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -369,6 +371,35 @@ private Q_SLOTS:
             const QString text = grid->cellText(r, column);
             QVERIFY2(metrics.horizontalAdvance(text) + 8 <= grid->columnWidth(column), qPrintable(text));
         }
+    }
+
+    // A window lower than its design (a small screen) gives the header's second
+    // line and the chart's legend to the list; a tall one shows them.
+    void smallWindowGivesTheListRoom_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("1024 x 600 screen") << 505 << false;
+        QTest::newRow("1280 x 800 screen") << 705 << true;
+    }
+
+    void smallWindowGivesTheListRoom()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, full);
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(815, height);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        openDueTab(window);
+        auto *chart = window.findChild<BalanceChart *>(u"chtBalance"_s);
+        QVERIFY(chart);
+        QTRY_VERIFY(chart->isVisible());
+        QCOMPARE(window.findChild<QLabel *>(u"lblTopicDescrib"_s)->isVisible(), full);
+        QCOMPARE(chart->chart()->legend()->isVisible(), chart->height() >= BalanceChart::LegendHeightFrom);
+        QCOMPARE(chart->height() >= BalanceChart::LegendHeightFrom, full);
+        QVERIFY(chart->height() >= chart->minimumHeight());
     }
 
     void firstDueTabShowsThisMonth()
