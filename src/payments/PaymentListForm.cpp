@@ -384,9 +384,9 @@ QString TfrmPaymentListForm::DueStatusText(int panel) const
 
 void TfrmPaymentListForm::SetSaveFileChooser(SaveFileChooser chooser)
 {
-    m_saveFileChooser = chooser ? std::move(chooser) : SaveFileChooser([](QWidget *parent, const QString &filter,
-                                                                          QString *selectedFilter) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, selectedFilter);
+    m_saveFileChooser = chooser ? std::move(chooser) : SaveFileChooser([](QWidget *parent, const QString &folder,
+                                                                          const QString &filter, QString *selectedFilter) {
+        return QFileDialog::getSaveFileName(parent, QString(), folder, filter, selectedFilter);
     });
 }
 
@@ -735,19 +735,23 @@ void TfrmPaymentListForm::btnExportClick()
     if (refuseFailedList(u"exported"_s))
         return;
     QString type;
-    const QString fileName = m_saveFileChooser(this, ExportFileFilter(), &type);
+    const QString fileName = m_saveFileChooser(this, StartFolder(ExportFolderSetting), ExportFileFilter(), &type);
     if (fileName.isEmpty())
         return;
-    ExportDueList(ExportFileName(fileName, type));
+    const QString target = ExportFileName(fileName, type);
+    if (ExportDueList(target))
+        RememberFolder(ExportFolderSetting, target);
 }
 
 void TfrmPaymentListForm::btnExportDefinitionsClick()
 {
     QString type;
-    const QString fileName = m_saveFileChooser(this, ExportFileFilter(), &type);
+    const QString fileName = m_saveFileChooser(this, StartFolder(ExportFolderSetting), ExportFileFilter(), &type);
     if (fileName.isEmpty())
         return;
-    ExportDefinitions(ExportFileName(fileName, type));
+    const QString target = ExportFileName(fileName, type);
+    if (ExportDefinitions(target))
+        RememberFolder(ExportFolderSetting, target);
 }
 
 bool TfrmPaymentListForm::ExportDueList(const QString &fileName)

@@ -25,7 +25,9 @@ class TfrmPaymentListForm : public TListWindow
     Q_OBJECT
 public:
     // Asks for the name of the export file and gives the chosen filter; empty when cancelled.
-    using SaveFileChooser = std::function<QString(QWidget *parent, const QString &filter, QString *selectedFilter)>;
+    // Asks for the file to export to, starting in folder.
+    using SaveFileChooser =
+        std::function<QString(QWidget *parent, const QString &folder, const QString &filter, QString *selectedFilter)>;
 
     TfrmPaymentListForm(QWidget *owner, const QString &mode);
     ~TfrmPaymentListForm() override;

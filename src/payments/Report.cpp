@@ -250,9 +250,10 @@ QFont reportFont()
 
 QString choosePdfFile(QWidget *parent)
 {
+    const QString folder = StartFolder(PdfFolderSetting);
     QString name = pdfFileChooser()
-                       ? pdfFileChooser()(parent)
-                       : QFileDialog::getSaveFileName(parent, u"Save as PDF"_s, QString(), u"PDF file (*.pdf)"_s);
+                       ? pdfFileChooser()(parent, folder)
+                       : QFileDialog::getSaveFileName(parent, u"Save as PDF"_s, folder, u"PDF file (*.pdf)"_s);
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += u".pdf"_s;
     return name;
@@ -660,9 +661,10 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html, Repor
             return;
         QString error;
         ReportProgress progress(&dialog, longReport);
-        if (!SavePdf(pages, printer.pageLayout(), fileName, &error, shown,
-                     [&progress](int page, int total) { return progress.step(PdfLabel, page, total); })
-            && !error.isEmpty())
+        if (SavePdf(pages, printer.pageLayout(), fileName, &error, shown,
+                    [&progress](int page, int total) { return progress.step(PdfLabel, page, total); }))
+            RememberFolder(PdfFolderSetting, fileName);
+        else if (!error.isEmpty())
             ShowPlainMessage(&dialog, u"Cannot save the report to "_s + QDir::toNativeSeparators(fileName) + u"\n"_s + error,
                              u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
     });

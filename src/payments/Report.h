@@ -88,8 +88,9 @@ public:
     // of the progress window; false stops the work as Cancel does.
     using ProgressHook = std::function<bool(const QString &label, int value, int maximum)>;
     static void SetProgressHook(ProgressHook hook);
-    // Asks for the PDF file name in the preview; empty when cancelled. Replaceable for tests.
-    using FileChooser = std::function<QString(QWidget *parent)>;
+    // Asks for the PDF file name in the preview, starting in folder; empty when
+    // cancelled. Replaceable for tests.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &folder)>;
     static void SetPdfFileChooser(FileChooser chooser);
 
     // The most rows a report prints: 60,000 unless a test lowers it. Beyond it

@@ -972,7 +972,7 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         QString filter;
-        window.SetSaveFileChooser([&](QWidget *, const QString &f, QString *selected) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &f, QString *selected) {
             filter = f;
             *selected = u"Excel(*.xls)"_s;
             return out.filePath(chosen);
@@ -1041,7 +1041,9 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         QString type;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+        QStringList startFolders;
+        window.SetSaveFileChooser([&](QWidget *, const QString &folder, const QString &, QString *selected) {
+            startFolders << folder;
             *selected = type;
             return out.filePath(u"march"_s);
         });
@@ -1051,6 +1053,11 @@ private Q_SLOTS:
         type = u"CSV UTF-8(*.csv)"_s;
         window.findChild<QPushButton *>(u"btnExport"_s)->click();
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({u"march.csv"_s, u"march.xlsx"_s}));
+        // The first export starts outside the program folder, the second where the first wrote.
+        QCOMPARE(startFolders.size(), 2);
+        QVERIFY2(!QDir(startFolders.at(0)).canonicalPath().startsWith(QDir(ProgramDir()).canonicalPath()),
+                 qPrintable(startFolders.at(0)));
+        QCOMPARE(startFolders.at(1), QDir::cleanPath(out.path()));
         QVERIFY(!m_python.isEmpty());
 
         const QJsonObject sheet = readSheet(out.filePath(u"march.xlsx"_s)).value(u"sheets"_s).toArray().at(0).toObject();
@@ -1083,7 +1090,7 @@ private Q_SLOTS:
         QCOMPARE(lines.at(8).toArray().at(4).toString(), u"800"_s);
 
         type = u"CSV UTF-8(*.csv)"_s;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *selected) {
             *selected = type;
             return out.filePath(u"items.csv"_s);
         });
@@ -1158,13 +1165,13 @@ private Q_SLOTS:
         QTemporaryDir out;
         MessageRecorder messages;
 
-        window.SetSaveFileChooser([](QWidget *, const QString &, QString *) { return QString(); });
+        window.SetSaveFileChooser([](QWidget *, const QString &, const QString &, QString *) { return QString(); });
         window.btnExportClick();
         QCOMPARE(messages.count(), 0);
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
 
         const QString missing = out.filePath(u"no such folder/march"_s);
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return missing; });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) { return missing; });
         window.btnExportClick();
         QCOMPARE(messages.count(), 1);
         QVERIFY(messages.lastText().startsWith(u"The due list could not be exported to "_s));
@@ -1195,7 +1202,7 @@ private Q_SLOTS:
         QVERIFY(disk.fill());
         MessageRecorder messages;
 
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return target; });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) { return target; });
         window.btnExportClick();
         disk.release();
 
@@ -1334,7 +1341,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"id=\"memOpening\">250.50<"_s));
 
         QTemporaryDir out;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return out.filePath(u"open.xls"_s); });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) { return out.filePath(u"open.xls"_s); });
         window.findChild<QPushButton *>(u"btnExport"_s)->click();
         if (m_python.isEmpty())
             QSKIP("python3 with the xlrd module is needed to read the file back (Debian package python3-xlrd)");
@@ -1392,7 +1399,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"id=\"memOpening\">1,100.00<"_s));
 
         QTemporaryDir out;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *selected) {
             *selected = u"CSV UTF-8(*.csv)"_s;
             return out.filePath(u"groups"_s);
         });
@@ -1566,7 +1573,7 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         int asked = 0;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) {
             ++asked;
             return out.filePath(u"due.xls"_s);
         });

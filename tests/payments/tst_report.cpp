@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "CurrentAccount.h"
 #include "DisplayFormat.h"
 #include "DueSchedule.h"
@@ -545,7 +546,11 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         TFrmReportForm::SetPreviewHook({});
         QTemporaryDir out;
-        TFrmReportForm::SetPdfFileChooser([&out](QWidget *) { return out.filePath(u"due"_s); });
+        QStringList startFolders;
+        TFrmReportForm::SetPdfFileChooser([&out, &startFolders](QWidget *, const QString &folder) {
+            startFolders << folder;
+            return out.filePath(u"due"_s);
+        });
         QStringList toolbarActions;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
@@ -569,6 +574,12 @@ private Q_SLOTS:
         TFrmReportForm::SetPdfFileChooser({});
         QVERIFY(toolbarActions.contains(u"actSavePdf"_s));
         QVERIFY(readFile(out.filePath(u"due.pdf"_s)).startsWith("%PDF-"));
+        // The first save starts outside the program folder; the next starts where it saved.
+        QCOMPARE(startFolders.size(), 1);
+        QVERIFY(!startFolders.first().isEmpty());
+        QVERIFY2(!QDir(startFolders.first()).canonicalPath().startsWith(QDir(dir.path()).canonicalPath()),
+                 qPrintable(startFolders.first()));
+        QCOMPARE(StartFolder(PdfFolderSetting), QDir::cleanPath(out.path()));
     }
 
     // Every step before the preview shows its progress, up to the whole, and
@@ -694,7 +705,7 @@ private Q_SLOTS:
         });
         QTemporaryDir out;
         QString target = out.filePath(u"shown.pdf"_s);
-        TFrmReportForm::SetPdfFileChooser([&target](QWidget *) { return target; });
+        TFrmReportForm::SetPdfFileChooser([&target](QWidget *, const QString &) { return target; });
         QString title;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
