@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "BalanceChart.h"
 #include "Connection.h"
+#include "CurrentAccount.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "DisplayFormat.h"
@@ -693,8 +694,9 @@ void TfrmPaymentListForm::btnFilterGroupClick()
     // The filter holds whether or not its list can be computed.
     if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel2"_s))
         panel->setText(ids.isEmpty() ? u"no group selected"_s : u"selected group:"_s + names);
-    recompute([&ids](DueList &due) {
+    recompute([&ids, &names](DueList &due) {
         due.GroupFilter = ids.isEmpty() ? QString() : u" and GroupID in ("_s + ids + u')';
+        due.GroupNames = ids.isEmpty() ? QString() : names;
         due.RefreshDueList(dm->adc);
     });
 }
@@ -719,7 +721,7 @@ void TfrmPaymentListForm::btnPrintClick()
     TFrmReportForm::Print(this, DisplayedDueRows(), PeriodText(), m_ui->edtIncome->text(),
                           m_ui->edtExpense->text(), m_ui->edtEndingBalance->text(),
                           dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString(), chart,
-                          dueList().OpeningBalanceLabel());
+                          dueList().OpeningBalanceLabel(), dueList().GroupWords());
 }
 
 void TfrmPaymentListForm::btnStartingBalanceClick()
@@ -785,7 +787,8 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
     bool written = false;
     {
         WaitCursor wait;
-        written = ExportGrid(m_ui->grdDue, fileName, u"Due list"_s, extra, &error);
+        written = ExportGrid(m_ui->grdDue, fileName, u"Due list"_s, extra, &error,
+                             dueList().HeadingLines(CurrentAccountName));
     }
     if (!written)
         ShowPlainMessage(this,
@@ -798,13 +801,20 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
     return written;
 }
 
+QStringList TfrmPaymentListForm::DefinitionHeadingLines() const
+{
+    const QString filter = FilterText();
+    return {u"Book: "_s + CurrentAccountName, filter.isEmpty() ? u"Filter: none"_s : filter};
+}
+
 bool TfrmPaymentListForm::ExportDefinitions(const QString &fileName)
 {
     QString error;
     bool written = false;
     {
         WaitCursor wait;
-        written = ExportGrid(grdData(), fileName, u"Items"_s, {}, &error);
+        // The items have no period; the search in force stands in for the filter.
+        written = ExportGrid(grdData(), fileName, u"Items"_s, {}, &error, DefinitionHeadingLines());
     }
     if (!written)
         ShowPlainMessage(this,

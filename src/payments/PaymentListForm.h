@@ -72,6 +72,8 @@ public:
     QList<DueRow> DisplayedDueRows() const;
     // The period as the report receives it: from-date " to " to-date, short format.
     QString PeriodText() const;
+    // The book and the search in force, above the exported items.
+    QStringList DefinitionHeadingLines() const;
 
     DataGrid *grdDue() const;
     // The due rows the due grid shows.

@@ -310,7 +310,7 @@ QString RenderDueReport(const QString &templateHtml, const DueReportValues &valu
         {u"memCaption"_s, &values.memCaption}, {u"memAccount"_s, &values.memAccount},
         {u"memDate"_s, &values.memDate},       {u"memCharge"_s, &values.memCharge},
         {u"memPayment"_s, &values.memPayment}, {u"memEndValue"_s, &values.memEndValue},
-        {u"memOpening"_s, &values.memOpening},
+        {u"memOpening"_s, &values.memOpening}, {u"memGroups"_s, &values.memGroups},
     };
     for (const auto &[id, text] : memos)
         html = setElementText(html, id, *text);
@@ -549,12 +549,12 @@ int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, 
 
 void TFrmReportForm::Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
                            const QString &expense, const QString &endingBalance, const QString &opening,
-                           const QImage &chart, const QString &openingLabel)
+                           const QImage &chart, const QString &openingLabel, const QString &groups)
 {
     TFrmReportForm holder(owner);
     holder.cds = rows;
     holder.chart = chart;
-    holder.ShowReport(period, income, expense, endingBalance, opening, openingLabel);
+    holder.ShowReport(period, income, expense, endingBalance, opening, openingLabel, groups);
 }
 
 TFrmReportForm::TFrmReportForm(QWidget *owner)
@@ -567,7 +567,7 @@ TFrmReportForm::~TFrmReportForm() = default;
 
 bool TFrmReportForm::ShowReport(const QString &period, const QString &income, const QString &expense,
                                 const QString &endingBalance, const QString &opening,
-                                const QString &openingLabel)
+                                const QString &openingLabel, const QString &groups)
 {
     if (RefuseOverLimit(m_owner, cds.size()))
         return false;
@@ -578,8 +578,8 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         ShowPlainMessage(m_owner, u"load file failure"_s, u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
-    const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance, opening,
-                                 openingLabel};
+    const DueReportValues values{title,   CurrentAccountName, period,       income, expense,
+                                 endingBalance, opening, openingLabel, groups};
     // Every step of the preparation, up to the preview's first paint, is
     // covered by one progress window with Cancel.
     ReportProgress progress(m_owner, cds.size() >= LongReportRows);

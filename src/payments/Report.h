@@ -29,6 +29,7 @@ struct DueReportValues
     QString memEndValue; // ending balance as displayed
     QString memOpening;  // opening balance as displayed; empty: its row is left out
     QString memOpeningLabel; // its name; empty: the template's own
+    QString memGroups;   // the group filter in words
 };
 
 // The report text: the template with the content of each value element
@@ -111,7 +112,8 @@ public:
     // opening balance (empty: the template's name).
     static void Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
                       const QString &expense, const QString &endingBalance, const QString &opening = QString(),
-                      const QImage &chart = QImage(), const QString &openingLabel = QString());
+                      const QImage &chart = QImage(), const QString &openingLabel = QString(),
+                      const QString &groups = QString());
 
     // ReportTitle of ini/app.ini, "Due List" when the file or key is missing.
     static QString ReportTitle();
@@ -138,7 +140,7 @@ public:
     // reported to the user.
     bool ShowReport(const QString &period, const QString &income, const QString &expense,
                     const QString &endingBalance, const QString &opening = QString(),
-                    const QString &openingLabel = QString());
+                    const QString &openingLabel = QString(), const QString &groups = QString());
 
 private:
     void preview(QTextDocument &document, const QString &html, ReportProgress &progress);

@@ -194,8 +194,10 @@ int integerDigits(double v)
 class WorkbookBuilder
 {
 public:
-    WorkbookBuilder(const QStringList &captions, const QList<QVector<QVariant>> &rows, int columns)
-        : m_captions(captions), m_rows(rows), m_columns(columns)
+    WorkbookBuilder(const QStringList &captions, const QList<QVector<QVariant>> &rows, int columns,
+                    const QStringList &headings)
+        : m_captions(captions), m_rows(rows), m_columns(columns), m_headings(headings),
+          m_headerRow(quint16(headings.isEmpty() ? 0 : headings.size() + 1))
     {
     }
 
@@ -223,6 +225,8 @@ private:
     const QStringList &m_captions;
     const QList<QVector<QVariant>> &m_rows;
     const int m_columns;
+    const QStringList &m_headings;
+    const quint16 m_headerRow;
     const int m_moneyType = qMetaTypeId<Money>();
 
     QHash<QString, quint32> m_stringIndex;
@@ -397,17 +401,21 @@ void WorkbookBuilder::buildSheet(qsizetype first, qsizetype last, bool selected)
 
     const qsizetype dim = b.beginRecord(RecDimensions);
     b.u32(0);
-    b.u32(quint32(last - first + 1));
+    b.u32(quint32(m_headerRow + last - first + 1));
     b.u16(0);
     b.u16(quint16(m_columns));
     b.u16(0);
     b.endRecord(dim);
 
+    for (qsizetype h = 0; h < m_headings.size(); ++h) {
+        Cell line = classify(m_headings.at(h));
+        writeCell(b, quint16(h), 0, line);
+    }
     for (int c = 0; c < m_columns; ++c)
-        writeCell(b, 0, quint16(c), header[c]);
+        writeCell(b, m_headerRow, quint16(c), header[c]);
     qsizetype i = 0;
     for (qsizetype r = first; r < last; ++r) {
-        const quint16 row = quint16(r - first + 1);
+        const quint16 row = quint16(m_headerRow + r - first + 1);
         for (int c = 0; c < m_columns; ++c)
             writeCell(b, row, quint16(c), cells.at(i++));
     }
@@ -786,10 +794,16 @@ int XlsWriter::DisplayWidth(const QString &text, int cap)
     return w;
 }
 
-QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount)
+qsizetype XlsWriter::DataRowsPerSheetWith(qsizetype headingLines)
+{
+    return DataRowsPerSheet - (headingLines > 0 ? headingLines + 1 : 0);
+}
+
+QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount, qsizetype headingLines)
 {
     const QString base = cleanSheetName(sheetName);
-    const qsizetype count = std::max<qsizetype>(1, (rowCount + DataRowsPerSheet - 1) / DataRowsPerSheet);
+    const qsizetype perSheet = DataRowsPerSheetWith(headingLines);
+    const qsizetype count = std::max<qsizetype>(1, (rowCount + perSheet - 1) / perSheet);
     QStringList names;
     for (qsizetype i = 1; i <= count; ++i) {
         const QString suffix = i == 1 ? QString() : u" (%1)"_s.arg(i);
@@ -806,7 +820,7 @@ QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount)
 }
 
 bool XlsWriter::Write(const QString &fileName, const QString &sheetName, const QStringList &captions,
-                      const QList<QVector<QVariant>> &rows, QString *errorText)
+                      const QList<QVector<QVariant>> &rows, QString *errorText, const QStringList &headings)
 {
     auto fail = [errorText](const QString &text) {
         if (errorText)
@@ -820,11 +834,12 @@ bool XlsWriter::Write(const QString &fileName, const QString &sheetName, const Q
     if (columns > MaxColumns)
         return fail(u"Cannot export %1 columns: an Excel sheet holds at most %2."_s.arg(columns).arg(MaxColumns));
 
-    const QStringList names = SheetNames(sheetName, rows.size());
-    WorkbookBuilder builder(captions, rows, int(columns));
+    const QStringList names = SheetNames(sheetName, rows.size(), headings.size());
+    const qsizetype perSheet = DataRowsPerSheetWith(headings.size());
+    WorkbookBuilder builder(captions, rows, int(columns), headings);
     for (qsizetype s = 0; s < names.size(); ++s) {
-        const qsizetype first = s * DataRowsPerSheet;
-        builder.buildSheet(first, std::min(rows.size(), first + DataRowsPerSheet), s == 0);
+        const qsizetype first = s * perSheet;
+        builder.buildSheet(first, std::min(rows.size(), first + perSheet), s == 0);
     }
     builder.buildGlobals(names);
     const QList<QByteArray> pieces = builder.pieces();

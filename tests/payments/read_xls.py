@@ -2,8 +2,11 @@
 """Reads an .xls workbook back with xlrd and prints it as JSON.
 
     read_xls.py FILE            every cell of every sheet
-    read_xls.py FILE --summary  per sheet: row count, header, first and last row,
-                                the sum of the first column
+    read_xls.py FILE --summary  per sheet: row count, heading lines, header, first and
+                                last row, the sum of the first column under the header
+
+Heading lines are the leading rows that hold only a text in the first column,
+ended by an empty row; the header is the row after them.
 
 Besides xlrd's reading, the compound file and the record stream are checked more
 strictly than xlrd does (Excel is strict); what is wrong is listed in "problems".
@@ -228,6 +231,19 @@ def cell_json(book, sheet, r, c, formatting):
     return out
 
 
+def heading_rows(sheet):
+    """The heading lines above the table and the index of its header row."""
+    def filled(r):
+        return [c for c in range(sheet.ncols)
+                if sheet.cell(r, c).ctype not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)]
+    r = 0
+    while r < sheet.nrows and filled(r) == [0] and sheet.cell(r, 0).ctype == xlrd.XL_CELL_TEXT:
+        r += 1
+    if 0 < r < sheet.nrows and not filled(r):
+        return [sheet.cell_value(h, 0) for h in range(r)], r + 1
+    return [], 0
+
+
 def main():
     path = sys.argv[1]
     summary = '--summary' in sys.argv[2:]
@@ -245,10 +261,12 @@ def main():
             return [cell_json(book, sheet, r, c, not summary) for c in range(sheet.ncols)]
         entry = {'name': sheet.name, 'nrows': sheet.nrows, 'ncols': sheet.ncols}
         if summary:
-            entry['header'] = row(0) if sheet.nrows else []
-            entry['first'] = row(1) if sheet.nrows > 1 else []
-            entry['last'] = row(sheet.nrows - 1) if sheet.nrows > 1 else []
-            entry['sum0'] = sum(sheet.cell_value(r, 0) for r in range(1, sheet.nrows))
+            headings, top = heading_rows(sheet)
+            entry['headings'] = headings
+            entry['header'] = row(top) if sheet.nrows > top else []
+            entry['first'] = row(top + 1) if sheet.nrows > top + 1 else []
+            entry['last'] = row(sheet.nrows - 1) if sheet.nrows > top + 1 else []
+            entry['sum0'] = sum(sheet.cell_value(r, 0) for r in range(top + 1, sheet.nrows))
         else:
             entry['rows'] = [row(r) for r in range(sheet.nrows)]
         sheets.append(entry)

@@ -999,8 +999,19 @@ private Q_SLOTS:
             o.remove(u"bold"_s);
             return o;
         };
+        // The book, the period and the group filter in words, an empty row, then the table.
+        const QLocale locale;
+        const QStringList headings{u"Book: Sample"_s,
+                                   u"Period: "_s + locale.toString(QDate(2030, 3, 1), QLocale::ShortFormat) + u" to "_s
+                                       + locale.toString(QDate(2030, 3, 31), QLocale::ShortFormat),
+                                   u"Groups: all"_s};
+        for (int h = 0; h < headings.size(); ++h)
+            QCOMPARE(rows.at(h).toArray().at(0).toObject().value(u"v"_s).toString(), headings.at(h));
+        const int top = int(headings.size()) + 1;
+        for (const QJsonValue &v : rows.at(top - 1).toArray())
+            QVERIFY(v.isNull());
         QStringList header;
-        for (const QJsonValue &v : rows.at(0).toArray())
+        for (const QJsonValue &v : rows.at(top).toArray())
             header << v.toObject().value(u"v"_s).toString();
         QCOMPARE(header, QStringList({u"Date"_s, u"Description"_s, u"Income"_s, u"Expense"_s, u"Balance"_s,
                                       u"Status"_s}));
@@ -1010,9 +1021,9 @@ private Q_SLOTS:
             {date(u"2030-03-20"_s), text(u"电费 Electricity"_s), number(0), number(200), number(500),
              text(u"Ignore"_s)},
         };
-        QCOMPARE(rows.size(), expected.size() + 1 + 4);
+        QCOMPARE(rows.size(), top + expected.size() + 1 + 4);
         for (int r = 0; r < expected.size(); ++r) {
-            const QJsonArray cells = rows.at(r + 1).toArray();
+            const QJsonArray cells = rows.at(top + r + 1).toArray();
             QCOMPARE(cells.size(), expected.at(r).size());
             for (int c = 0; c < cells.size(); ++c)
                 QCOMPARE(plain(cells.at(c)), expected.at(r).at(c));
@@ -1021,7 +1032,7 @@ private Q_SLOTS:
         const QList<std::tuple<QString, int, double>> totals{
             {u"income:"_s, 2, 1000}, {u"expense:"_s, 3, 500}, {u"Ending balance:"_s, 4, 700}};
         for (int t = 0; t < totals.size(); ++t) {
-            const QJsonArray cells = rows.at(int(expected.size()) + 2 + t).toArray();
+            const QJsonArray cells = rows.at(top + int(expected.size()) + 2 + t).toArray();
             const auto &[label, column, amount] = totals.at(t);
             QCOMPARE(plain(cells.at(1)), text(label));
             QCOMPARE(plain(cells.at(column)), number(amount));
@@ -1061,10 +1072,16 @@ private Q_SLOTS:
         QVERIFY(!m_python.isEmpty());
 
         const QJsonObject sheet = readSheet(out.filePath(u"march.xlsx"_s)).value(u"sheets"_s).toArray().at(0).toObject();
-        QCOMPARE(sheet.value(u"freeze_panes"_s).toString(), u"A2"_s);
+        // Three heading lines and an empty row stand above the header; the header stays in view.
+        constexpr int top = 4;
+        QCOMPARE(sheet.value(u"freeze_panes"_s).toString(), u"A6"_s);
         const QJsonArray rows = sheet.value(u"rows"_s).toArray();
-        QCOMPARE(rows.size(), 1 + 3 + 1 + 4);
-        const QJsonArray first = rows.at(1).toArray();
+        QCOMPARE(rows.at(0).toArray().at(0).toObject().value(u"v"_s).toString(), u"Book: Sample"_s);
+        QVERIFY(rows.at(1).toArray().at(0).toObject().value(u"v"_s).toString().startsWith(u"Period: "_s));
+        QCOMPARE(rows.at(2).toArray().at(0).toObject().value(u"v"_s).toString(), u"Groups: all"_s);
+        QCOMPARE(rows.at(top).toArray().at(1).toObject().value(u"v"_s).toString(), u"Description"_s);
+        QCOMPARE(rows.size(), top + 1 + 3 + 1 + 4);
+        const QJsonArray first = rows.at(top + 1).toArray();
         QCOMPARE(first.at(0).toObject().value(u"t"_s).toString(), u"date"_s);
         QCOMPARE(first.at(0).toObject().value(u"v"_s).toString().left(10), u"2030-03-01"_s);
         QCOMPARE(first.at(4).toObject().value(u"t"_s).toString(), u"number"_s);
@@ -1075,7 +1092,7 @@ private Q_SLOTS:
                                                              {u"expense:"_s, 3, 500},
                                                              {u"Ending balance:"_s, 4, 800}};
         for (int t = 0; t < totals.size(); ++t) {
-            const QJsonArray cells = rows.at(5 + t).toArray();
+            const QJsonArray cells = rows.at(top + 5 + t).toArray();
             const auto &[label, column, amount] = totals.at(t);
             QCOMPARE(cells.at(1).toObject().value(u"v"_s).toString(), label);
             QCOMPARE(cells.at(column).toObject().value(u"v"_s).toDouble(), amount);
@@ -1084,10 +1101,14 @@ private Q_SLOTS:
         const QJsonObject csv = readSheet(out.filePath(u"march.csv"_s));
         QVERIFY(csv.value(u"bom"_s).toBool());
         const QJsonArray lines = csv.value(u"rows"_s).toArray();
-        QCOMPARE(lines.at(0).toArray().at(1).toString(), u"Description"_s);
-        QCOMPARE(lines.at(2).toArray().at(1).toString(), u"房租 三月"_s);
-        QCOMPARE(lines.at(3).toArray().at(5).toString(), u"Ignore"_s);
-        QCOMPARE(lines.at(8).toArray().at(4).toString(), u"800"_s);
+        QCOMPARE(lines.at(0).toArray().at(0).toString(), u"Book: Sample"_s);
+        QCOMPARE(lines.at(2).toArray().at(0).toString(), u"Groups: all"_s);
+        for (const QJsonValue &field : lines.at(top - 1).toArray())
+            QCOMPARE(field.toString(), QString());
+        QCOMPARE(lines.at(top).toArray().at(1).toString(), u"Description"_s);
+        QCOMPARE(lines.at(top + 2).toArray().at(1).toString(), u"房租 三月"_s);
+        QCOMPARE(lines.at(top + 3).toArray().at(5).toString(), u"Ignore"_s);
+        QCOMPARE(lines.at(top + 8).toArray().at(4).toString(), u"800"_s);
 
         type = u"CSV UTF-8(*.csv)"_s;
         window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *selected) {
@@ -1096,8 +1117,11 @@ private Q_SLOTS:
         });
         window.findChild<QToolButton *>(u"SBExport"_s)->click();
         const QJsonArray items = readSheet(out.filePath(u"items.csv"_s)).value(u"rows"_s).toArray();
-        QCOMPARE(items.size(), 1 + 3);
-        QVERIFY(items.at(0).toArray().contains(u"Description"_s));
+        // The items say the book and the search in force above their header.
+        QCOMPARE(items.size(), 3 + 1 + 3);
+        QCOMPARE(items.at(0).toArray().at(0).toString(), u"Book: Sample"_s);
+        QCOMPARE(items.at(1).toArray().at(0).toString(), u"Filter: none"_s);
+        QVERIFY(items.at(3).toArray().contains(u"Description"_s));
         QCOMPARE(messages.lastText(),
                  u"The list was exported to "_s + QDir::toNativeSeparators(out.filePath(u"items.csv"_s)) + u'.');
     }
