@@ -39,6 +39,11 @@ constexpr quint16 RecLabelSst = 0x00FD;
 constexpr quint16 RecNumber = 0x0203;
 constexpr quint16 RecRk = 0x027E;
 constexpr quint16 RecBoolErr = 0x0205;
+constexpr quint16 RecWsBool = 0x0081;
+constexpr quint16 RecSetup = 0x00A1;
+constexpr quint16 RecSupBook = 0x01AE;
+constexpr quint16 RecExternSheet = 0x0017;
+constexpr quint16 RecName = 0x0018;
 
 constexpr int MaxRecordData = 8224;
 
@@ -85,6 +90,7 @@ public:
     void u8(quint8 v) { data.append(char(v)); }
     void u16(quint16 v) { char b[2]; put16(b, v); data.append(b, 2); }
     void u32(quint32 v) { char b[4]; put32(b, v); data.append(b, 4); }
+    void f64(double v) { char b[8]; putDouble(b, v); data.append(b, 8); }
     void zeros(qsizetype n) { data.append(n, '\0'); }
     qsizetype size() const { return data.size(); }
 
@@ -388,6 +394,25 @@ void WorkbookBuilder::buildSheet(qsizetype first, qsizetype last, bool selected)
         }
     }
 
+    // Page settings: fit to one page wide (WSBOOL's fit-to-page bit makes
+    // Excel use SETUP's fit counts), A4 landscape.
+    qsizetype page = b.beginRecord(RecWsBool);
+    b.u16(0x05C1); // automatic page breaks, outline defaults, fit to page
+    b.endRecord(page);
+    page = b.beginRecord(RecSetup);
+    b.u16(9); // A4
+    b.u16(100); // scale, unused when fitting
+    b.u16(1); // first page number
+    b.u16(1); // pages wide
+    b.u16(0); // pages tall: as many as needed
+    b.u16(0x0000); // landscape; paper, scale and orientation valid
+    b.u16(600);
+    b.u16(600);
+    b.f64(0.5); // header margin, inches
+    b.f64(0.5); // footer margin
+    b.u16(1); // copies
+    b.endRecord(page);
+
     for (int c = 0; c < m_columns; ++c) {
         const qsizetype r = b.beginRecord(RecColInfo);
         b.u16(quint16(c));
@@ -580,6 +605,45 @@ void WorkbookBuilder::buildGlobals(const QStringList &sheetNames)
         b.u8(0); // visible
         b.u8(0); // worksheet
         shortString(b, name);
+        b.endRecord(r);
+    }
+
+    // Print_Titles of each sheet: its header row, repeated on every printed
+    // page. A sheet-local built-in name refers through EXTERNSHEET to the
+    // workbook's own sheets.
+    const quint16 sheetCount = quint16(sheetNames.size());
+    r = b.beginRecord(RecSupBook);
+    b.u16(sheetCount);
+    b.u16(0x0401); // this workbook
+    b.endRecord(r);
+    r = b.beginRecord(RecExternSheet);
+    b.u16(sheetCount);
+    for (quint16 i = 0; i < sheetCount; ++i) {
+        b.u16(0); // the SUPBOOK above
+        b.u16(i);
+        b.u16(i);
+    }
+    b.endRecord(r);
+    for (quint16 i = 0; i < sheetCount; ++i) {
+        r = b.beginRecord(RecName);
+        b.u16(0x0020); // built-in
+        b.u8(0); // no key
+        b.u8(1); // name length: the built-in's code
+        b.u16(11); // formula size
+        b.u16(0);
+        b.u16(quint16(i + 1)); // local to sheet i
+        b.u8(0);
+        b.u8(0);
+        b.u8(0);
+        b.u8(0);
+        b.u8(0); // compressed characters
+        b.u8(0x07); // Print_Titles
+        b.u8(0x3B); // tArea3d
+        b.u16(i); // EXTERNSHEET entry
+        b.u16(m_headerRow);
+        b.u16(m_headerRow);
+        b.u16(0);
+        b.u16(0x00FF); // every column: rows only
         b.endRecord(r);
     }
 

@@ -276,7 +276,11 @@ lxw_error SheetWriter::setup(const QList<QVector<QVariant>> &rows)
             return e;
     }
     worksheet_freeze_panes(m_sheet, m_headerRow + 1, 0);
-    return LXW_NO_ERROR;
+    // Printed on A4 across, every column on the page, the header on each page.
+    worksheet_set_landscape(m_sheet);
+    worksheet_set_paper(m_sheet, 9);
+    worksheet_fit_to_pages(m_sheet, 1, 0);
+    return worksheet_repeat_rows(m_sheet, m_headerRow, m_headerRow);
 }
 
 lxw_error SheetWriter::writeHeader()

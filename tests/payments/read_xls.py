@@ -10,6 +10,9 @@ ended by an empty row; the header is the row after them.
 
 Besides xlrd's reading, the compound file and the record stream are checked more
 strictly than xlrd does (Excel is strict); what is wrong is listed in "problems".
+Each sheet has "page": paper, fit_width, fit_height, landscape, fit_to_page
+(read from SETUP and WSBOOL, which xlrd does not expose) and title_rows
+from its Print_Titles name.
 Cells are null (empty), or {"t": kind, "v": value} with kind text, number, date
 (ISO text; "serial" instead of "v" before March 1900), bool or error; header cells in a bold font carry "bold": true.
 """
@@ -166,10 +169,11 @@ def check_extsst(stream, sst_records, extsst, problems):
         problems.append('EXTSST does not match the SST')
 
 
-def check_records(stream, problems):
+def check_records(stream, problems, pages):
     """Walks the BIFF records; returns how many CONTINUE records follow the SST."""
     pos, continues, after_sst = 0, 0, False
     sheet_offsets, bofs = [], set()
+    pages.clear()
     sst_records, extsst = [], None
     while pos + 4 <= len(stream):
         rtype, length = struct.unpack_from('<HH', stream, pos)
@@ -181,6 +185,16 @@ def check_records(stream, problems):
             extsst = (pos, length)
         if length > 8224:
             problems.append('record 0x%04X at %d is %d bytes long' % (rtype, pos, length))
+        if rtype == 0x0809 and struct.unpack_from('<H', stream, pos + 6)[0] == 0x0010:
+            pages.append({})
+        elif rtype == 0x00A1 and pages:  # SETUP
+            paper, _, _, wide, tall, flags = struct.unpack_from('<6H', stream, pos + 4)
+            if flags & 0x04:
+                problems.append('SETUP marks its paper and orientation as not valid')
+            pages[-1].update({'paper': paper, 'fit_width': wide, 'fit_height': tall,
+                              'landscape': not flags & 0x02})
+        elif rtype == 0x0081 and pages:  # WSBOOL
+            pages[-1]['fit_to_page'] = bool(struct.unpack_from('<H', stream, pos + 4)[0] & 0x0100)
         if rtype == 0x0809:
             bofs.add(pos)
             if struct.unpack_from('<H', stream, pos + 4)[0] != 0x0600:
@@ -251,7 +265,8 @@ def main():
         data = f.read()
     problems = []
     stream = check_compound_file(data, problems)
-    continues = check_records(stream, problems)
+    pages = []
+    continues = check_records(stream, problems, pages)
     header_difat = struct.unpack_from('<I', data, 72)[0]
     book = xlrd.open_workbook(file_contents=data, formatting_info=not summary,
                               logfile=sys.stderr)
@@ -260,6 +275,13 @@ def main():
         def row(r):
             return [cell_json(book, sheet, r, c, not summary) for c in range(sheet.ncols)]
         entry = {'name': sheet.name, 'nrows': sheet.nrows, 'ncols': sheet.ncols}
+        # The page as SETUP and WSBOOL give it, and the rows Print_Titles repeats
+        # as xlrd evaluates the name ([first, last] 0-based).
+        entry['page'] = pages[sheet.number] if sheet.number < len(pages) else {}
+        for name in book.name_obj_list:
+            if name.name.lower() == 'print_titles' and name.scope == sheet.number:
+                area = name.area2d()[1:]
+                entry['page']['title_rows'] = [area[0], area[1] - 1]
         if summary:
             headings, top = heading_rows(sheet)
             entry['headings'] = headings

@@ -990,6 +990,7 @@ private Q_SLOTS:
         QVERIFY(readXls(out.filePath(written), &book));
         const QJsonArray sheets = book.value(u"sheets"_s).toArray();
         QCOMPARE(sheets.size(), 1);
+        QCOMPARE(book.value(u"problems"_s).toArray(), QJsonArray());
         const QJsonArray rows = sheets.at(0).toObject().value(u"rows"_s).toArray();
         auto text = [](const QString &v) { return QJsonObject{{u"t"_s, u"text"_s}, {u"v"_s, v}}; };
         auto number = [](double v) { return QJsonObject{{u"t"_s, u"number"_s}, {u"v"_s, v}}; };
@@ -1010,6 +1011,14 @@ private Q_SLOTS:
         const int top = int(headings.size()) + 1;
         for (const QJsonValue &v : rows.at(top - 1).toArray())
             QVERIFY(v.isNull());
+        // Printed on A4 across, one page wide, the header row on every page.
+        const QJsonObject page = sheets.at(0).toObject().value(u"page"_s).toObject();
+        QCOMPARE(page.value(u"paper"_s).toInt(), 9);
+        QVERIFY(page.value(u"landscape"_s).toBool());
+        QVERIFY(page.value(u"fit_to_page"_s).toBool());
+        QCOMPARE(page.value(u"fit_width"_s).toInt(), 1);
+        QCOMPARE(page.value(u"fit_height"_s).toInt(), 0);
+        QCOMPARE(page.value(u"title_rows"_s).toArray(), QJsonArray({top, top}));
         QStringList header;
         for (const QJsonValue &v : rows.at(top).toArray())
             header << v.toObject().value(u"v"_s).toString();
@@ -1075,6 +1084,13 @@ private Q_SLOTS:
         // Three heading lines and an empty row stand above the header; the header stays in view.
         constexpr int top = 4;
         QCOMPARE(sheet.value(u"freeze_panes"_s).toString(), u"A6"_s);
+        const QJsonObject page = sheet.value(u"page"_s).toObject();
+        QCOMPARE(page.value(u"orientation"_s).toString(), u"landscape"_s);
+        QCOMPARE(page.value(u"paper"_s).toString(), u"9"_s);
+        QVERIFY(page.value(u"fit_to_page"_s).toBool());
+        QCOMPARE(page.value(u"fit_width"_s).toInt(), 1);
+        QCOMPARE(page.value(u"fit_height"_s).toInt(), 0);
+        QCOMPARE(page.value(u"title_rows"_s).toString(), u"$5:$5"_s);
         const QJsonArray rows = sheet.value(u"rows"_s).toArray();
         QCOMPARE(rows.at(0).toArray().at(0).toObject().value(u"v"_s).toString(), u"Book: Sample"_s);
         QVERIFY(rows.at(1).toArray().at(0).toObject().value(u"v"_s).toString().startsWith(u"Period: "_s));

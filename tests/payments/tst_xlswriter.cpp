@@ -230,6 +230,12 @@ void TestXlsWriter::splitsRowsAcrossSheets()
         QCOMPARE(sheet.value(u"name"_s).toString(), s == 0 ? u"Due"_s : u"Due (%1)"_s.arg(s + 1));
         QCOMPARE(sheet.value(u"nrows"_s).toInt(), sheetRows.at(s));
         QCOMPARE(sheet.value(u"headings"_s).toVariant().toStringList(), headings);
+        // Each sheet prints its own header row on every page, A4 across, one page wide.
+        const int headerRow = int(headings.isEmpty() ? 0 : headings.size() + 1);
+        const QJsonObject page = sheet.value(u"page"_s).toObject();
+        QCOMPARE(page.value(u"title_rows"_s).toArray(), QJsonArray({headerRow, headerRow}));
+        QCOMPARE(page.value(u"paper"_s).toInt(), 9);
+        QVERIFY(page.value(u"landscape"_s).toBool() && page.value(u"fit_to_page"_s).toBool());
         const QJsonArray header = sheet.value(u"header"_s).toArray();
         QCOMPARE(header.size(), captions.size());
         for (int c = 0; c < captions.size(); ++c)
