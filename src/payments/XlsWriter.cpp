@@ -1,4 +1,5 @@
 #include "XlsWriter.h"
+#include "DisplayFormat.h"
 
 #include "SafeFile.h"
 
@@ -7,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -57,7 +59,7 @@ constexpr quint16 XfDateTime = 18;
 constexpr quint16 XfMoney = 19;
 
 constexpr quint16 FontBold = 5; // the fifth FONT record: index 4 does not exist
-constexpr quint16 FormatDate = 14; // built-in short date, shown in the reader's locale
+constexpr quint16 FormatDate = 165; // the grid's short date, a custom format
 constexpr quint16 FormatMoney = 4; // built-in "#,##0.00"
 constexpr quint16 FormatDateTime = 164; // first custom format
 
@@ -564,9 +566,15 @@ void WorkbookBuilder::buildGlobals(const QStringList &sheetNames)
     }
     static_assert(FontBold == 5);
 
+    // Dates as the grid shows them in this locale, not in the reader's.
+    const QLocale locale;
     r = b.beginRecord(RecFormat);
     b.u16(FormatDateTime);
-    longString(b, u"yyyy-mm-dd hh:mm:ss"_s);
+    longString(b, ExcelDateFormat(locale.dateTimeFormat(QLocale::ShortFormat)));
+    b.endRecord(r);
+    r = b.beginRecord(RecFormat);
+    b.u16(FormatDate);
+    longString(b, ExcelDateFormat(locale.dateFormat(QLocale::ShortFormat)));
     b.endRecord(r);
 
     auto xf = [&b](quint16 font, quint16 format, bool style, quint8 usedAttributes) {

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
@@ -245,9 +246,11 @@ lxw_error SheetWriter::setup(const QList<QVector<QVariant>> &rows)
     if (!m_header || !m_date || !m_dateTime)
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
     format_set_bold(m_header);
-    // Locale-neutral, unlike the built-in short date that Excel shows in its own locale.
-    format_set_num_format(m_date, "yyyy-mm-dd");
-    format_set_num_format(m_dateTime, "yyyy-mm-dd hh:mm:ss");
+    // The grid's short date of this locale, not the reader's.
+    const QLocale locale;
+    format_set_num_format(m_date, ExcelDateFormat(locale.dateFormat(QLocale::ShortFormat)).toUtf8().constData());
+    format_set_num_format(m_dateTime,
+                          ExcelDateFormat(locale.dateTimeFormat(QLocale::ShortFormat)).toUtf8().constData());
 
     for (int c = 0; c < m_columnCount; ++c) {
         m_moneyFormats << numberFormat(XlsxWriter::ExcelNumberFormat(pattern(c), true));
