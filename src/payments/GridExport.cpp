@@ -88,5 +88,8 @@ bool ExportGrid(const DataGrid *grid, const QString &fileName, const QString &sh
     }
     if (fileName.endsWith(u".csv"_s, Qt::CaseInsensitive))
         return CsvWriter::Write(fileName, ExportCaptions(grid), rows, errorText, headings);
-    return XlsWriter::Write(fileName, sheetName, ExportCaptions(grid), rows, errorText, headings);
+    QStringList displayFormats;
+    for (int c : columns)
+        displayFormats << grid->column(c).displayFormat;
+    return XlsWriter::Write(fileName, sheetName, ExportCaptions(grid), rows, errorText, headings, displayFormats);
 }

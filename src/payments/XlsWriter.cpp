@@ -2,6 +2,7 @@
 #include "DisplayFormat.h"
 
 #include "SafeFile.h"
+#include "XlsxWriter.h"
 
 #include "Money.h"
 
@@ -203,11 +204,7 @@ class WorkbookBuilder
 {
 public:
     WorkbookBuilder(const QStringList &captions, const QList<QVector<QVariant>> &rows, int columns,
-                    const QStringList &headings)
-        : m_captions(captions), m_rows(rows), m_columns(columns), m_headings(headings),
-          m_headerRow(quint16(headings.isEmpty() ? 0 : headings.size() + 1))
-    {
-    }
+                    const QStringList &headings, const QStringList &displayFormats);
 
     void buildSheet(qsizetype first, qsizetype last, bool selected);
     void buildGlobals(const QStringList &sheetNames);
@@ -244,7 +241,42 @@ private:
     Buffer m_globals;
     QList<qsizetype> m_sheetOffsetAt;
     QList<QByteArray> m_sheets;
+
+    // The number formats of the columns' display patterns: the custom formats
+    // in order from FirstColumnFormat, and each column's XF for money and for
+    // other numbers.
+    QStringList m_customFormats;
+    QList<quint16> m_moneyXf;
+    QList<quint16> m_numberXf;
 };
+
+constexpr quint16 FirstColumnFormat = 166;
+constexpr quint16 FirstColumnXf = XfMoney + 1;
+
+WorkbookBuilder::WorkbookBuilder(const QStringList &captions, const QList<QVector<QVariant>> &rows, int columns,
+                                 const QStringList &headings, const QStringList &displayFormats)
+    : m_captions(captions), m_rows(rows), m_columns(columns), m_headings(headings),
+      m_headerRow(quint16(headings.isEmpty() ? 0 : headings.size() + 1))
+{
+    // The same formats as the .xlsx writer, so both show a column as the grid does.
+    auto xfOf = [this](const QString &format) {
+        if (format == u"General"_s)
+            return XfDefault;
+        if (format == u"#,##0.00"_s)
+            return XfMoney;
+        qsizetype i = m_customFormats.indexOf(format);
+        if (i < 0) {
+            i = m_customFormats.size();
+            m_customFormats << format;
+        }
+        return quint16(FirstColumnXf + i);
+    };
+    for (int c = 0; c < columns; ++c) {
+        const QString pattern = displayFormats.value(c);
+        m_moneyXf << xfOf(XlsxWriter::ExcelNumberFormat(pattern, true));
+        m_numberXf << xfOf(XlsxWriter::ExcelNumberFormat(pattern, false));
+    }
+}
 
 WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
 {
@@ -392,6 +424,10 @@ void WorkbookBuilder::buildSheet(qsizetype first, qsizetype last, bool selected)
         const QVector<QVariant> &row = m_rows.at(r);
         for (int c = 0; c < m_columns; ++c) {
             cells.append(c < row.size() ? classify(row.at(c)) : Cell());
+            if (Cell &cell = cells.last(); cell.kind == Cell::Number && cell.xf == XfMoney)
+                cell.xf = m_moneyXf.at(c);
+            else if (cell.kind == Cell::Number && cell.xf == XfDefault)
+                cell.xf = m_numberXf.at(c);
             widths[c] = std::max(widths[c], cells.last().width);
         }
     }
@@ -576,6 +612,12 @@ void WorkbookBuilder::buildGlobals(const QStringList &sheetNames)
     b.u16(FormatDate);
     longString(b, ExcelDateFormat(locale.dateFormat(QLocale::ShortFormat)));
     b.endRecord(r);
+    for (qsizetype i = 0; i < m_customFormats.size(); ++i) {
+        r = b.beginRecord(RecFormat);
+        b.u16(quint16(FirstColumnFormat + i));
+        longString(b, m_customFormats.at(i));
+        b.endRecord(r);
+    }
 
     auto xf = [&b](quint16 font, quint16 format, bool style, quint8 usedAttributes) {
         const qsizetype x = b.beginRecord(RecXf);
@@ -599,6 +641,8 @@ void WorkbookBuilder::buildGlobals(const QStringList &sheetNames)
     xf(0, FormatDate, false, 0x04); // XfDate
     xf(0, FormatDateTime, false, 0x04); // XfDateTime
     xf(0, FormatMoney, false, 0x04); // XfMoney
+    for (qsizetype i = 0; i < m_customFormats.size(); ++i)
+        xf(0, quint16(FirstColumnFormat + i), false, 0x04);
 
     r = b.beginRecord(RecStyle);
     b.u16(0x8000); // built-in style on XF 0
@@ -892,7 +936,8 @@ QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount, 
 }
 
 bool XlsWriter::Write(const QString &fileName, const QString &sheetName, const QStringList &captions,
-                      const QList<QVector<QVariant>> &rows, QString *errorText, const QStringList &headings)
+                      const QList<QVector<QVariant>> &rows, QString *errorText, const QStringList &headings,
+                      const QStringList &displayFormats)
 {
     auto fail = [errorText](const QString &text) {
         if (errorText)
@@ -908,7 +953,7 @@ bool XlsWriter::Write(const QString &fileName, const QString &sheetName, const Q
 
     const QStringList names = SheetNames(sheetName, rows.size(), headings.size());
     const qsizetype perSheet = DataRowsPerSheetWith(headings.size());
-    WorkbookBuilder builder(captions, rows, int(columns), headings);
+    WorkbookBuilder builder(captions, rows, int(columns), headings, displayFormats);
     for (qsizetype s = 0; s < names.size(); ++s) {
         const qsizetype first = s * perSheet;
         builder.buildSheet(first, std::min(rows.size(), first + perSheet), s == 0);

@@ -25,10 +25,11 @@ public:
     // The file is replaced atomically; on failure it is left as it was and
     // errorText says why.
     // Heading lines, when given, fill the first column above the header on every
-    // sheet, followed by one empty row.
+    // sheet, followed by one empty row. Numbers of a column with a display
+    // pattern (as the grid's, "#,###.##") take its Excel format as the .xlsx does.
     static bool Write(const QString &fileName, const QString &sheetName, const QStringList &captions,
                       const QList<QVector<QVariant>> &rows, QString *errorText = nullptr,
-                      const QStringList &headings = {});
+                      const QStringList &headings = {}, const QStringList &displayFormats = {});
 
     // Whether a value of this meta type is written as a number (Money aside).
     static bool IsNumberType(int metaTypeId);

@@ -14,7 +14,7 @@ Each sheet has "page": paper, fit_width, fit_height, landscape, fit_to_page
 (read from SETUP and WSBOOL, which xlrd does not expose) and title_rows
 from its Print_Titles name.
 Cells are null (empty), or {"t": kind, "v": value} with kind text, number, date
-(ISO text; "serial" instead of "v" before March 1900), bool or error; header cells in a bold font carry "bold": true.
+(ISO text; "serial" instead of "v" before March 1900), bool or error; header cells in a bold font carry "bold": true, numbers and dates their "fmt".
 """
 import json
 import struct
@@ -239,9 +239,12 @@ def cell_json(book, sheet, r, c, formatting):
     else:
         out = {'t': 'error', 'v': xlrd.error_text_from_code.get(cell.value, cell.value)}
     if formatting:
-        font = book.font_list[book.xf_list[cell.xf_index].font_index]
+        xf = book.xf_list[cell.xf_index]
+        font = book.font_list[xf.font_index]
         if font.weight >= 700:
             out['bold'] = True
+        if t in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE):
+            out['fmt'] = book.format_map[xf.format_key].format_str
     return out
 
 

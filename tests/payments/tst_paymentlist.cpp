@@ -998,6 +998,7 @@ private Q_SLOTS:
         auto plain = [](const QJsonValue &v) {
             QJsonObject o = v.toObject();
             o.remove(u"bold"_s);
+            o.remove(u"fmt"_s);
             return o;
         };
         // The book, the period and the group filter in words, an empty row, then the table.
@@ -1024,6 +1025,12 @@ private Q_SLOTS:
             header << v.toObject().value(u"v"_s).toString();
         QCOMPARE(header, QStringList({u"Date"_s, u"Description"_s, u"Income"_s, u"Expense"_s, u"Balance"_s,
                                       u"Status"_s}));
+        // Dates and amounts in the grid's formats: its short date, "#,###.##" hiding zero.
+        const QJsonArray firstRow = rows.at(int(headings.size()) + 2).toArray();
+        QCOMPARE(firstRow.at(0).toObject().value(u"fmt"_s).toString(),
+                 ExcelDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
+        for (int c : {2, 3, 4})
+            QCOMPARE(firstRow.at(c).toObject().value(u"fmt"_s).toString(), u"#,##0.00;-#,##0.00;"_s);
         const QList<QList<QJsonObject>> expected{
             {date(u"2030-03-01"_s), text(u"Salary March"_s), number(1000), number(0), number(1000), text(u"count"_s)},
             {date(u"2030-03-05"_s), text(u"房租 三月"_s), number(0), number(300), number(700), text(u"count"_s)},
