@@ -56,7 +56,11 @@ const SettingValue<QString> ContractFolderSetting(AppIniFileName, u"SaveFolders"
 QString StartFolder(const SettingValue<QString> &folder)
 {
     const QString last = folder.get();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
+    const QString program = QDir(ProgramDir()).canonicalPath();
+    const QString lastPath = QFileInfo(last).canonicalFilePath();
+    // Files saved among the program's own would be lost with its folder.
+    const bool inProgram = lastPath == program || lastPath.startsWith(program + u'/');
+    if (!last.isEmpty() && QFileInfo(last).isDir() && !inProgram)
         return QDir::cleanPath(last);
     // A dialog given a missing folder opens in the working folder, often the program's.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

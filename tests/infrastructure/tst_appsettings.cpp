@@ -73,6 +73,7 @@ private Q_SLOTS:
         QTest::newRow("no documents folder") << u"-"_s << false << QString();
         QTest::newRow("last folder") << u"exports"_s << true << u"exports"_s;
         QTest::newRow("last folder gone") << u"gone"_s << true << u"Documents"_s;
+        QTest::newRow("program folder") << u"<program>"_s << true << u"Documents"_s;
     }
 
     void startFolderOfAKind()
@@ -95,7 +96,9 @@ private Q_SLOTS:
         if (documentsExist)
             QVERIFY(homeDir.mkdir(u"Documents"_s));
         QVERIFY(homeDir.mkdir(u"exports"_s));
-        if (remembered != u"-")
+        if (remembered == u"<program>")
+            RememberFolder(ExportFolderSetting, dir.path() + u"db/due.xls"_s);
+        else if (remembered != u"-")
             RememberFolder(ExportFolderSetting, homeDir.filePath(remembered + u"/due.xls"_s));
         QCOMPARE(StartFolder(ExportFolderSetting), QDir::cleanPath(homeDir.filePath(expected)));
         // Each kind keeps its own folder.
