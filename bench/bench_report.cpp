@@ -47,7 +47,7 @@ QList<DueRow> makeRows(int count)
 }
 
 const DueReportValues values{u"Due List"_s, u"Household"_s, u"1/1/20 to 12/31/25"_s,
-                             u"4,250.00"_s, u"2,291.40"_s, u"1,958.60"_s, {}, {}};
+                             u"4,250.00"_s, u"2,291.40"_s, u"1,958.60"_s, {}, {}, {}};
 
 // The template filled with the rows.
 void BM_RenderHtml(benchmark::State &state)

@@ -1,4 +1,5 @@
 #include "DatabaseBackupForm.h"
+#include "AppSettings.h"
 #include "Skin.h"
 #include "ui_DatabaseBackupForm.h"
 
@@ -26,9 +27,10 @@ TfrmDatabaseBackupForm::FileChooser &fileChooser()
 
 QString chooseFile(QWidget *parent)
 {
+    const QString folder = StartFolder(BackupFolderSetting);
     if (fileChooser())
-        return fileChooser()(parent);
-    return QFileDialog::getSaveFileName(parent, QString(), QString(), TfrmDatabaseBackupForm::FileFilter(), nullptr,
+        return fileChooser()(parent, folder);
+    return QFileDialog::getSaveFileName(parent, QString(), folder, TfrmDatabaseBackupForm::FileFilter(), nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
@@ -106,6 +108,7 @@ void TfrmDatabaseBackupForm::btn1Click()
         return;
     m_ui->edtPath->clear();
     m_ui->edtPath->setText(BackupFileName(chosen));
+    RememberFolder(BackupFolderSetting, chosen);
     QString reason;
     if (!copyTo(m_ui->edtPath->text(), &reason))
         reportFailure(m_ui->edtPath->text(), reason);

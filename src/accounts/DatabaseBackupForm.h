@@ -16,7 +16,8 @@ class TfrmDatabaseBackupForm : public QDialog
     Q_OBJECT
 public:
     // Asks for the target file; empty when the user cancels. Replaceable for tests.
-    using FileChooser = std::function<QString(QWidget *parent)>;
+    // Asks for the target, starting in folder; empty when cancelled.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &folder)>;
     static void SetFileChooser(FileChooser chooser);
     static QString FileFilter();
     // The chosen name with ".tqx" appended unless it already ends in it (any case).

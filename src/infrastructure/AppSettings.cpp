@@ -4,6 +4,8 @@
 #include "ProgramDir.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,3 +48,32 @@ const SettingValue<QString> DueSpanSetting(AppIniFileName, u"DueList"_s, u"Perio
 const SettingValue<QString> MainWindowSizeSetting(AppIniFileName, u"MainWindow"_s, u"Size"_s, QString());
 const SettingValue<QString> DueChartSplitSetting(AppIniFileName, u"DueList"_s, u"ChartSplit"_s, QString());
 const SettingValue<QString> LastBookSetting(AppIniFileName, u"Gate"_s, u"LastBook"_s, QString());
+const SettingValue<QString> ExportFolderSetting(AppIniFileName, u"SaveFolders"_s, u"Export"_s, QString());
+const SettingValue<QString> PdfFolderSetting(AppIniFileName, u"SaveFolders"_s, u"Pdf"_s, QString());
+const SettingValue<QString> BackupFolderSetting(AppIniFileName, u"SaveFolders"_s, u"Backup"_s, QString());
+const SettingValue<QString> ContractFolderSetting(AppIniFileName, u"SaveFolders"_s, u"Contract"_s, QString());
+
+QString StartFolder(const SettingValue<QString> &folder)
+{
+    const QString last = folder.get();
+    const QString program = QDir(ProgramDir()).canonicalPath();
+    const QString lastPath = QFileInfo(last).canonicalFilePath();
+    // Files saved among the program's own would be lost with its folder.
+    const bool inProgram = lastPath == program || lastPath.startsWith(program + u'/');
+    if (!last.isEmpty() && QFileInfo(last).isDir() && !inProgram)
+        return QDir::cleanPath(last);
+    // A dialog given a missing folder opens in the working folder, often the program's.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void RememberFolder(const SettingValue<QString> &folder, const QString &savedFile)
+{
+    if (savedFile.isEmpty())
+        return;
+    const QString path = QFileInfo(savedFile).absolutePath();
+    if (folder.get() != path)
+        folder.set(path);
+}

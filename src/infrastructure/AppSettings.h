@@ -46,3 +46,17 @@ extern const SettingValue<QString> MainWindowSizeSetting;
 extern const SettingValue<QString> DueChartSplitSetting;
 // The book the gate opened last.
 extern const SettingValue<QString> LastBookSetting;
+
+// The folder each kind of save dialog used last (section SaveFolders). A dialog
+// starts there; an empty or vanished folder gives the documents folder.
+extern const SettingValue<QString> ExportFolderSetting;
+extern const SettingValue<QString> PdfFolderSetting;
+extern const SettingValue<QString> BackupFolderSetting;
+extern const SettingValue<QString> ContractFolderSetting;
+
+// Where a save dialog of this kind starts: the folder used last while it exists,
+// else ~/Documents (the home folder when that is missing), never the program's.
+QString StartFolder(const SettingValue<QString> &folder);
+// Remembers the folder of the file just saved for the next dialog of its kind;
+// a setting that cannot be written only costs the next start folder.
+void RememberFolder(const SettingValue<QString> &folder, const QString &savedFile);

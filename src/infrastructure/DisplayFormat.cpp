@@ -275,3 +275,49 @@ QString PickerDateFormat(const QLocale &locale)
     format.replace(u"dd"_s, u"d"_s).replace(u"MM"_s, u"M"_s);
     return format;
 }
+
+QString ExcelDateFormat(const QString &qtFormat)
+{
+    QString out;
+    auto literal = [&out](const QString &text) {
+        if (!text.isEmpty())
+            out += u'"' + QString(text).remove(u'"') + u'"';
+    };
+    for (qsizetype i = 0; i < qtFormat.size();) {
+        const QChar c = qtFormat.at(i);
+        qsizetype n = 1;
+        while (i + n < qtFormat.size() && qtFormat.at(i + n) == c)
+            ++n;
+        if (c == u'\'') {
+            const qsizetype end = qtFormat.indexOf(u'\'', i + 1);
+            const QString text = qtFormat.mid(i + 1, (end < 0 ? qtFormat.size() : end) - i - 1);
+            literal(text.isEmpty() ? u"'"_s : text);
+            i = end < 0 ? qtFormat.size() : end + 1;
+            continue;
+        }
+        if ((c == u'A' || c == u'a') && i + 1 < qtFormat.size() && qtFormat.at(i + 1).toLower() == u'p') {
+            out += c == u'A' ? u"AM/PM"_s : u"am/pm"_s;
+            i += 2;
+            continue;
+        }
+        const QString run(n, c);
+        if (c == u'd' || c == u'y' || c == u's')
+            out += run;
+        else if (c == u'M')
+            out += run.toLower();
+        else if (c == u'm')
+            out += n > 1 ? u"mm"_s : u"m"_s;
+        else if (c == u'h' || c == u'H')
+            out += n > 1 ? u"hh"_s : u"h"_s;
+        else if (c == u'z' || c == u't')
+            ; // milliseconds and time zone: Excel has no such part of a date
+        else if (c.isLetter())
+            literal(run);
+        else if (c == u'/' || c == u'-' || c == u'.' || c == u':' || c == u' ' || c == u',')
+            out += run;
+        else
+            literal(run);
+        i += n;
+    }
+    return out;
+}

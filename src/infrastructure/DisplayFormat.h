@@ -25,3 +25,8 @@ QString FormatFloat(const QString &pattern, double value);
 // show dates), with the year in four digits, since a two-digit year is easily mistyped,
 // and day and month without leading zeros, as they are typed.
 QString PickerDateFormat(const QLocale &locale = QLocale());
+
+// A Qt date or date-time format (QLocale::dateFormat and the like) as an Excel
+// number format that shows the same text: d, M, y, h, H, m, s and AP mapped,
+// quoted text kept as literal text, other letters quoted.
+QString ExcelDateFormat(const QString &qtFormat);

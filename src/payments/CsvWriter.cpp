@@ -49,7 +49,7 @@ void appendField(QString &line, const QString &text)
 } // namespace
 
 bool CsvWriter::Write(const QString &fileName, const QStringList &captions, const QList<QVector<QVariant>> &rows,
-                      QString *errorText)
+                      QString *errorText, const QStringList &headings)
 {
     // Every record gets as many fields as the widest one.
     qsizetype columns = captions.size();
@@ -76,6 +76,11 @@ bool CsvWriter::Write(const QString &fileName, const QStringList &captions, cons
                 buffer.clear();
                 return written;
             };
+            for (const QString &heading : headings)
+                if (!record([&](qsizetype c) { return c == 0 ? heading : QString(); }))
+                    return false;
+            if (!headings.isEmpty() && !record([](qsizetype) { return QString(); }))
+                return false;
             if (!record([&](qsizetype c) { return captions.value(c); }))
                 return false;
             for (const QVector<QVariant> &row : rows)

@@ -17,6 +17,7 @@ class CsvWriter
 public:
     // The file is replaced atomically; on failure it is left as it was and
     // errorText says why.
+    // Heading lines, when given, come first, one record each, then an empty record.
     static bool Write(const QString &fileName, const QStringList &captions, const QList<QVector<QVariant>> &rows,
-                      QString *errorText = nullptr);
+                      QString *errorText = nullptr, const QStringList &headings = {});
 };

@@ -784,3 +784,18 @@ QString DueList::OpeningBalanceLabel() const
 {
     return GroupFilter.isEmpty() ? u"Opening balance"_s : u"Opening balance of the shown groups"_s;
 }
+
+QStringList DueList::HeadingLines(const QString &book, const QLocale &locale) const
+{
+    return {
+        u"Book: "_s + book,
+        u"Period: "_s + locale.toString(PeriodBegin, QLocale::ShortFormat) + u" to "_s
+            + locale.toString(PeriodEnd, QLocale::ShortFormat),
+        u"Groups: "_s + GroupWords(),
+    };
+}
+
+QString DueList::GroupWords() const
+{
+    return GroupFilter.isEmpty() ? u"all"_s : GroupNames;
+}

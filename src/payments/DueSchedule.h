@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QSet>
+#include <QLocale>
 #include <QString>
 #include <QUuid>
 #include <QStringList>
@@ -143,6 +144,8 @@ public:
     QDate PeriodEnd;
     // Empty or " and GroupID in (...)", appended to the item statement.
     QString GroupFilter;
+    // The names of the groups GroupFilter keeps, as the group picker gave them.
+    QString GroupNames;
     // Read from the book by each refresh; the running balance starts from
     // the opening balance it gives.
     StartingBalance Start;
@@ -186,6 +189,11 @@ public:
     // The name of the opening balance wherever it is shown: under a group
     // filter it covers only the shown groups' items.
     QString OpeningBalanceLabel() const;
+    // What every output of the list says above it: the book, the period (dates
+    // in the locale's short format) and the group filter, one line each.
+    QStringList HeadingLines(const QString &book, const QLocale &locale = QLocale()) const;
+    // The group filter in words: "all", or the names of the groups kept.
+    QString GroupWords() const;
     // One line for each item left out for its amount by the last computation
     // and not named by an earlier one.
     const QStringList &Problems() const { return m_problems; }

@@ -65,7 +65,7 @@ QStringList ExportCaptions(const DataGrid *grid)
 }
 
 bool ExportGrid(const DataGrid *grid, const QString &fileName, const QString &sheetName,
-                const QList<QVector<QVariant>> &extraRows, QString *errorText)
+                const QList<QVector<QVariant>> &extraRows, QString *errorText, const QStringList &headings)
 {
     const QList<int> columns = VisibleColumns(grid);
     const int count = grid->model()->rowCount();
@@ -84,9 +84,12 @@ bool ExportGrid(const DataGrid *grid, const QString &fileName, const QString &sh
         QList<SheetColumn> sheetColumns;
         for (int c : columns)
             sheetColumns << SheetColumn{grid->column(c).caption, grid->column(c).displayFormat};
-        return XlsxWriter::Write(fileName, sheetName, sheetColumns, rows, errorText);
+        return XlsxWriter::Write(fileName, sheetName, sheetColumns, rows, errorText, headings);
     }
     if (fileName.endsWith(u".csv"_s, Qt::CaseInsensitive))
-        return CsvWriter::Write(fileName, ExportCaptions(grid), rows, errorText);
-    return XlsWriter::Write(fileName, sheetName, ExportCaptions(grid), rows, errorText);
+        return CsvWriter::Write(fileName, ExportCaptions(grid), rows, errorText, headings);
+    QStringList displayFormats;
+    for (int c : columns)
+        displayFormats << grid->column(c).displayFormat;
+    return XlsWriter::Write(fileName, sheetName, ExportCaptions(grid), rows, errorText, headings, displayFormats);
 }

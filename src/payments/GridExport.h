@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -19,8 +20,9 @@ QString ExportFileName(const QString &chosen, const QString &selectedFilter);
 // type of the name's extension: .xlsx a workbook with the grid's display
 // formats, .csv UTF-8 text, anything else Excel 97-2003. False and errorText
 // on failure; nothing is left half-written.
+// Heading lines, when given, stand above the table in every file type.
 bool ExportGrid(const DataGrid *grid, const QString &fileName, const QString &sheetName,
-                const QList<QVector<QVariant>> &extraRows, QString *errorText);
+                const QList<QVector<QVariant>> &extraRows, QString *errorText, const QStringList &headings = {});
 
 // The visible columns' captions, in grid order, for laying out extra rows.
 QStringList ExportCaptions(const DataGrid *grid);

@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "BalanceChart.h"
 #include "Connection.h"
+#include "CurrentAccount.h"
 #include "DataGrid.h"
 #include "DbError.h"
 #include "DisplayFormat.h"
@@ -384,9 +385,9 @@ QString TfrmPaymentListForm::DueStatusText(int panel) const
 
 void TfrmPaymentListForm::SetSaveFileChooser(SaveFileChooser chooser)
 {
-    m_saveFileChooser = chooser ? std::move(chooser) : SaveFileChooser([](QWidget *parent, const QString &filter,
-                                                                          QString *selectedFilter) {
-        return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, selectedFilter);
+    m_saveFileChooser = chooser ? std::move(chooser) : SaveFileChooser([](QWidget *parent, const QString &folder,
+                                                                          const QString &filter, QString *selectedFilter) {
+        return QFileDialog::getSaveFileName(parent, QString(), folder, filter, selectedFilter);
     });
 }
 
@@ -697,8 +698,9 @@ void TfrmPaymentListForm::btnFilterGroupClick()
     // The filter holds whether or not its list can be computed.
     if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel2"_s))
         panel->setText(ids.isEmpty() ? u"no group selected"_s : u"selected group:"_s + names);
-    recompute([&ids](DueList &due) {
+    recompute([&ids, &names](DueList &due) {
         due.GroupFilter = ids.isEmpty() ? QString() : u" and GroupID in ("_s + ids + u')';
+        due.GroupNames = ids.isEmpty() ? QString() : names;
         due.RefreshDueList(dm->adc);
     });
 }
@@ -723,7 +725,7 @@ void TfrmPaymentListForm::btnPrintClick()
     TFrmReportForm::Print(this, DisplayedDueRows(), PeriodText(), m_ui->edtIncome->text(),
                           m_ui->edtExpense->text(), m_ui->edtEndingBalance->text(),
                           dueList().HasOpeningBalance() ? m_ui->edtOpeningBalance->text() : QString(), chart,
-                          dueList().OpeningBalanceLabel());
+                          dueList().OpeningBalanceLabel(), dueList().GroupWords());
 }
 
 void TfrmPaymentListForm::btnStartingBalanceClick()
@@ -739,19 +741,23 @@ void TfrmPaymentListForm::btnExportClick()
     if (refuseFailedList(u"exported"_s))
         return;
     QString type;
-    const QString fileName = m_saveFileChooser(this, ExportFileFilter(), &type);
+    const QString fileName = m_saveFileChooser(this, StartFolder(ExportFolderSetting), ExportFileFilter(), &type);
     if (fileName.isEmpty())
         return;
-    ExportDueList(ExportFileName(fileName, type));
+    const QString target = ExportFileName(fileName, type);
+    if (ExportDueList(target))
+        RememberFolder(ExportFolderSetting, target);
 }
 
 void TfrmPaymentListForm::btnExportDefinitionsClick()
 {
     QString type;
-    const QString fileName = m_saveFileChooser(this, ExportFileFilter(), &type);
+    const QString fileName = m_saveFileChooser(this, StartFolder(ExportFolderSetting), ExportFileFilter(), &type);
     if (fileName.isEmpty())
         return;
-    ExportDefinitions(ExportFileName(fileName, type));
+    const QString target = ExportFileName(fileName, type);
+    if (ExportDefinitions(target))
+        RememberFolder(ExportFolderSetting, target);
 }
 
 bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
@@ -785,7 +791,8 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
     bool written = false;
     {
         WaitCursor wait;
-        written = ExportGrid(m_ui->grdDue, fileName, u"Due list"_s, extra, &error);
+        written = ExportGrid(m_ui->grdDue, fileName, u"Due list"_s, extra, &error,
+                             dueList().HeadingLines(CurrentAccountName));
     }
     if (!written)
         ShowPlainMessage(this,
@@ -798,13 +805,20 @@ bool TfrmPaymentListForm::ExportDueList(const QString &fileName)
     return written;
 }
 
+QStringList TfrmPaymentListForm::DefinitionHeadingLines() const
+{
+    const QString filter = FilterText();
+    return {u"Book: "_s + CurrentAccountName, filter.isEmpty() ? u"Filter: none"_s : filter};
+}
+
 bool TfrmPaymentListForm::ExportDefinitions(const QString &fileName)
 {
     QString error;
     bool written = false;
     {
         WaitCursor wait;
-        written = ExportGrid(grdData(), fileName, u"Items"_s, {}, &error);
+        // The items have no period; the search in force stands in for the filter.
+        written = ExportGrid(grdData(), fileName, u"Items"_s, {}, &error, DefinitionHeadingLines());
     }
     if (!written)
         ShowPlainMessage(this,

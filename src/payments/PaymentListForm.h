@@ -25,7 +25,9 @@ class TfrmPaymentListForm : public TListWindow
     Q_OBJECT
 public:
     // Asks for the name of the export file and gives the chosen filter; empty when cancelled.
-    using SaveFileChooser = std::function<QString(QWidget *parent, const QString &filter, QString *selectedFilter)>;
+    // Asks for the file to export to, starting in folder.
+    using SaveFileChooser =
+        std::function<QString(QWidget *parent, const QString &folder, const QString &filter, QString *selectedFilter)>;
 
     TfrmPaymentListForm(QWidget *owner, const QString &mode);
     ~TfrmPaymentListForm() override;
@@ -70,6 +72,8 @@ public:
     QList<DueRow> DisplayedDueRows() const;
     // The period as the report receives it: from-date " to " to-date, short format.
     QString PeriodText() const;
+    // The book and the search in force, above the exported items.
+    QStringList DefinitionHeadingLines() const;
 
     DataGrid *grdDue() const;
     // The due rows the due grid shows.

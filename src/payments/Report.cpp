@@ -250,9 +250,10 @@ QFont reportFont()
 
 QString choosePdfFile(QWidget *parent)
 {
+    const QString folder = StartFolder(PdfFolderSetting);
     QString name = pdfFileChooser()
-                       ? pdfFileChooser()(parent)
-                       : QFileDialog::getSaveFileName(parent, u"Save as PDF"_s, QString(), u"PDF file (*.pdf)"_s);
+                       ? pdfFileChooser()(parent, folder)
+                       : QFileDialog::getSaveFileName(parent, u"Save as PDF"_s, folder, u"PDF file (*.pdf)"_s);
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += u".pdf"_s;
     return name;
@@ -309,7 +310,7 @@ QString RenderDueReport(const QString &templateHtml, const DueReportValues &valu
         {u"memCaption"_s, &values.memCaption}, {u"memAccount"_s, &values.memAccount},
         {u"memDate"_s, &values.memDate},       {u"memCharge"_s, &values.memCharge},
         {u"memPayment"_s, &values.memPayment}, {u"memEndValue"_s, &values.memEndValue},
-        {u"memOpening"_s, &values.memOpening},
+        {u"memOpening"_s, &values.memOpening}, {u"memGroups"_s, &values.memGroups},
     };
     for (const auto &[id, text] : memos)
         html = setElementText(html, id, *text);
@@ -548,12 +549,12 @@ int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, 
 
 void TFrmReportForm::Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
                            const QString &expense, const QString &endingBalance, const QString &opening,
-                           const QImage &chart, const QString &openingLabel)
+                           const QImage &chart, const QString &openingLabel, const QString &groups)
 {
     TFrmReportForm holder(owner);
     holder.cds = rows;
     holder.chart = chart;
-    holder.ShowReport(period, income, expense, endingBalance, opening, openingLabel);
+    holder.ShowReport(period, income, expense, endingBalance, opening, openingLabel, groups);
 }
 
 TFrmReportForm::TFrmReportForm(QWidget *owner)
@@ -566,7 +567,7 @@ TFrmReportForm::~TFrmReportForm() = default;
 
 bool TFrmReportForm::ShowReport(const QString &period, const QString &income, const QString &expense,
                                 const QString &endingBalance, const QString &opening,
-                                const QString &openingLabel)
+                                const QString &openingLabel, const QString &groups)
 {
     if (RefuseOverLimit(m_owner, cds.size()))
         return false;
@@ -577,8 +578,8 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         ShowPlainMessage(m_owner, u"load file failure"_s, u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
         return false;
     }
-    const DueReportValues values{title, CurrentAccountName, period, income, expense, endingBalance, opening,
-                                 openingLabel};
+    const DueReportValues values{title,   CurrentAccountName, period,       income, expense,
+                                 endingBalance, opening, openingLabel, groups};
     // Every step of the preparation, up to the preview's first paint, is
     // covered by one progress window with Cancel.
     ReportProgress progress(m_owner, cds.size() >= LongReportRows);
@@ -660,9 +661,10 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html, Repor
             return;
         QString error;
         ReportProgress progress(&dialog, longReport);
-        if (!SavePdf(pages, printer.pageLayout(), fileName, &error, shown,
-                     [&progress](int page, int total) { return progress.step(PdfLabel, page, total); })
-            && !error.isEmpty())
+        if (SavePdf(pages, printer.pageLayout(), fileName, &error, shown,
+                    [&progress](int page, int total) { return progress.step(PdfLabel, page, total); }))
+            RememberFolder(PdfFolderSetting, fileName);
+        else if (!error.isEmpty())
             ShowPlainMessage(&dialog, u"Cannot save the report to "_s + QDir::toNativeSeparators(fileName) + u"\n"_s + error,
                              u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
     });

@@ -29,6 +29,7 @@ struct DueReportValues
     QString memEndValue; // ending balance as displayed
     QString memOpening;  // opening balance as displayed; empty: its row is left out
     QString memOpeningLabel; // its name; empty: the template's own
+    QString memGroups;   // the group filter in words
 };
 
 // The report text: the template with the content of each value element
@@ -88,8 +89,9 @@ public:
     // of the progress window; false stops the work as Cancel does.
     using ProgressHook = std::function<bool(const QString &label, int value, int maximum)>;
     static void SetProgressHook(ProgressHook hook);
-    // Asks for the PDF file name in the preview; empty when cancelled. Replaceable for tests.
-    using FileChooser = std::function<QString(QWidget *parent)>;
+    // Asks for the PDF file name in the preview, starting in folder; empty when
+    // cancelled. Replaceable for tests.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &folder)>;
     static void SetPdfFileChooser(FileChooser chooser);
 
     // The most rows a report prints: 60,000 unless a test lowers it. Beyond it
@@ -110,7 +112,8 @@ public:
     // opening balance (empty: the template's name).
     static void Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
                       const QString &expense, const QString &endingBalance, const QString &opening = QString(),
-                      const QImage &chart = QImage(), const QString &openingLabel = QString());
+                      const QImage &chart = QImage(), const QString &openingLabel = QString(),
+                      const QString &groups = QString());
 
     // ReportTitle of ini/app.ini, "Due List" when the file or key is missing.
     static QString ReportTitle();
@@ -137,7 +140,7 @@ public:
     // reported to the user.
     bool ShowReport(const QString &period, const QString &income, const QString &expense,
                     const QString &endingBalance, const QString &opening = QString(),
-                    const QString &openingLabel = QString());
+                    const QString &openingLabel = QString(), const QString &groups = QString());
 
 private:
     void preview(QTextDocument &document, const QString &html, ReportProgress &progress);

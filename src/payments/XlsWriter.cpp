@@ -1,12 +1,15 @@
 #include "XlsWriter.h"
+#include "DisplayFormat.h"
 
 #include "SafeFile.h"
+#include "XlsxWriter.h"
 
 #include "Money.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -39,6 +42,11 @@ constexpr quint16 RecLabelSst = 0x00FD;
 constexpr quint16 RecNumber = 0x0203;
 constexpr quint16 RecRk = 0x027E;
 constexpr quint16 RecBoolErr = 0x0205;
+constexpr quint16 RecWsBool = 0x0081;
+constexpr quint16 RecSetup = 0x00A1;
+constexpr quint16 RecSupBook = 0x01AE;
+constexpr quint16 RecExternSheet = 0x0017;
+constexpr quint16 RecName = 0x0018;
 
 constexpr int MaxRecordData = 8224;
 
@@ -52,7 +60,7 @@ constexpr quint16 XfDateTime = 18;
 constexpr quint16 XfMoney = 19;
 
 constexpr quint16 FontBold = 5; // the fifth FONT record: index 4 does not exist
-constexpr quint16 FormatDate = 14; // built-in short date, shown in the reader's locale
+constexpr quint16 FormatDate = 165; // the grid's short date, a custom format
 constexpr quint16 FormatMoney = 4; // built-in "#,##0.00"
 constexpr quint16 FormatDateTime = 164; // first custom format
 
@@ -85,6 +93,7 @@ public:
     void u8(quint8 v) { data.append(char(v)); }
     void u16(quint16 v) { char b[2]; put16(b, v); data.append(b, 2); }
     void u32(quint32 v) { char b[4]; put32(b, v); data.append(b, 4); }
+    void f64(double v) { char b[8]; putDouble(b, v); data.append(b, 8); }
     void zeros(qsizetype n) { data.append(n, '\0'); }
     qsizetype size() const { return data.size(); }
 
@@ -194,10 +203,8 @@ int integerDigits(double v)
 class WorkbookBuilder
 {
 public:
-    WorkbookBuilder(const QStringList &captions, const QList<QVector<QVariant>> &rows, int columns)
-        : m_captions(captions), m_rows(rows), m_columns(columns)
-    {
-    }
+    WorkbookBuilder(const QStringList &captions, const QList<QVector<QVariant>> &rows, int columns,
+                    const QStringList &headings, const QStringList &displayFormats);
 
     void buildSheet(qsizetype first, qsizetype last, bool selected);
     void buildGlobals(const QStringList &sheetNames);
@@ -223,6 +230,8 @@ private:
     const QStringList &m_captions;
     const QList<QVector<QVariant>> &m_rows;
     const int m_columns;
+    const QStringList &m_headings;
+    const quint16 m_headerRow;
     const int m_moneyType = qMetaTypeId<Money>();
 
     QHash<QString, quint32> m_stringIndex;
@@ -232,7 +241,42 @@ private:
     Buffer m_globals;
     QList<qsizetype> m_sheetOffsetAt;
     QList<QByteArray> m_sheets;
+
+    // The number formats of the columns' display patterns: the custom formats
+    // in order from FirstColumnFormat, and each column's XF for money and for
+    // other numbers.
+    QStringList m_customFormats;
+    QList<quint16> m_moneyXf;
+    QList<quint16> m_numberXf;
 };
+
+constexpr quint16 FirstColumnFormat = 166;
+constexpr quint16 FirstColumnXf = XfMoney + 1;
+
+WorkbookBuilder::WorkbookBuilder(const QStringList &captions, const QList<QVector<QVariant>> &rows, int columns,
+                                 const QStringList &headings, const QStringList &displayFormats)
+    : m_captions(captions), m_rows(rows), m_columns(columns), m_headings(headings),
+      m_headerRow(quint16(headings.isEmpty() ? 0 : headings.size() + 1))
+{
+    // The same formats as the .xlsx writer, so both show a column as the grid does.
+    auto xfOf = [this](const QString &format) {
+        if (format == u"General"_s)
+            return XfDefault;
+        if (format == u"#,##0.00"_s)
+            return XfMoney;
+        qsizetype i = m_customFormats.indexOf(format);
+        if (i < 0) {
+            i = m_customFormats.size();
+            m_customFormats << format;
+        }
+        return quint16(FirstColumnXf + i);
+    };
+    for (int c = 0; c < columns; ++c) {
+        const QString pattern = displayFormats.value(c);
+        m_moneyXf << xfOf(XlsxWriter::ExcelNumberFormat(pattern, true));
+        m_numberXf << xfOf(XlsxWriter::ExcelNumberFormat(pattern, false));
+    }
+}
 
 WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
 {
@@ -380,9 +424,32 @@ void WorkbookBuilder::buildSheet(qsizetype first, qsizetype last, bool selected)
         const QVector<QVariant> &row = m_rows.at(r);
         for (int c = 0; c < m_columns; ++c) {
             cells.append(c < row.size() ? classify(row.at(c)) : Cell());
+            if (Cell &cell = cells.last(); cell.kind == Cell::Number && cell.xf == XfMoney)
+                cell.xf = m_moneyXf.at(c);
+            else if (cell.kind == Cell::Number && cell.xf == XfDefault)
+                cell.xf = m_numberXf.at(c);
             widths[c] = std::max(widths[c], cells.last().width);
         }
     }
+
+    // Page settings: fit to one page wide (WSBOOL's fit-to-page bit makes
+    // Excel use SETUP's fit counts), A4 landscape.
+    qsizetype page = b.beginRecord(RecWsBool);
+    b.u16(0x05C1); // automatic page breaks, outline defaults, fit to page
+    b.endRecord(page);
+    page = b.beginRecord(RecSetup);
+    b.u16(9); // A4
+    b.u16(100); // scale, unused when fitting
+    b.u16(1); // first page number
+    b.u16(1); // pages wide
+    b.u16(0); // pages tall: as many as needed
+    b.u16(0x0000); // landscape; paper, scale and orientation valid
+    b.u16(600);
+    b.u16(600);
+    b.f64(0.5); // header margin, inches
+    b.f64(0.5); // footer margin
+    b.u16(1); // copies
+    b.endRecord(page);
 
     for (int c = 0; c < m_columns; ++c) {
         const qsizetype r = b.beginRecord(RecColInfo);
@@ -397,17 +464,21 @@ void WorkbookBuilder::buildSheet(qsizetype first, qsizetype last, bool selected)
 
     const qsizetype dim = b.beginRecord(RecDimensions);
     b.u32(0);
-    b.u32(quint32(last - first + 1));
+    b.u32(quint32(m_headerRow + last - first + 1));
     b.u16(0);
     b.u16(quint16(m_columns));
     b.u16(0);
     b.endRecord(dim);
 
+    for (qsizetype h = 0; h < m_headings.size(); ++h) {
+        Cell line = classify(m_headings.at(h));
+        writeCell(b, quint16(h), 0, line);
+    }
     for (int c = 0; c < m_columns; ++c)
-        writeCell(b, 0, quint16(c), header[c]);
+        writeCell(b, m_headerRow, quint16(c), header[c]);
     qsizetype i = 0;
     for (qsizetype r = first; r < last; ++r) {
-        const quint16 row = quint16(r - first + 1);
+        const quint16 row = quint16(m_headerRow + r - first + 1);
         for (int c = 0; c < m_columns; ++c)
             writeCell(b, row, quint16(c), cells.at(i++));
     }
@@ -531,10 +602,22 @@ void WorkbookBuilder::buildGlobals(const QStringList &sheetNames)
     }
     static_assert(FontBold == 5);
 
+    // Dates as the grid shows them in this locale, not in the reader's.
+    const QLocale locale;
     r = b.beginRecord(RecFormat);
     b.u16(FormatDateTime);
-    longString(b, u"yyyy-mm-dd hh:mm:ss"_s);
+    longString(b, ExcelDateFormat(locale.dateTimeFormat(QLocale::ShortFormat)));
     b.endRecord(r);
+    r = b.beginRecord(RecFormat);
+    b.u16(FormatDate);
+    longString(b, ExcelDateFormat(locale.dateFormat(QLocale::ShortFormat)));
+    b.endRecord(r);
+    for (qsizetype i = 0; i < m_customFormats.size(); ++i) {
+        r = b.beginRecord(RecFormat);
+        b.u16(quint16(FirstColumnFormat + i));
+        longString(b, m_customFormats.at(i));
+        b.endRecord(r);
+    }
 
     auto xf = [&b](quint16 font, quint16 format, bool style, quint8 usedAttributes) {
         const qsizetype x = b.beginRecord(RecXf);
@@ -558,6 +641,8 @@ void WorkbookBuilder::buildGlobals(const QStringList &sheetNames)
     xf(0, FormatDate, false, 0x04); // XfDate
     xf(0, FormatDateTime, false, 0x04); // XfDateTime
     xf(0, FormatMoney, false, 0x04); // XfMoney
+    for (qsizetype i = 0; i < m_customFormats.size(); ++i)
+        xf(0, quint16(FirstColumnFormat + i), false, 0x04);
 
     r = b.beginRecord(RecStyle);
     b.u16(0x8000); // built-in style on XF 0
@@ -572,6 +657,45 @@ void WorkbookBuilder::buildGlobals(const QStringList &sheetNames)
         b.u8(0); // visible
         b.u8(0); // worksheet
         shortString(b, name);
+        b.endRecord(r);
+    }
+
+    // Print_Titles of each sheet: its header row, repeated on every printed
+    // page. A sheet-local built-in name refers through EXTERNSHEET to the
+    // workbook's own sheets.
+    const quint16 sheetCount = quint16(sheetNames.size());
+    r = b.beginRecord(RecSupBook);
+    b.u16(sheetCount);
+    b.u16(0x0401); // this workbook
+    b.endRecord(r);
+    r = b.beginRecord(RecExternSheet);
+    b.u16(sheetCount);
+    for (quint16 i = 0; i < sheetCount; ++i) {
+        b.u16(0); // the SUPBOOK above
+        b.u16(i);
+        b.u16(i);
+    }
+    b.endRecord(r);
+    for (quint16 i = 0; i < sheetCount; ++i) {
+        r = b.beginRecord(RecName);
+        b.u16(0x0020); // built-in
+        b.u8(0); // no key
+        b.u8(1); // name length: the built-in's code
+        b.u16(11); // formula size
+        b.u16(0);
+        b.u16(quint16(i + 1)); // local to sheet i
+        b.u8(0);
+        b.u8(0);
+        b.u8(0);
+        b.u8(0);
+        b.u8(0); // compressed characters
+        b.u8(0x07); // Print_Titles
+        b.u8(0x3B); // tArea3d
+        b.u16(i); // EXTERNSHEET entry
+        b.u16(m_headerRow);
+        b.u16(m_headerRow);
+        b.u16(0);
+        b.u16(0x00FF); // every column: rows only
         b.endRecord(r);
     }
 
@@ -786,10 +910,16 @@ int XlsWriter::DisplayWidth(const QString &text, int cap)
     return w;
 }
 
-QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount)
+qsizetype XlsWriter::DataRowsPerSheetWith(qsizetype headingLines)
+{
+    return DataRowsPerSheet - (headingLines > 0 ? headingLines + 1 : 0);
+}
+
+QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount, qsizetype headingLines)
 {
     const QString base = cleanSheetName(sheetName);
-    const qsizetype count = std::max<qsizetype>(1, (rowCount + DataRowsPerSheet - 1) / DataRowsPerSheet);
+    const qsizetype perSheet = DataRowsPerSheetWith(headingLines);
+    const qsizetype count = std::max<qsizetype>(1, (rowCount + perSheet - 1) / perSheet);
     QStringList names;
     for (qsizetype i = 1; i <= count; ++i) {
         const QString suffix = i == 1 ? QString() : u" (%1)"_s.arg(i);
@@ -806,7 +936,8 @@ QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount)
 }
 
 bool XlsWriter::Write(const QString &fileName, const QString &sheetName, const QStringList &captions,
-                      const QList<QVector<QVariant>> &rows, QString *errorText)
+                      const QList<QVector<QVariant>> &rows, QString *errorText, const QStringList &headings,
+                      const QStringList &displayFormats)
 {
     auto fail = [errorText](const QString &text) {
         if (errorText)
@@ -820,11 +951,12 @@ bool XlsWriter::Write(const QString &fileName, const QString &sheetName, const Q
     if (columns > MaxColumns)
         return fail(u"Cannot export %1 columns: an Excel sheet holds at most %2."_s.arg(columns).arg(MaxColumns));
 
-    const QStringList names = SheetNames(sheetName, rows.size());
-    WorkbookBuilder builder(captions, rows, int(columns));
+    const QStringList names = SheetNames(sheetName, rows.size(), headings.size());
+    const qsizetype perSheet = DataRowsPerSheetWith(headings.size());
+    WorkbookBuilder builder(captions, rows, int(columns), headings, displayFormats);
     for (qsizetype s = 0; s < names.size(); ++s) {
-        const qsizetype first = s * DataRowsPerSheet;
-        builder.buildSheet(first, std::min(rows.size(), first + DataRowsPerSheet), s == 0);
+        const qsizetype first = s * perSheet;
+        builder.buildSheet(first, std::min(rows.size(), first + perSheet), s == 0);
     }
     builder.buildGlobals(names);
     const QList<QByteArray> pieces = builder.pieces();

@@ -24,8 +24,12 @@ public:
     // one sheet continue on "name (2)", "name (3)", ... each with the header repeated.
     // The file is replaced atomically; on failure it is left as it was and
     // errorText says why.
+    // Heading lines, when given, fill the first column above the header on every
+    // sheet, followed by one empty row. Numbers of a column with a display
+    // pattern (as the grid's, "#,###.##") take its Excel format as the .xlsx does.
     static bool Write(const QString &fileName, const QString &sheetName, const QStringList &captions,
-                      const QList<QVector<QVariant>> &rows, QString *errorText = nullptr);
+                      const QList<QVector<QVariant>> &rows, QString *errorText = nullptr,
+                      const QStringList &headings = {}, const QStringList &displayFormats = {});
 
     // Whether a value of this meta type is written as a number (Money aside).
     static bool IsNumberType(int metaTypeId);
@@ -36,5 +40,7 @@ public:
     static int DisplayWidth(const QString &text, int cap);
 
     // The names of the sheets that Write gives rowCount data rows.
-    static QStringList SheetNames(const QString &sheetName, qsizetype rowCount);
+    static QStringList SheetNames(const QString &sheetName, qsizetype rowCount, qsizetype headingLines = 0);
+    // The data rows one sheet holds below its heading lines and header.
+    static qsizetype DataRowsPerSheetWith(qsizetype headingLines);
 };

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
@@ -191,13 +192,17 @@ lxw_datetime toLxw(const QDate &date, const QTime &time = QTime(0, 0))
 class SheetWriter
 {
 public:
-    SheetWriter(lxw_workbook *book, lxw_worksheet *sheet, const QList<SheetColumn> &columns, int columnCount)
-        : m_book(book), m_sheet(sheet), m_columns(columns), m_columnCount(columnCount)
+    SheetWriter(lxw_workbook *book, lxw_worksheet *sheet, const QList<SheetColumn> &columns, int columnCount,
+                const QStringList &headings)
+        : m_book(book), m_sheet(sheet), m_columns(columns), m_columnCount(columnCount), m_headings(headings),
+          m_headerRow(lxw_row_t(headings.isEmpty() ? 0 : headings.size() + 1))
     {
     }
 
     lxw_error setup(const QList<QVector<QVariant>> &rows);
     lxw_error writeHeader();
+    // The row of the header; the data rows follow it.
+    lxw_row_t headerRow() const { return m_headerRow; }
     lxw_error writeRow(lxw_row_t row, const QVector<QVariant> &values);
 
 private:
@@ -208,6 +213,8 @@ private:
     lxw_worksheet *const m_sheet;
     const QList<SheetColumn> &m_columns;
     const int m_columnCount;
+    const QStringList &m_headings;
+    const lxw_row_t m_headerRow;
     const int m_moneyType = qMetaTypeId<Money>();
 
     lxw_format *m_header = nullptr;
@@ -239,9 +246,11 @@ lxw_error SheetWriter::setup(const QList<QVector<QVariant>> &rows)
     if (!m_header || !m_date || !m_dateTime)
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
     format_set_bold(m_header);
-    // Locale-neutral, unlike the built-in short date that Excel shows in its own locale.
-    format_set_num_format(m_date, "yyyy-mm-dd");
-    format_set_num_format(m_dateTime, "yyyy-mm-dd hh:mm:ss");
+    // The grid's short date of this locale, not the reader's.
+    const QLocale locale;
+    format_set_num_format(m_date, ExcelDateFormat(locale.dateFormat(QLocale::ShortFormat)).toUtf8().constData());
+    format_set_num_format(m_dateTime,
+                          ExcelDateFormat(locale.dateTimeFormat(QLocale::ShortFormat)).toUtf8().constData());
 
     for (int c = 0; c < m_columnCount; ++c) {
         m_moneyFormats << numberFormat(XlsxWriter::ExcelNumberFormat(pattern(c), true));
@@ -269,15 +278,24 @@ lxw_error SheetWriter::setup(const QList<QVector<QVariant>> &rows)
         if (const lxw_error e = worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr))
             return e;
     }
-    worksheet_freeze_panes(m_sheet, 1, 0);
-    return LXW_NO_ERROR;
+    worksheet_freeze_panes(m_sheet, m_headerRow + 1, 0);
+    // Printed on A4 across, every column on the page, the header on each page.
+    worksheet_set_landscape(m_sheet);
+    worksheet_set_paper(m_sheet, 9);
+    worksheet_fit_to_pages(m_sheet, 1, 0);
+    return worksheet_repeat_rows(m_sheet, m_headerRow, m_headerRow);
 }
 
 lxw_error SheetWriter::writeHeader()
 {
+    for (qsizetype h = 0; h < m_headings.size(); ++h) {
+        const QByteArray line = XlsWriter::ClippedText(m_headings.at(h)).toUtf8();
+        if (const lxw_error e = worksheet_write_string(m_sheet, lxw_row_t(h), 0, line.constData(), nullptr))
+            return e;
+    }
     for (int c = 0; c < m_columns.size(); ++c) {
         const QByteArray caption = XlsWriter::ClippedText(m_columns.at(c).caption).toUtf8();
-        if (const lxw_error e = worksheet_write_string(m_sheet, 0, lxw_col_t(c), caption.constData(), m_header))
+        if (const lxw_error e = worksheet_write_string(m_sheet, m_headerRow, lxw_col_t(c), caption.constData(), m_header))
             return e;
     }
     return LXW_NO_ERROR;
@@ -354,7 +372,7 @@ QString XlsxWriter::ExcelNumberFormat(const QString &delphiPattern, bool money)
 }
 
 bool XlsxWriter::Write(const QString &fileName, const QString &sheetName, const QList<SheetColumn> &columns,
-                       const QList<QVector<QVariant>> &rows, QString *errorText)
+                       const QList<QVector<QVariant>> &rows, QString *errorText, const QStringList &headings)
 {
     auto fail = [&](const QString &reason) {
         if (errorText)
@@ -367,8 +385,9 @@ bool XlsxWriter::Write(const QString &fileName, const QString &sheetName, const 
         columnCount = std::max(columnCount, row.size());
     if (columnCount > MaxColumns)
         return fail(u"a sheet holds at most %1 columns; the list has %2"_s.arg(MaxColumns).arg(columnCount));
-    if (rows.size() > MaxDataRows)
-        return fail(u"a sheet holds at most %1 rows below its header; the list has %2"_s.arg(MaxDataRows).arg(rows.size()));
+    const qsizetype maxRows = MaxDataRows - (headings.isEmpty() ? 0 : headings.size() + 1);
+    if (rows.size() > maxRows)
+        return fail(u"a sheet holds at most %1 rows below its header; the list has %2"_s.arg(maxRows).arg(rows.size()));
 
     // Leftovers of an export that was killed go before this one makes its own.
     RemoveStalePartFiles();
@@ -394,12 +413,12 @@ bool XlsxWriter::Write(const QString &fileName, const QString &sheetName, const 
     lxw_error error = workbook_validate_sheet_name(book, name.constData());
     lxw_worksheet *sheet = error ? nullptr : workbook_add_worksheet(book, name.constData());
     if (sheet) {
-        SheetWriter writer(book, sheet, columns, int(columnCount));
+        SheetWriter writer(book, sheet, columns, int(columnCount), headings);
         error = writer.setup(rows);
         if (!error)
             error = writer.writeHeader();
         for (qsizetype r = 0; r < rows.size() && !error; ++r)
-            error = writer.writeRow(lxw_row_t(r + 1), rows.at(r));
+            error = writer.writeRow(writer.headerRow() + lxw_row_t(r + 1), rows.at(r));
     } else if (!error) {
         error = LXW_ERROR_MEMORY_MALLOC_FAILED;
     }

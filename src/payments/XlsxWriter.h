@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -25,10 +26,12 @@ public:
     static constexpr int MaxColumns = 16384;
     static constexpr int MaxTextLength = 32767;
 
-    // The file is replaced atomically; on failure it is left as it was and
-    // errorText says why.
+    // Heading lines, when given, fill the first column above the table, then one
+    // empty row; the header row follows. The file is replaced atomically; on
+    // failure it is left as it was and errorText says why.
     static bool Write(const QString &fileName, const QString &sheetName, const QList<SheetColumn> &columns,
-                      const QList<QVector<QVariant>> &rows, QString *errorText = nullptr);
+                      const QList<QVector<QVariant>> &rows, QString *errorText = nullptr,
+                      const QStringList &headings = {});
 
     // The Excel number format for a display pattern: the same grouping and number
     // of decimals, always at least one integer digit ("#.##" gives "0.00"),

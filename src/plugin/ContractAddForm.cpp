@@ -1,4 +1,5 @@
 #include "ContractAddForm.h"
+#include "AppSettings.h"
 #include "ui_ContractAddForm.h"
 
 #include "AmountInCapitals.h"
@@ -37,7 +38,6 @@
 #include <QProcess>
 #include <QShortcut>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -271,7 +271,7 @@ QString TfrmContractAddForm::documentsFolder() const
 {
     if (!m_documentsFolder.isEmpty())
         return m_documentsFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return StartFolder(ContractFolderSetting);
 }
 
 void TfrmContractAddForm::setupLines()

@@ -1,5 +1,6 @@
 #include "DatabaseBackupForm.h"
 
+#include "AppSettings.h"
 #include "AccountTestSupport.h"
 #include "Connection.h"
 #include "CurrentAccount.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void browseNamesAndCopies_data();
     void browseNamesAndCopies();
     void browseThenCancelKeepsCopy();
+    void browseStartsInTheLastFolder();
     void okWithoutPath();
     void okAfterBrowse();
     void okMakesItsOwnCopy();
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<TempProgramDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_target;
     int m_chooserCalls = 0;
+    QString m_startFolder;
 };
 
 void TestDatabaseBackupForm::init()
@@ -65,8 +68,9 @@ void TestDatabaseBackupForm::cleanup()
 
 void TestDatabaseBackupForm::choose(const QString &path)
 {
-    TfrmDatabaseBackupForm::SetFileChooser([this, path](QWidget *) {
+    TfrmDatabaseBackupForm::SetFileChooser([this, path](QWidget *, const QString &folder) {
         ++m_chooserCalls;
+        m_startFolder = folder;
         return path;
     });
 }
@@ -103,6 +107,26 @@ void TestDatabaseBackupForm::browseNamesAndCopies()
     QCOMPARE(dir.entryList(QDir::Files), QStringList{written});
     QCOMPARE(FileBytes(dir.filePath(written)), FileBytes(bookPath()));
     QCOMPARE(messages.count(), 0);
+}
+
+void TestDatabaseBackupForm::browseStartsInTheLastFolder()
+{
+    QDir dir(m_target->path());
+    QVERIFY(dir.mkdir(u"kept"_s) && dir.cd(u"kept"_s));
+    choose(dir.filePath(u"first"_s));
+    {
+        TfrmDatabaseBackupForm form;
+        form.btn1Click();
+    }
+    // Never the program folder, where a dialog without a folder would open.
+    QVERIFY(!m_startFolder.isEmpty());
+    QVERIFY2(!QDir(m_startFolder).canonicalPath().startsWith(QDir(m_dir->path()).canonicalPath()),
+             qPrintable(m_startFolder));
+    choose(dir.filePath(u"second"_s));
+    TfrmDatabaseBackupForm form;
+    form.btn1Click();
+    QCOMPARE(m_startFolder, dir.path());
+    QVERIFY(QFile::exists(dir.filePath(u"second.tqx"_s)));
 }
 
 void TestDatabaseBackupForm::browseThenCancelKeepsCopy()

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,6 +61,50 @@ private Q_SLOTS:
         QVERIFY2(lines.at(1).endsWith(qt_error_string(ENOENT)), qPrintable(error));
         QVERIFY(!QFile::exists(AppIniFileName()));
     }
+
+    // A save dialog starts in the folder its kind used last, else in the documents
+    // folder, else at home; never where the program runs.
+    void startFolderOfAKind_data()
+    {
+        QTest::addColumn<QString>("remembered"); // relative to the temporary home; "-" none
+        QTest::addColumn<bool>("documentsExist");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing remembered") << u"-"_s << true << u"Documents"_s;
+        QTest::newRow("no documents folder") << u"-"_s << false << QString();
+        QTest::newRow("last folder") << u"exports"_s << true << u"exports"_s;
+        QTest::newRow("last folder gone") << u"gone"_s << true << u"Documents"_s;
+        QTest::newRow("program folder") << u"<program>"_s << true << u"Documents"_s;
+    }
+
+    void startFolderOfAKind()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(bool, documentsExist);
+        QFETCH(QString, expected);
+        TempProgramDir dir;
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (!oldConfig.isNull())
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        QDir homeDir(home.path());
+        if (documentsExist)
+            QVERIFY(homeDir.mkdir(u"Documents"_s));
+        QVERIFY(homeDir.mkdir(u"exports"_s));
+        if (remembered == u"<program>")
+            RememberFolder(ExportFolderSetting, dir.path() + u"db/due.xls"_s);
+        else if (remembered != u"-")
+            RememberFolder(ExportFolderSetting, homeDir.filePath(remembered + u"/due.xls"_s));
+        QCOMPARE(StartFolder(ExportFolderSetting), QDir::cleanPath(homeDir.filePath(expected)));
+        // Each kind keeps its own folder.
+        QCOMPARE(StartFolder(PdfFolderSetting), QDir::cleanPath(homeDir.filePath(documentsExist ? u"Documents"_s : QString())));
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestAppSettings)

@@ -9,6 +9,27 @@ class tst_DisplayFormat : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Exported dates read as the grid shows them.
+    void excelDateFormat_data()
+    {
+        QTest::addColumn<QString>("qt");
+        QTest::addColumn<QString>("excel");
+        QTest::newRow("US short date") << u"M/d/yy"_s << u"m/d/yy"_s;
+        QTest::newRow("dotted with zeros") << u"dd.MM.yyyy"_s << u"dd.mm.yyyy"_s;
+        QTest::newRow("quoted Chinese") << u"yyyy'年'M'月'd'日'"_s << u"yyyy\"年\"m\"月\"d\"日\""_s;
+        QTest::newRow("12-hour time") << u"M/d/yy h:mm AP"_s << u"m/d/yy h:mm AM/PM"_s;
+        QTest::newRow("24-hour time, minutes apart from months") << u"dd/MM/yyyy HH:mm:ss"_s << u"dd/mm/yyyy hh:mm:ss"_s;
+        QTest::newRow("quoted apostrophe") << u"d''M"_s << u"d\"'\"m"_s;
+        QTest::newRow("zone left out") << u"HH:mm t"_s << u"hh:mm "_s;
+    }
+
+    void excelDateFormat()
+    {
+        QFETCH(QString, qt);
+        QFETCH(QString, excel);
+        QCOMPARE(ExcelDateFormat(qt), excel);
+    }
+
     void pickerDateFormat_data()
     {
         QTest::addColumn<QString>("locale");

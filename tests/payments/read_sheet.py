@@ -2,7 +2,9 @@
 """Reads a spreadsheet export back and prints it as JSON.
 
     read_sheet.py FILE.xlsx   with openpyxl: {"sheets": [{"name", "freeze_panes",
-                              "widths": [per column], "rows": [[cell, ...], ...]}]}
+                              "widths": [per column], "rows": [[cell, ...], ...],
+                              "page": {orientation, paper, fit_width, fit_height,
+                              fit_to_page, title_rows}}]}
                               A cell is null (empty) or {"t": kind, "v": value,
                               "fmt": number format, "bold": bool}; kind is text,
                               number, date (ISO text), or bool.
@@ -44,7 +46,15 @@ def read_xlsx(path):
                 cells.append({'t': kind, 'v': v, 'fmt': cell.number_format, 'bold': bool(cell.font.b)})
             rows.append(cells)
         widths = [ws.column_dimensions[get_column_letter(c)].width for c in range(1, ws.max_column + 1)]
-        sheets.append({'name': ws.title, 'freeze_panes': ws.freeze_panes, 'widths': widths, 'rows': rows})
+        setup = ws.page_setup
+        page = {'orientation': setup.orientation, 'paper': str(setup.paperSize),
+                # An attribute left out has the schema's default of 1.
+                'fit_width': 1 if setup.fitToWidth is None else int(setup.fitToWidth),
+                'fit_height': 1 if setup.fitToHeight is None else int(setup.fitToHeight),
+                'fit_to_page': bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
+                'title_rows': ws.print_title_rows}
+        sheets.append({'name': ws.title, 'freeze_panes': ws.freeze_panes, 'widths': widths, 'rows': rows,
+                       'page': page})
     return {'sheets': sheets}
 
 

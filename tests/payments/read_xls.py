@@ -2,13 +2,19 @@
 """Reads an .xls workbook back with xlrd and prints it as JSON.
 
     read_xls.py FILE            every cell of every sheet
-    read_xls.py FILE --summary  per sheet: row count, header, first and last row,
-                                the sum of the first column
+    read_xls.py FILE --summary  per sheet: row count, heading lines, header, first and
+                                last row, the sum of the first column under the header
+
+Heading lines are the leading rows that hold only a text in the first column,
+ended by an empty row; the header is the row after them.
 
 Besides xlrd's reading, the compound file and the record stream are checked more
 strictly than xlrd does (Excel is strict); what is wrong is listed in "problems".
+Each sheet has "page": paper, fit_width, fit_height, landscape, fit_to_page
+(read from SETUP and WSBOOL, which xlrd does not expose) and title_rows
+from its Print_Titles name.
 Cells are null (empty), or {"t": kind, "v": value} with kind text, number, date
-(ISO text; "serial" instead of "v" before March 1900), bool or error; header cells in a bold font carry "bold": true.
+(ISO text; "serial" instead of "v" before March 1900), bool or error; header cells in a bold font carry "bold": true, numbers and dates their "fmt".
 """
 import json
 import struct
@@ -163,10 +169,11 @@ def check_extsst(stream, sst_records, extsst, problems):
         problems.append('EXTSST does not match the SST')
 
 
-def check_records(stream, problems):
+def check_records(stream, problems, pages):
     """Walks the BIFF records; returns how many CONTINUE records follow the SST."""
     pos, continues, after_sst = 0, 0, False
     sheet_offsets, bofs = [], set()
+    pages.clear()
     sst_records, extsst = [], None
     while pos + 4 <= len(stream):
         rtype, length = struct.unpack_from('<HH', stream, pos)
@@ -178,6 +185,16 @@ def check_records(stream, problems):
             extsst = (pos, length)
         if length > 8224:
             problems.append('record 0x%04X at %d is %d bytes long' % (rtype, pos, length))
+        if rtype == 0x0809 and struct.unpack_from('<H', stream, pos + 6)[0] == 0x0010:
+            pages.append({})
+        elif rtype == 0x00A1 and pages:  # SETUP
+            paper, _, _, wide, tall, flags = struct.unpack_from('<6H', stream, pos + 4)
+            if flags & 0x04:
+                problems.append('SETUP marks its paper and orientation as not valid')
+            pages[-1].update({'paper': paper, 'fit_width': wide, 'fit_height': tall,
+                              'landscape': not flags & 0x02})
+        elif rtype == 0x0081 and pages:  # WSBOOL
+            pages[-1]['fit_to_page'] = bool(struct.unpack_from('<H', stream, pos + 4)[0] & 0x0100)
         if rtype == 0x0809:
             bofs.add(pos)
             if struct.unpack_from('<H', stream, pos + 4)[0] != 0x0600:
@@ -222,10 +239,26 @@ def cell_json(book, sheet, r, c, formatting):
     else:
         out = {'t': 'error', 'v': xlrd.error_text_from_code.get(cell.value, cell.value)}
     if formatting:
-        font = book.font_list[book.xf_list[cell.xf_index].font_index]
+        xf = book.xf_list[cell.xf_index]
+        font = book.font_list[xf.font_index]
         if font.weight >= 700:
             out['bold'] = True
+        if t in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE):
+            out['fmt'] = book.format_map[xf.format_key].format_str
     return out
+
+
+def heading_rows(sheet):
+    """The heading lines above the table and the index of its header row."""
+    def filled(r):
+        return [c for c in range(sheet.ncols)
+                if sheet.cell(r, c).ctype not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)]
+    r = 0
+    while r < sheet.nrows and filled(r) == [0] and sheet.cell(r, 0).ctype == xlrd.XL_CELL_TEXT:
+        r += 1
+    if 0 < r < sheet.nrows and not filled(r):
+        return [sheet.cell_value(h, 0) for h in range(r)], r + 1
+    return [], 0
 
 
 def main():
@@ -235,7 +268,8 @@ def main():
         data = f.read()
     problems = []
     stream = check_compound_file(data, problems)
-    continues = check_records(stream, problems)
+    pages = []
+    continues = check_records(stream, problems, pages)
     header_difat = struct.unpack_from('<I', data, 72)[0]
     book = xlrd.open_workbook(file_contents=data, formatting_info=not summary,
                               logfile=sys.stderr)
@@ -244,11 +278,20 @@ def main():
         def row(r):
             return [cell_json(book, sheet, r, c, not summary) for c in range(sheet.ncols)]
         entry = {'name': sheet.name, 'nrows': sheet.nrows, 'ncols': sheet.ncols}
+        # The page as SETUP and WSBOOL give it, and the rows Print_Titles repeats
+        # as xlrd evaluates the name ([first, last] 0-based).
+        entry['page'] = pages[sheet.number] if sheet.number < len(pages) else {}
+        for name in book.name_obj_list:
+            if name.name.lower() == 'print_titles' and name.scope == sheet.number:
+                area = name.area2d()[1:]
+                entry['page']['title_rows'] = [area[0], area[1] - 1]
         if summary:
-            entry['header'] = row(0) if sheet.nrows else []
-            entry['first'] = row(1) if sheet.nrows > 1 else []
-            entry['last'] = row(sheet.nrows - 1) if sheet.nrows > 1 else []
-            entry['sum0'] = sum(sheet.cell_value(r, 0) for r in range(1, sheet.nrows))
+            headings, top = heading_rows(sheet)
+            entry['headings'] = headings
+            entry['header'] = row(top) if sheet.nrows > top else []
+            entry['first'] = row(top + 1) if sheet.nrows > top + 1 else []
+            entry['last'] = row(sheet.nrows - 1) if sheet.nrows > top + 1 else []
+            entry['sum0'] = sum(sheet.cell_value(r, 0) for r in range(top + 1, sheet.nrows))
         else:
             entry['rows'] = [row(r) for r in range(sheet.nrows)]
         sheets.append(entry)

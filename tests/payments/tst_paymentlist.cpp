@@ -1003,7 +1003,7 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         QString filter;
-        window.SetSaveFileChooser([&](QWidget *, const QString &f, QString *selected) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &f, QString *selected) {
             filter = f;
             *selected = u"Excel(*.xls)"_s;
             return out.filePath(chosen);
@@ -1021,6 +1021,7 @@ private Q_SLOTS:
         QVERIFY(readXls(out.filePath(written), &book));
         const QJsonArray sheets = book.value(u"sheets"_s).toArray();
         QCOMPARE(sheets.size(), 1);
+        QCOMPARE(book.value(u"problems"_s).toArray(), QJsonArray());
         const QJsonArray rows = sheets.at(0).toObject().value(u"rows"_s).toArray();
         auto text = [](const QString &v) { return QJsonObject{{u"t"_s, u"text"_s}, {u"v"_s, v}}; };
         auto number = [](double v) { return QJsonObject{{u"t"_s, u"number"_s}, {u"v"_s, v}}; };
@@ -1028,22 +1029,48 @@ private Q_SLOTS:
         auto plain = [](const QJsonValue &v) {
             QJsonObject o = v.toObject();
             o.remove(u"bold"_s);
+            o.remove(u"fmt"_s);
             return o;
         };
+        // The book, the period and the group filter in words, an empty row, then the table.
+        const QLocale locale;
+        const QStringList headings{u"Book: Sample"_s,
+                                   u"Period: "_s + locale.toString(QDate(2030, 3, 1), QLocale::ShortFormat) + u" to "_s
+                                       + locale.toString(QDate(2030, 3, 31), QLocale::ShortFormat),
+                                   u"Groups: all"_s};
+        for (int h = 0; h < headings.size(); ++h)
+            QCOMPARE(rows.at(h).toArray().at(0).toObject().value(u"v"_s).toString(), headings.at(h));
+        const int top = int(headings.size()) + 1;
+        for (const QJsonValue &v : rows.at(top - 1).toArray())
+            QVERIFY(v.isNull());
+        // Printed on A4 across, one page wide, the header row on every page.
+        const QJsonObject page = sheets.at(0).toObject().value(u"page"_s).toObject();
+        QCOMPARE(page.value(u"paper"_s).toInt(), 9);
+        QVERIFY(page.value(u"landscape"_s).toBool());
+        QVERIFY(page.value(u"fit_to_page"_s).toBool());
+        QCOMPARE(page.value(u"fit_width"_s).toInt(), 1);
+        QCOMPARE(page.value(u"fit_height"_s).toInt(), 0);
+        QCOMPARE(page.value(u"title_rows"_s).toArray(), QJsonArray({top, top}));
         QStringList header;
-        for (const QJsonValue &v : rows.at(0).toArray())
+        for (const QJsonValue &v : rows.at(top).toArray())
             header << v.toObject().value(u"v"_s).toString();
         QCOMPARE(header, QStringList({u"Date"_s, u"Description"_s, u"Income"_s, u"Expense"_s, u"Balance"_s,
                                       u"Status"_s}));
+        // Dates and amounts in the grid's formats: its short date, "#,###.##" hiding zero.
+        const QJsonArray firstRow = rows.at(int(headings.size()) + 2).toArray();
+        QCOMPARE(firstRow.at(0).toObject().value(u"fmt"_s).toString(),
+                 ExcelDateFormat(QLocale().dateFormat(QLocale::ShortFormat)));
+        for (int c : {2, 3, 4})
+            QCOMPARE(firstRow.at(c).toObject().value(u"fmt"_s).toString(), u"#,##0.00;-#,##0.00;"_s);
         const QList<QList<QJsonObject>> expected{
             {date(u"2030-03-01"_s), text(u"Salary March"_s), number(1000), number(0), number(1000), text(u"count"_s)},
             {date(u"2030-03-05"_s), text(u"房租 三月"_s), number(0), number(300), number(700), text(u"count"_s)},
             {date(u"2030-03-20"_s), text(u"电费 Electricity"_s), number(0), number(200), number(500),
              text(u"Ignore"_s)},
         };
-        QCOMPARE(rows.size(), expected.size() + 1 + 4);
+        QCOMPARE(rows.size(), top + expected.size() + 1 + 4);
         for (int r = 0; r < expected.size(); ++r) {
-            const QJsonArray cells = rows.at(r + 1).toArray();
+            const QJsonArray cells = rows.at(top + r + 1).toArray();
             QCOMPARE(cells.size(), expected.at(r).size());
             for (int c = 0; c < cells.size(); ++c)
                 QCOMPARE(plain(cells.at(c)), expected.at(r).at(c));
@@ -1052,7 +1079,7 @@ private Q_SLOTS:
         const QList<std::tuple<QString, int, double>> totals{
             {u"income:"_s, 2, 1000}, {u"expense:"_s, 3, 500}, {u"Ending balance:"_s, 4, 700}};
         for (int t = 0; t < totals.size(); ++t) {
-            const QJsonArray cells = rows.at(int(expected.size()) + 2 + t).toArray();
+            const QJsonArray cells = rows.at(top + int(expected.size()) + 2 + t).toArray();
             const auto &[label, column, amount] = totals.at(t);
             QCOMPARE(plain(cells.at(1)), text(label));
             QCOMPARE(plain(cells.at(column)), number(amount));
@@ -1072,7 +1099,9 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         QString type;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+        QStringList startFolders;
+        window.SetSaveFileChooser([&](QWidget *, const QString &folder, const QString &, QString *selected) {
+            startFolders << folder;
             *selected = type;
             return out.filePath(u"march"_s);
         });
@@ -1082,13 +1111,31 @@ private Q_SLOTS:
         type = u"CSV UTF-8(*.csv)"_s;
         window.findChild<QPushButton *>(u"btnExport"_s)->click();
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({u"march.csv"_s, u"march.xlsx"_s}));
+        // The first export starts outside the program folder, the second where the first wrote.
+        QCOMPARE(startFolders.size(), 2);
+        QVERIFY2(!QDir(startFolders.at(0)).canonicalPath().startsWith(QDir(ProgramDir()).canonicalPath()),
+                 qPrintable(startFolders.at(0)));
+        QCOMPARE(startFolders.at(1), QDir::cleanPath(out.path()));
         QVERIFY(!m_python.isEmpty());
 
         const QJsonObject sheet = readSheet(out.filePath(u"march.xlsx"_s)).value(u"sheets"_s).toArray().at(0).toObject();
-        QCOMPARE(sheet.value(u"freeze_panes"_s).toString(), u"A2"_s);
+        // Three heading lines and an empty row stand above the header; the header stays in view.
+        constexpr int top = 4;
+        QCOMPARE(sheet.value(u"freeze_panes"_s).toString(), u"A6"_s);
+        const QJsonObject page = sheet.value(u"page"_s).toObject();
+        QCOMPARE(page.value(u"orientation"_s).toString(), u"landscape"_s);
+        QCOMPARE(page.value(u"paper"_s).toString(), u"9"_s);
+        QVERIFY(page.value(u"fit_to_page"_s).toBool());
+        QCOMPARE(page.value(u"fit_width"_s).toInt(), 1);
+        QCOMPARE(page.value(u"fit_height"_s).toInt(), 0);
+        QCOMPARE(page.value(u"title_rows"_s).toString(), u"$5:$5"_s);
         const QJsonArray rows = sheet.value(u"rows"_s).toArray();
-        QCOMPARE(rows.size(), 1 + 3 + 1 + 4);
-        const QJsonArray first = rows.at(1).toArray();
+        QCOMPARE(rows.at(0).toArray().at(0).toObject().value(u"v"_s).toString(), u"Book: Sample"_s);
+        QVERIFY(rows.at(1).toArray().at(0).toObject().value(u"v"_s).toString().startsWith(u"Period: "_s));
+        QCOMPARE(rows.at(2).toArray().at(0).toObject().value(u"v"_s).toString(), u"Groups: all"_s);
+        QCOMPARE(rows.at(top).toArray().at(1).toObject().value(u"v"_s).toString(), u"Description"_s);
+        QCOMPARE(rows.size(), top + 1 + 3 + 1 + 4);
+        const QJsonArray first = rows.at(top + 1).toArray();
         QCOMPARE(first.at(0).toObject().value(u"t"_s).toString(), u"date"_s);
         QCOMPARE(first.at(0).toObject().value(u"v"_s).toString().left(10), u"2030-03-01"_s);
         QCOMPARE(first.at(4).toObject().value(u"t"_s).toString(), u"number"_s);
@@ -1099,7 +1146,7 @@ private Q_SLOTS:
                                                              {u"expense:"_s, 3, 500},
                                                              {u"Ending balance:"_s, 4, 800}};
         for (int t = 0; t < totals.size(); ++t) {
-            const QJsonArray cells = rows.at(5 + t).toArray();
+            const QJsonArray cells = rows.at(top + 5 + t).toArray();
             const auto &[label, column, amount] = totals.at(t);
             QCOMPARE(cells.at(1).toObject().value(u"v"_s).toString(), label);
             QCOMPARE(cells.at(column).toObject().value(u"v"_s).toDouble(), amount);
@@ -1108,20 +1155,27 @@ private Q_SLOTS:
         const QJsonObject csv = readSheet(out.filePath(u"march.csv"_s));
         QVERIFY(csv.value(u"bom"_s).toBool());
         const QJsonArray lines = csv.value(u"rows"_s).toArray();
-        QCOMPARE(lines.at(0).toArray().at(1).toString(), u"Description"_s);
-        QCOMPARE(lines.at(2).toArray().at(1).toString(), u"房租 三月"_s);
-        QCOMPARE(lines.at(3).toArray().at(5).toString(), u"Ignore"_s);
-        QCOMPARE(lines.at(8).toArray().at(4).toString(), u"800"_s);
+        QCOMPARE(lines.at(0).toArray().at(0).toString(), u"Book: Sample"_s);
+        QCOMPARE(lines.at(2).toArray().at(0).toString(), u"Groups: all"_s);
+        for (const QJsonValue &field : lines.at(top - 1).toArray())
+            QCOMPARE(field.toString(), QString());
+        QCOMPARE(lines.at(top).toArray().at(1).toString(), u"Description"_s);
+        QCOMPARE(lines.at(top + 2).toArray().at(1).toString(), u"房租 三月"_s);
+        QCOMPARE(lines.at(top + 3).toArray().at(5).toString(), u"Ignore"_s);
+        QCOMPARE(lines.at(top + 8).toArray().at(4).toString(), u"800"_s);
 
         type = u"CSV UTF-8(*.csv)"_s;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *selected) {
             *selected = type;
             return out.filePath(u"items.csv"_s);
         });
         window.findChild<QToolButton *>(u"SBExport"_s)->click();
         const QJsonArray items = readSheet(out.filePath(u"items.csv"_s)).value(u"rows"_s).toArray();
-        QCOMPARE(items.size(), 1 + 3);
-        QVERIFY(items.at(0).toArray().contains(u"Description"_s));
+        // The items say the book and the search in force above their header.
+        QCOMPARE(items.size(), 3 + 1 + 3);
+        QCOMPARE(items.at(0).toArray().at(0).toString(), u"Book: Sample"_s);
+        QCOMPARE(items.at(1).toArray().at(0).toString(), u"Filter: none"_s);
+        QVERIFY(items.at(3).toArray().contains(u"Description"_s));
         QCOMPARE(messages.lastText(),
                  u"The list was exported to "_s + QDir::toNativeSeparators(out.filePath(u"items.csv"_s)) + u'.');
     }
@@ -1189,13 +1243,13 @@ private Q_SLOTS:
         QTemporaryDir out;
         MessageRecorder messages;
 
-        window.SetSaveFileChooser([](QWidget *, const QString &, QString *) { return QString(); });
+        window.SetSaveFileChooser([](QWidget *, const QString &, const QString &, QString *) { return QString(); });
         window.btnExportClick();
         QCOMPARE(messages.count(), 0);
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
 
         const QString missing = out.filePath(u"no such folder/march"_s);
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return missing; });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) { return missing; });
         window.btnExportClick();
         QCOMPARE(messages.count(), 1);
         QVERIFY(messages.lastText().startsWith(u"The due list could not be exported to "_s));
@@ -1226,7 +1280,7 @@ private Q_SLOTS:
         QVERIFY(disk.fill());
         MessageRecorder messages;
 
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return target; });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) { return target; });
         window.btnExportClick();
         disk.release();
 
@@ -1365,7 +1419,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"id=\"memOpening\">250.50<"_s));
 
         QTemporaryDir out;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) { return out.filePath(u"open.xls"_s); });
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) { return out.filePath(u"open.xls"_s); });
         window.findChild<QPushButton *>(u"btnExport"_s)->click();
         if (m_python.isEmpty())
             QSKIP("python3 with the xlrd module is needed to read the file back (Debian package python3-xlrd)");
@@ -1423,7 +1477,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(u"id=\"memOpening\">1,100.00<"_s));
 
         QTemporaryDir out;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *selected) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *selected) {
             *selected = u"CSV UTF-8(*.csv)"_s;
             return out.filePath(u"groups"_s);
         });
@@ -1597,7 +1651,7 @@ private Q_SLOTS:
 
         QTemporaryDir out;
         int asked = 0;
-        window.SetSaveFileChooser([&](QWidget *, const QString &, QString *) {
+        window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) {
             ++asked;
             return out.filePath(u"due.xls"_s);
         });

@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "CurrentAccount.h"
 #include "DisplayFormat.h"
 #include "DueSchedule.h"
@@ -296,6 +297,38 @@ private Q_SLOTS:
         QVERIFY(!m_printed.html.contains(u"<Family>"_s));
     }
 
+    // The report and the exports name the group filter the same way, from the list.
+    void groupFilterSaidInWords_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("every group") << QString() << QString() << u"all"_s;
+        QTest::newRow("two groups") << u" and GroupID in (1,2)"_s << u"Rent, 食品"_s << u"Rent, 食品"_s;
+        QTest::newRow("names left from an earlier filter") << QString() << u"Rent"_s << u"all"_s;
+    }
+
+    void groupFilterSaidInWords()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, names);
+        QFETCH(QString, words);
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        DueList list = marchDueList();
+        list.GroupFilter = filter;
+        list.GroupNames = names;
+        TFrmReportForm::Print(nullptr, list.rows(), u"3/1/24 to 3/31/24"_s, u"1.00"_s, u"2.00"_s, u"3.00"_s, {}, {}, {},
+                              list.GroupWords());
+        QCOMPARE(m_printed.labelled(u"Groups: "_s), words);
+        const QLocale locale(QLocale::English, QLocale::UnitedStates);
+        QCOMPARE(list.HeadingLines(u"Home"_s, locale),
+                 QStringList({u"Home"_s.prepend(u"Book: "_s),
+                              u"Period: "_s + locale.toString(list.PeriodBegin, QLocale::ShortFormat) + u" to "_s
+                                  + locale.toString(list.PeriodEnd, QLocale::ShortFormat),
+                              u"Groups: "_s + words}));
+    }
+
     void everyRowPrintedInOrderAsStored()
     {
         TempProgramDir dir;
@@ -379,7 +412,7 @@ private Q_SLOTS:
         a.Description = u"{Status}"_s;
         DueRow b = a;
         b.Status = u"Ignore"_s;
-        const QString html = RenderDueReport(tmpl, {u"T"_s, u"A"_s, u"P"_s, {}, {}, {}, {}, {}}, {a, b});
+        const QString html = RenderDueReport(tmpl, {u"T"_s, u"A"_s, u"P"_s, {}, {}, {}, {}, {}, {}}, {a, b});
         QCOMPARE(html, u"<p data-id=\"memCaption\">keep</p><p id=\"memCaption\">T</p><span id='memDate'>P</span>"
                        "<table><tr class=\"r\"><td>count</td><td>{Unknown}</td><td>{Status}</td></tr>\n"
                        "<tr class=\"r\"><td>Ignore</td><td>{Unknown}</td><td>{Status}</td></tr>\n</table>"_s);
@@ -545,7 +578,11 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         TFrmReportForm::SetPreviewHook({});
         QTemporaryDir out;
-        TFrmReportForm::SetPdfFileChooser([&out](QWidget *) { return out.filePath(u"due"_s); });
+        QStringList startFolders;
+        TFrmReportForm::SetPdfFileChooser([&out, &startFolders](QWidget *, const QString &folder) {
+            startFolders << folder;
+            return out.filePath(u"due"_s);
+        });
         QStringList toolbarActions;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
@@ -569,6 +606,12 @@ private Q_SLOTS:
         TFrmReportForm::SetPdfFileChooser({});
         QVERIFY(toolbarActions.contains(u"actSavePdf"_s));
         QVERIFY(readFile(out.filePath(u"due.pdf"_s)).startsWith("%PDF-"));
+        // The first save starts outside the program folder; the next starts where it saved.
+        QCOMPARE(startFolders.size(), 1);
+        QVERIFY(!startFolders.first().isEmpty());
+        QVERIFY2(!QDir(startFolders.first()).canonicalPath().startsWith(QDir(dir.path()).canonicalPath()),
+                 qPrintable(startFolders.first()));
+        QCOMPARE(StartFolder(PdfFolderSetting), QDir::cleanPath(out.path()));
     }
 
     // Every step before the preview shows its progress, up to the whole, and
@@ -621,7 +664,7 @@ private Q_SLOTS:
         bool ok = false;
         const QString html = RenderDueReport(QString::fromUtf8(readFile(TFrmReportForm::TemplateFileName())),
                                              {u"Due List"_s, u"Sample"_s, u"1/1/24 to 12/31/24"_s, u"1.00"_s,
-                                              u"2.00"_s, u"-1.00"_s, {}, {}},
+                                              u"2.00"_s, u"-1.00"_s, {}, {}, {}},
                                              manyRows(450));
         QVERIFY(!html.isEmpty());
         QTextDocument whole;
@@ -694,7 +737,7 @@ private Q_SLOTS:
         });
         QTemporaryDir out;
         QString target = out.filePath(u"shown.pdf"_s);
-        TFrmReportForm::SetPdfFileChooser([&target](QWidget *) { return target; });
+        TFrmReportForm::SetPdfFileChooser([&target](QWidget *, const QString &) { return target; });
         QString title;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {

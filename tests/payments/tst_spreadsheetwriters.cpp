@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +95,10 @@ void TestSpreadsheetWriters::excelNumberFormat()
 
 void TestSpreadsheetWriters::xlsxRoundTrip()
 {
+    // Dates take the grid's short format of the program's locale.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
     const QList<SheetColumn> columns{
         {u"Date"_s, QString()},         {u"Description"_s, QString()}, {u"Income"_s, u"#,###.##"_s},
         {u"Balance"_s, u"#,###.00"_s}, {u"Rate"_s, u"#.##"_s},         {u"Count"_s, QString()},
@@ -125,11 +130,11 @@ void TestSpreadsheetWriters::xlsxRoundTrip()
         case QMetaType::Bool:
             return QJsonObject{{u"t"_s, u"bool"_s}, {u"v"_s, v.toBool()}, {u"fmt"_s, u"General"_s}};
         case QMetaType::QDateTime:
-            return QJsonObject{{u"t"_s, u"date"_s}, {u"v"_s, u"2024-03-15T13:45:30"_s}, {u"fmt"_s, u"yyyy-mm-dd hh:mm:ss"_s}};
+            return QJsonObject{{u"t"_s, u"date"_s}, {u"v"_s, u"2024-03-15T13:45:30"_s}, {u"fmt"_s, u"dd.mm.yy hh:mm"_s}};
         case QMetaType::QDate:
             if (v.toDate().year() < 1900) // before Excel's calendar: kept as text
                 return QJsonObject{{u"t"_s, u"text"_s}, {u"v"_s, u"1899-12-31"_s}, {u"fmt"_s, u"General"_s}};
-            return QJsonObject{{u"t"_s, u"date"_s}, {u"v"_s, v.toDate().toString(Qt::ISODate)}, {u"fmt"_s, u"yyyy-mm-dd"_s}};
+            return QJsonObject{{u"t"_s, u"date"_s}, {u"v"_s, v.toDate().toString(Qt::ISODate)}, {u"fmt"_s, u"dd.mm.yy"_s}};
         default:
             return QJsonObject{{u"t"_s, u"text"_s}, {u"v"_s, v.toString().left(32767)}, {u"fmt"_s, u"General"_s}};
         }

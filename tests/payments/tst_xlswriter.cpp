@@ -179,11 +179,16 @@ void TestXlsWriter::splitsRowsAcrossSheets_data()
     QTest::addColumn<int>("fractionColumns");
     QTest::addColumn<QList<int>>("sheetRows");
     QTest::addColumn<bool>("needsDifat");
+    QTest::addColumn<QStringList>("headings");
 
-    QTest::newRow("fills one sheet") << 65535 << 0 << QList<int>{65536} << false;
-    QTest::newRow("one row over") << 65536 << 0 << QList<int>{65536, 2} << false;
+    QTest::newRow("fills one sheet") << 65535 << 0 << QList<int>{65536} << false << QStringList();
+    QTest::newRow("one row over") << 65536 << 0 << QList<int>{65536, 2} << false << QStringList();
     // Enough 8-byte numbers for more than 109 FAT sectors.
-    QTest::newRow("three sheets, large file") << 140000 << 3 << QList<int>{65536, 65536, 8931} << true;
+    QTest::newRow("three sheets, large file") << 140000 << 3 << QList<int>{65536, 65536, 8931} << true << QStringList();
+    // Heading lines and their empty row stand above the header of every sheet and take its rows.
+    const QStringList lines{u"Book: Home"_s, u"Period: 3/1/30 to 3/31/30"_s, u"Groups: all"_s};
+    QTest::newRow("headings fill one sheet") << 65531 << 0 << QList<int>{65536} << false << lines;
+    QTest::newRow("headings, one row over") << 65532 << 0 << QList<int>{65536, 6} << false << lines;
 }
 
 void TestXlsWriter::splitsRowsAcrossSheets()
@@ -192,6 +197,7 @@ void TestXlsWriter::splitsRowsAcrossSheets()
     QFETCH(int, fractionColumns);
     QFETCH(QList<int>, sheetRows);
     QFETCH(bool, needsDifat);
+    QFETCH(QStringList, headings);
     if (m_python.isEmpty())
         QSKIP("python3 with the xlrd module is needed to read the file back (Debian package python3-xlrd)");
 
@@ -211,7 +217,7 @@ void TestXlsWriter::splitsRowsAcrossSheets()
     QTemporaryDir dir;
     const QString file = dir.filePath(u"big.xls"_s);
     QString error;
-    QVERIFY2(XlsWriter::Write(file, u"Due"_s, captions, rows, &error), qPrintable(error));
+    QVERIFY2(XlsWriter::Write(file, u"Due"_s, captions, rows, &error, headings), qPrintable(error));
 
     QJsonObject book;
     QVERIFY(readBack(file, true, &book));
@@ -223,12 +229,19 @@ void TestXlsWriter::splitsRowsAcrossSheets()
         const QJsonObject sheet = sheets.at(s).toObject();
         QCOMPARE(sheet.value(u"name"_s).toString(), s == 0 ? u"Due"_s : u"Due (%1)"_s.arg(s + 1));
         QCOMPARE(sheet.value(u"nrows"_s).toInt(), sheetRows.at(s));
+        QCOMPARE(sheet.value(u"headings"_s).toVariant().toStringList(), headings);
+        // Each sheet prints its own header row on every page, A4 across, one page wide.
+        const int headerRow = int(headings.isEmpty() ? 0 : headings.size() + 1);
+        const QJsonObject page = sheet.value(u"page"_s).toObject();
+        QCOMPARE(page.value(u"title_rows"_s).toArray(), QJsonArray({headerRow, headerRow}));
+        QCOMPARE(page.value(u"paper"_s).toInt(), 9);
+        QVERIFY(page.value(u"landscape"_s).toBool() && page.value(u"fit_to_page"_s).toBool());
         const QJsonArray header = sheet.value(u"header"_s).toArray();
         QCOMPARE(header.size(), captions.size());
         for (int c = 0; c < captions.size(); ++c)
             QCOMPARE(header.at(c).toObject().value(u"v"_s).toString(), captions.at(c));
 
-        const int last = first + sheetRows.at(s) - 2;
+        const int last = first + sheetRows.at(s) - 2 - int(headings.isEmpty() ? 0 : headings.size() + 1);
         const QJsonArray firstRow = sheet.value(u"first"_s).toArray();
         const QJsonArray lastRow = sheet.value(u"last"_s).toArray();
         for (int c = 0; c < captions.size(); ++c) {
