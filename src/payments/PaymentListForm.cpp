@@ -32,7 +32,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QHeaderView>
 #include <QSplitter>
+#include <QTableView>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -533,6 +535,47 @@ const SpanTexts &TextsOf(PeriodSpan span)
     return texts[int(span)];
 }
 
+// Until the user moves the border, the chart takes a third of the room, but
+// the list keeps ten rows wherever the chart can still have its minimum.
+class DefaultChartSplit : public QObject
+{
+public:
+    DefaultChartSplit(QSplitter *splitter, DataGrid *list)
+        : QObject(splitter), m_splitter(splitter), m_list(list)
+    {
+        splitter->installEventFilter(this);
+        // Shown again by the Chart button: the splitter itself keeps its size.
+        splitter->widget(1)->installEventFilter(this);
+    }
+
+    void apply()
+    {
+        QWidget *chart = m_splitter->widget(1);
+        const QList<int> sizes = m_splitter->sizes();
+        if (sizes.size() != 2 || !chart->isVisible() || sizes.at(0) <= 0)
+            return;
+        const int total = sizes.at(0) + sizes.at(1);
+        QTableView *view = m_list->view();
+        const int overhead = m_list->height() - view->viewport()->height();
+        const int tenRows = overhead + 10 * view->verticalHeader()->defaultSectionSize();
+        const int wanted = qMax(chart->minimumHeight(), qMin(total / 3, total - tenRows));
+        if (wanted != sizes.at(1))
+            m_splitter->setSizes({total - wanted, wanted});
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            apply();
+        return false;
+    }
+
+private:
+    QSplitter *m_splitter;
+    DataGrid *m_list;
+};
+
 } // namespace
 
 void TfrmPaymentListForm::setupChartAndSpan()
@@ -546,18 +589,18 @@ void TfrmPaymentListForm::setupChartAndSpan()
     m_chart = new BalanceChart(splitter);
     m_chart->setObjectName(u"chtBalance"_s);
     // Small enough that a 600-pixel screen keeps ten rows of the list beside it.
-    m_chart->setMinimumHeight(70);
+    m_chart->setMinimumHeight(60);
     m_chart->setModel(m_dueModel);
     splitter->addWidget(m_chart);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     const QStringList split = DueChartSplitSetting.get().split(u',');
-    // Until the user moves it, the chart takes a third: readable on a large
-    // screen, and no more than its minimum on a small one.
-    if (split.size() == 2 && split.at(0).toInt() > 0 && split.at(1).toInt() > 0)
+    if (split.size() == 2 && split.at(0).toInt() > 0 && split.at(1).toInt() > 0) {
         splitter->setSizes({split.at(0).toInt(), split.at(1).toInt()});
-    else
-        splitter->setSizes({2000, 1000});
+    } else {
+        auto *defaultSplit = new DefaultChartSplit(splitter, m_ui->grdDue);
+        connect(splitter, &QSplitter::splitterMoved, defaultSplit, &QObject::deleteLater);
+    }
     connect(splitter, &QSplitter::splitterMoved, this, [splitter] {
         const QList<int> sizes = splitter->sizes();
         if (sizes.size() == 2 && sizes.at(0) > 0 && sizes.at(1) > 0)

@@ -400,6 +400,14 @@ private Q_SLOTS:
         QCOMPARE(chart->chart()->legend()->isVisible(), chart->height() >= BalanceChart::LegendHeightFrom);
         QCOMPARE(chart->height() >= BalanceChart::LegendHeightFrom, full);
         QVERIFY(chart->height() >= chart->minimumHeight());
+        QTableView *view = window.grdDue()->view();
+        const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
+        QVERIFY2(rows >= 10, qPrintable(QString::number(rows)));
+        // Hidden and shown again, the chart comes back without taking the rows.
+        window.findChild<QPushButton *>(u"btnChart"_s)->click();
+        window.findChild<QPushButton *>(u"btnChart"_s)->click();
+        QTRY_VERIFY(chart->isVisible());
+        QTRY_VERIFY(view->viewport()->height() / view->verticalHeader()->defaultSectionSize() >= 10);
     }
 
     void firstDueTabShowsThisMonth()
