@@ -137,6 +137,22 @@ bool pending(const Query *q)
 
 } // namespace
 
+// A window of the family with two fields, standing behind an editor.
+class TwoFieldsForm : public TTBas
+{
+public:
+    TwoFieldsForm()
+    {
+        auto *layout = new QVBoxLayout(this);
+        name = new QLineEdit(this);
+        note = new QLineEdit(this);
+        layout->addWidget(name);
+        layout->addWidget(note);
+    }
+    QLineEdit *name;
+    QLineEdit *note;
+};
+
 class TestEditForm : public QObject
 {
     Q_OBJECT
@@ -506,6 +522,42 @@ private Q_SLOTS:
         QCOMPARE(dlg.opens, 1);
         QCOMPARE(dlg.body->text(), u"Typed before minimising"_s);
         QCOMPARE(dlg.query()->state(), Query::State::Insert);
+    }
+    // Typed on after Esc and Yes to the cancel question, the text goes to the
+    // field of the window behind that had the focus: not into the closed editor,
+    // nor into the invisible EdtSetFoust of either window.
+    void typedTextAfterEscYesGoesBehind()
+    {
+        MessageRecorder rec;
+        rec.answer(QMessageBox::Yes);
+        TwoFieldsForm behind;
+        behind.setAttribute(Qt::WA_DeleteOnClose, false);
+        behind.show();
+        QVERIFY(QTest::qWaitForWindowActive(&behind));
+        behind.note->setFocus();
+        QTRY_VERIFY(behind.note->hasFocus());
+
+        // Opened as a list window opens its editor: modal, over the window behind.
+        NoteEditForm editor;
+        editor.setParent(&behind, editor.windowFlags());
+        editor.setWindowModality(Qt::ApplicationModal);
+        editor.show();
+        editor.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &editor);
+        QTest::keyClicks(editor.body, u"Half"_s);
+        QTest::keyClick(editor.body, Qt::Key_Escape);
+        QCOMPARE(rec.count(), 1);
+        QTRY_VERIFY(!editor.isVisible());
+
+        // What the window manager does once the editor is gone.
+        behind.activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), behind.note);
+        QTest::keyClicks(QApplication::focusWidget(), u"after"_s);
+        QCOMPARE(behind.note->text(), u"after"_s);
+        QVERIFY(behind.name->text().isEmpty());
+        QCOMPARE(editor.body->text(), u"Half"_s);
+        QVERIFY(!editor.EdtSetFoust()->text().contains(u"after"_s));
+        QVERIFY(!behind.EdtSetFoust()->text().contains(u"after"_s));
     }
 };
 
