@@ -31,6 +31,16 @@ namespace {
 
 using Table = QList<QStringList>;
 
+// The report's preview once it is on screen; null before.
+QPrintPreviewDialog *shownPreview()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (auto *preview = qobject_cast<QPrintPreviewDialog *>(w); preview && preview->isVisible())
+            return preview;
+    return nullptr;
+}
+
 QString cellText(QTextTable *table, int row, int column)
 {
     const QTextTableCell cell = table->cellAt(row, column);
@@ -586,19 +596,16 @@ private Q_SLOTS:
         QStringList toolbarActions;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
-            const QList<QWidget *> windows = QApplication::topLevelWidgets();
-            for (QWidget *w : windows) {
-                auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
-                if (!preview || !preview->isVisible())
-                    continue;
-                closer.stop();
-                if (auto *bar = preview->findChild<QToolBar *>())
-                    for (QAction *a : bar->actions())
-                        toolbarActions << a->objectName();
-                if (auto *save = preview->findChild<QAction *>(u"actSavePdf"_s))
-                    save->trigger();
-                preview->reject();
-            }
+            QPrintPreviewDialog *preview = shownPreview();
+            if (!preview)
+                return;
+            closer.stop();
+            if (auto *bar = preview->findChild<QToolBar *>())
+                for (QAction *a : bar->actions())
+                    toolbarActions << a->objectName();
+            if (auto *save = preview->findChild<QAction *>(u"actSavePdf"_s))
+                save->trigger();
+            preview->reject();
         });
         closer.start(10);
 
@@ -741,20 +748,17 @@ private Q_SLOTS:
         QString title;
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
-            const QList<QWidget *> windows = QApplication::topLevelWidgets();
-            for (QWidget *w : windows) {
-                auto *preview = qobject_cast<QPrintPreviewDialog *>(w);
-                if (!preview || !preview->isVisible())
-                    continue;
-                closer.stop();
-                title = preview->windowTitle();
-                auto *save = preview->findChild<QAction *>(u"actSavePdf"_s);
-                save->trigger();
-                stopSave = true;
-                target = out.filePath(u"cancelled.pdf"_s);
-                save->trigger();
-                preview->reject();
-            }
+            QPrintPreviewDialog *preview = shownPreview();
+            if (!preview)
+                return;
+            closer.stop();
+            title = preview->windowTitle();
+            auto *save = preview->findChild<QAction *>(u"actSavePdf"_s);
+            save->trigger();
+            stopSave = true;
+            target = out.filePath(u"cancelled.pdf"_s);
+            save->trigger();
+            preview->reject();
         });
         closer.start(10);
         MessageRecorder messages;
