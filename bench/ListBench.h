@@ -3,11 +3,11 @@
 // What the list benchmarks share: the item list of 100,000 varied rows and
 // the grid that shows it as the income and expense window does.
 
-#include "Connection.h"
-#include "DataGrid.h"
-#include "GridLayout.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "core/data/Connection.h"
+#include "gui/base/DataGrid.h"
+#include "gui/base/GridLayout.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 
 #include <QApplication>
 

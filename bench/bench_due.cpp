@@ -1,7 +1,7 @@
-#include "Connection.h"
-#include "DueSchedule.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "core/data/Connection.h"
+#include "core/due/DueSchedule.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

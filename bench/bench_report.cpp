@@ -1,5 +1,5 @@
-#include "DueSchedule.h"
-#include "Report.h"
+#include "core/due/DueSchedule.h"
+#include "gui/payments/Report.h"
 #include "TestSupport.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,5 +1,5 @@
-#include "Money.h"
-#include "XlsWriter.h"
+#include "core/values/Money.h"
+#include "core/writers/XlsWriter.h"
 
 #include <QDate>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AccountRegistry.h"
-#include "Connection.h"
-#include "Query.h"
+#include "core/accounts/AccountRegistry.h"
+#include "core/data/Connection.h"
+#include "core/data/Query.h"
 
 #include <QFile>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "AccountRegistry.h"
-#include "PasswordHash.h"
-#include "ProgramDir.h"
+#include "core/accounts/AccountRegistry.h"
+#include "core/accounts/PasswordHash.h"
+#include "core/base/ProgramDir.h"
 #include "AccountTestSupport.h"
 #include "TestLayout.h"
 

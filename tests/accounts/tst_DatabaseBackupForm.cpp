@@ -1,11 +1,11 @@
-#include "DatabaseBackupForm.h"
+#include "gui/accounts/DatabaseBackupForm.h"
 
-#include "AppSettings.h"
+#include "core/base/AppSettings.h"
 #include "AccountTestSupport.h"
-#include "Connection.h"
-#include "CurrentAccount.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "core/data/Connection.h"
+#include "core/data/CurrentAccount.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "AccountTestSupport.h"
-#include "CurrentAccount.h"
-#include "EditpwdForm.h"
-#include "EnterAccountPwdForm.h"
-#include "PasswordHash.h"
-#include "SetAccountPasswordForm.h"
+#include "core/data/CurrentAccount.h"
+#include "gui/accounts/EditpwdForm.h"
+#include "gui/accounts/EnterAccountPwdForm.h"
+#include "core/accounts/PasswordHash.h"
+#include "gui/accounts/SetAccountPasswordForm.h"
 #include "TestSupport.h"
 
 #include <QApplication>

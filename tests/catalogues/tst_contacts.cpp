@@ -1,12 +1,12 @@
-#include "Connection.h"
-#include "ContactEditForm.h"
-#include "ContactListForm.h"
-#include "ContactQueryForm.h"
-#include "DataGrid.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "core/data/Connection.h"
+#include "gui/catalogues/ContactEditForm.h"
+#include "gui/catalogues/ContactListForm.h"
+#include "gui/catalogues/ContactQueryForm.h"
+#include "gui/base/DataGrid.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "TestSupport.h"
-#include "TextLimit.h"
+#include "core/values/TextLimit.h"
 
 #include <QLabel>
 #include <QLayout>

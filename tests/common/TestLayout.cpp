@@ -1,12 +1,12 @@
 #include "TestLayout.h"
 #include <QStandardPaths>
 
-#include "BookOpening.h"
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "CurrentAccount.h"
-#include "ProgramDir.h"
-#include "Tdm.h"
+#include "core/data/BookOpening.h"
+#include "core/data/Connection.h"
+#include "core/data/ConnectionString.h"
+#include "core/data/CurrentAccount.h"
+#include "core/base/ProgramDir.h"
+#include "core/data/Tdm.h"
 
 #include <QDir>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Messages.h"
+#include "gui/base/Messages.h"
 #include "TestLayout.h"
 
 #include <QList>

@@ -1,5 +1,5 @@
-#include "AppSettings.h"
-#include "ProgramDir.h"
+#include "core/base/AppSettings.h"
+#include "core/base/ProgramDir.h"
 #include "TestLayout.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "AutoBackup.h"
-#include "Connection.h"
-#include "ConnectionString.h"
-#include "ProgramDir.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "core/data/AutoBackup.h"
+#include "core/data/Connection.h"
+#include "core/data/ConnectionString.h"
+#include "core/base/ProgramDir.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "TestLayout.h"
 
 #include <QCryptographicHash>

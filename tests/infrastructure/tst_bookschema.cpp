@@ -1,8 +1,8 @@
-#include "BookSchema.h"
-#include "Connection.h"
-#include "ProgramDir.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "core/data/BookSchema.h"
+#include "core/data/Connection.h"
+#include "core/base/ProgramDir.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "TestLayout.h"
 
 #include <QCryptographicHash>

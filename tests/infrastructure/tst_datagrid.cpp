@@ -1,8 +1,8 @@
-#include "DataGrid.h"
-#include "DataGridModel.h"
-#include "FieldRole.h"
-#include "Money.h"
-#include "Query.h"
+#include "gui/base/DataGrid.h"
+#include "gui/base/DataGridModel.h"
+#include "core/data/FieldRole.h"
+#include "core/values/Money.h"
+#include "core/data/Query.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

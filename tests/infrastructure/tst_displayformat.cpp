@@ -1,5 +1,5 @@
-#include "DisplayFormat.h"
-#include "Money.h"
+#include "core/values/DisplayFormat.h"
+#include "core/values/Money.h"
 
 #include <QTest>
 

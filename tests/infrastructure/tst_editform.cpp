@@ -1,10 +1,10 @@
-#include "Connection.h"
-#include "EditForm.h"
-#include "Messages.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "core/data/Connection.h"
+#include "gui/base/EditForm.h"
+#include "gui/base/Messages.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "TestSupport.h"
-#include "TextLimit.h"
+#include "core/values/TextLimit.h"
 
 #include <QAction>
 #include <QCloseEvent>

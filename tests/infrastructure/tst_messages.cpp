@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "gui/base/Messages.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "Money.h"
+#include "core/values/Money.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "Connection.h"
-#include "DbError.h"
-#include "NextCode.h"
-#include "Tdm.h"
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/data/NextCode.h"
+#include "core/data/Tdm.h"
 #include "TestLayout.h"
 
 #include <QtTest>

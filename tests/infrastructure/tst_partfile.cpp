@@ -1,8 +1,8 @@
-#include "Money.h"
-#include "PartFile.h"
-#include "ProgramDir.h"
+#include "core/values/Money.h"
+#include "core/base/PartFile.h"
+#include "core/base/ProgramDir.h"
 #include "TestLayout.h"
-#include "XlsxWriter.h"
+#include "core/writers/XlsxWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

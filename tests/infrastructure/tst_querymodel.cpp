@@ -1,7 +1,7 @@
-#include "FieldRole.h"
-#include "Money.h"
-#include "Query.h"
-#include "QueryModel.h"
+#include "core/data/FieldRole.h"
+#include "core/values/Money.h"
+#include "core/data/Query.h"
+#include "core/data/QueryModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

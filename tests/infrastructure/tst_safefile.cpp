@@ -1,9 +1,9 @@
-#include "CsvWriter.h"
-#include "IniFile.h"
-#include "SafeFile.h"
+#include "core/writers/CsvWriter.h"
+#include "core/base/IniFile.h"
+#include "core/base/SafeFile.h"
 #include "TestLayout.h"
-#include "XlsWriter.h"
-#include "XlsxWriter.h"
+#include "core/writers/XlsWriter.h"
+#include "core/writers/XlsxWriter.h"
 
 #include <QDir>
 #include <QFile>

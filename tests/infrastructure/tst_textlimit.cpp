@@ -1,4 +1,4 @@
-#include "TextLimit.h"
+#include "core/values/TextLimit.h"
 
 #include <QTest>
 

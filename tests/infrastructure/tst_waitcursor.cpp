@@ -1,5 +1,5 @@
-#include "Messages.h"
-#include "Public.h"
+#include "gui/base/Messages.h"
+#include "gui/base/Public.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DueSchedule.h"
+#include "core/due/DueSchedule.h"
 
 // The household of the chart tests: a salary, the rent, weekly groceries from
 // 5 February and a refund in March; a starting balance of 500 on 1 February

@@ -1,6 +1,6 @@
-#include "BalanceChart.h"
+#include "gui/payments/BalanceChart.h"
 
-#include "DueListModel.h"
+#include "core/due/DueListModel.h"
 #include "HouseholdList.h"
 
 #include <QAreaSeries>

@@ -1,4 +1,4 @@
-#include "BalanceSeries.h"
+#include "core/due/BalanceSeries.h"
 #include "HouseholdList.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "DueListModel.h"
+#include "core/due/DueListModel.h"
 
-#include "DataGrid.h"
-#include "DbError.h"
-#include "DisplayFormat.h"
-#include "FieldRole.h"
-#include "Query.h"
+#include "gui/base/DataGrid.h"
+#include "core/data/DbError.h"
+#include "core/values/DisplayFormat.h"
+#include "core/data/FieldRole.h"
+#include "core/data/Query.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

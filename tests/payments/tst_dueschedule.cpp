@@ -1,9 +1,9 @@
-#include "DueSchedule.h"
+#include "core/due/DueSchedule.h"
 
-#include "Connection.h"
-#include "DbError.h"
-#include "Query.h"
-#include "Tdm.h"
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "TestSupport.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "Connection.h"
-#include "PaymentQueryForm.h"
-#include "SelectGroupForm.h"
-#include "Tdm.h"
+#include "core/data/Connection.h"
+#include "gui/payments/PaymentQueryForm.h"
+#include "gui/payments/SelectGroupForm.h"
+#include "core/data/Tdm.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "CsvWriter.h"
-#include "Money.h"
+#include "core/writers/CsvWriter.h"
+#include "core/values/Money.h"
 #include "TestLayout.h"
-#include "XlsxWriter.h"
+#include "core/writers/XlsxWriter.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "Money.h"
+#include "core/values/Money.h"
 #include "TestLayout.h"
-#include "XlsWriter.h"
+#include "core/writers/XlsWriter.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "ContractLayout.h"
-#include "DocxWriter.h"
-#include "OperateWord.h"
-#include "SafeFile.h"
+#include "pactoria/core/ContractLayout.h"
+#include "pactoria/core/DocxWriter.h"
+#include "pactoria/core/OperateWord.h"
+#include "core/base/SafeFile.h"
 #include "TestLayout.h"
-#include "WordDocument.h"
+#include "pactoria/core/WordDocument.h"
 
 #include <QDir>
 #include <QFile>

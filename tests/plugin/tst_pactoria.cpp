@@ -1,5 +1,5 @@
-#include "ConnectionString.h"
-#include "Pactoria.h"
+#include "core/data/ConnectionString.h"
+#include "pactoria/Pactoria.h"
 #include "TestLayout.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "ChildWindows.h"
-#include "CurrentAccount.h"
-#include "MainForm.h"
-#include "SetCaptionForm.h"
-#include "StartUp.h"
-#include "Tdm.h"
+#include "gui/shell/ChildWindows.h"
+#include "core/data/CurrentAccount.h"
+#include "gui/shell/MainForm.h"
+#include "gui/payments/SetCaptionForm.h"
+#include "gui/shell/StartUp.h"
+#include "core/data/Tdm.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "ExeUpdateForm.h"
-#include "IniFile.h"
-#include "ProgramDir.h"
+#include "gui/update/ExeUpdateForm.h"
+#include "core/base/IniFile.h"
+#include "core/base/ProgramDir.h"
 #include "TestSupport.h"
-#include "UpdateCheck.h"
+#include "core/update/UpdateCheck.h"
 
 #include <QApplication>
 #include <QDir>

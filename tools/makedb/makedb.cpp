@@ -2,9 +2,9 @@
 // usage: makedb [--upgrade] <output.tqx> <script.sql>...
 // The scripts give the first layout of a book; --upgrade then brings it up to
 // the program's current layout the way opening an old book does.
-#include "BookSchema.h"
-#include "Connection.h"
-#include "DbError.h"
+#include "core/data/BookSchema.h"
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "PactoriaHost.h"
-#include "ProgramDir.h"
+#include "core/base/ProgramDir.h"
 
 #include <QApplication>
 #include <QDir>

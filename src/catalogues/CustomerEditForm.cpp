@@ -1,6 +1,0 @@
-#include "CustomerEditForm.h"
-
-TfrmCustomerEditForm::TfrmCustomerEditForm(QWidget *parent)
-    : TPartyEditForm(parent, CustomerTexts())
-{
-}

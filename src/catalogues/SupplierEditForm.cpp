@@ -1,6 +1,0 @@
-#include "SupplierEditForm.h"
-
-TfrmSupplierEditForm::TfrmSupplierEditForm(QWidget *parent)
-    : TPartyEditForm(parent, SupplierTexts())
-{
-}

@@ -1,0 +1,174 @@
+#include "core/accounts/AccountRegistry.h"
+
+#include "core/data/BookLock.h"
+#include "core/base/SafeFile.h"
+
+#include "core/data/Connection.h"
+#include "core/data/ConnectionString.h"
+#include "core/base/ProgramDir.h"
+#include "core/data/SqlText.h"
+#include "core/data/Tdm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+QString ListAccountsSql()
+{
+    return u"select * from xt_tc_Account"_s;
+}
+
+QString InsertAccountSql(const QString &name, const QString &createDate, const QString &lastName,
+                         const QString &password)
+{
+    return u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd) values ("_s + Quote(name)
+        + u',' + Quote(createDate) + u',' + Quote(lastName) + u','
+        + Quote(password) + u')';
+}
+
+QString DeleteAccountSql(const QString &accountId)
+{
+    return u"delete from xt_tc_Account where AccountID="_s + accountId;
+}
+
+QString UpdatePasswordSql(const QString &password, const QString &accountId)
+{
+    return u"update xt_tc_Account set pwd="_s + Quote(password) + u" where AccountID="_s
+        + accountId;
+}
+
+QString BookSuffix()
+{
+    return u".tqx"_s;
+}
+
+QString DbFolder()
+{
+    return ProgramDir() + u"db/"_s;
+}
+
+QString FindDbFile(const QString &fileName)
+{
+    const QString folder = DbFolder();
+    if (QFileInfo::exists(folder + fileName))
+        return folder + fileName;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries)
+        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
+            return folder + entry;
+    return folder + fileName;
+}
+
+void OpenRegistry(Connection *connection)
+{
+    connection->Close();
+    connection->setConnectionString(RegistryConnectionString());
+    connection->Open();
+}
+
+bool IsAccountNameChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+QString FilterAccountName(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if (IsAccountNameChar(c))
+            kept += c;
+    return kept;
+}
+
+bool IsValidAccountName(const QString &name)
+{
+    return !name.isEmpty() && FilterAccountName(name) == name;
+}
+
+bool CopyBookFile(const QString &source, const QString &target, QString *reason)
+{
+    auto fail = [reason](const QString &text) {
+        if (reason)
+            *reason = text;
+        return false;
+    };
+    const QFileInfo from(source);
+    if (!from.isFile())
+        return fail(u"the file \"%1\" does not exist"_s.arg(QDir::toNativeSeparators(source)));
+    const QFileInfo to(target);
+    if (to.exists() || to.isSymLink())
+        return fail(u"a file named \"%1\" already exists"_s.arg(to.fileName()));
+    const QFileInfo folder(to.absolutePath());
+    if (!folder.isDir())
+        return fail(u"the folder \"%1\" does not exist"_s.arg(QDir::toNativeSeparators(folder.filePath())));
+    if (!folder.isWritable())
+        return fail(u"the folder \"%1\" is not writable"_s.arg(QDir::toNativeSeparators(folder.filePath())));
+    // The copy is complete and synced before it takes the target's name, and an
+    // existing file is never replaced.
+    return SafeFile::Copy(source, target, reason);
+}
+
+BookFileResult CreateBookFile(const QString &name, QString *message)
+{
+    const QString fileName = name + BookSuffix();
+    auto fail = [&](const QString &reason) {
+        if (message)
+            *message = u"The account file \"%1\" could not be created in the folder \"%2\":\r\r%3"_s
+                           .arg(fileName, QDir::toNativeSeparators(DbFolder()), reason);
+        return BookFileResult::Failed;
+    };
+    if (!IsValidAccountName(name))
+        return fail(u"the name may hold only letters, digits, blanks and underscores"_s);
+    const QString target = FindDbFile(fileName);
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        return BookFileResult::NameUsed;
+    QString reason;
+    if (!CopyBookFile(FindDbFile(u"Blank.tqx"_s), target, &reason)) {
+        if (QFileInfo::exists(FindDbFile(fileName)))
+            return BookFileResult::NameUsed;
+        return fail(reason);
+    }
+    return BookFileResult::Done;
+}
+
+bool BookFileInUse(const QString &path)
+{
+    if (!dm || !dm->adc || !dm->adc->Connected())
+        return false;
+    const QString open = QFileInfo(dm->adc->databasePath()).canonicalFilePath();
+    return !open.isEmpty() && open == QFileInfo(path).canonicalFilePath();
+}
+
+BookFileResult DeleteBookFile(const QString &name, QString *message)
+{
+    const QString fileName = name + BookSuffix();
+    if (fileName.compare(u"Account.tqx"_s, Qt::CaseInsensitive) == 0
+        || fileName.compare(u"Blank.tqx"_s, Qt::CaseInsensitive) == 0)
+        return BookFileResult::InUse;
+    const QString path = FindDbFile(fileName);
+    if (!QFileInfo(path).isFile())
+        return QFileInfo::exists(path) ? BookFileResult::InUse : BookFileResult::Missing;
+    // Windows refuses to delete an open file; keep that rule everywhere.
+    if (BookFileInUse(path))
+        return BookFileResult::InUse;
+    // Nor is a book deleted under another program that has it open.
+    QString holder;
+    if (BookLock::HeldByOther(path, &holder)) {
+        if (message)
+            *message = u"The account book \"%1\" is open in another Tellmont on %2; it cannot be deleted now."_s
+                           .arg(name, holder);
+        return BookFileResult::Failed;
+    }
+    QFile file(path);
+    if (!file.remove()) {
+        if (message)
+            *message = u"The account file \"%1\" could not be deleted:\r\r%2"_s
+                           .arg(QDir::toNativeSeparators(path), file.errorString());
+        return BookFileResult::Failed;
+    }
+    return BookFileResult::Done;
+}

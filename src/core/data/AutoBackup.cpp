@@ -1,0 +1,118 @@
+#include "core/data/AutoBackup.h"
+
+#include "core/base/ProgramDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString g_lastFailure;
+
+QString sqliteError(sqlite3 *db, int rc)
+{
+    return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+// Copies the database page by page into target (which must not exist yet).
+bool onlineBackup(const QString &source, const QString &target, QString *error)
+{
+    sqlite3 *from = nullptr;
+    sqlite3 *to = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(to);
+        } else {
+            // Another program writing the book meanwhile makes the step restart; a busy book is retried.
+            do {
+                rc = sqlite3_backup_step(backup, -1);
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                    sqlite3_sleep(50);
+            } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+            const int finished = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = finished;
+        }
+    }
+    if (rc != SQLITE_OK && error)
+        *error = sqliteError(to ? to : from, rc);
+    sqlite3_close(to);
+    sqlite3_close(from);
+    return rc == SQLITE_OK;
+}
+
+} // namespace
+
+QString AutoBackup::CopyName(const QString &bookFile, const QDate &day)
+{
+    return QFileInfo(bookFile).completeBaseName() + u'-' + day.toString(u"yyyyMMdd"_s) + u".tqx"_s;
+}
+
+bool AutoBackup::Run(const QString &bookFile, const QString &folder, const QDate &today, QString *errorText)
+{
+    auto fail = [errorText](const QString &text) {
+        if (errorText)
+            *errorText = text;
+        return false;
+    };
+    const QDir dir(folder);
+    if (!dir.exists())
+        return fail(u"The backup folder %1 does not exist."_s.arg(QDir::toNativeSeparators(folder)));
+    const QString target = dir.filePath(CopyName(bookFile, today));
+    if (!QFile::exists(target)) {
+        const QString part = target + u".part"_s;
+        QFile::remove(part);
+        QString reason;
+        if (!onlineBackup(bookFile, part, &reason)) {
+            QFile::remove(part);
+            return fail(u"Cannot write the backup %1: %2"_s.arg(QDir::toNativeSeparators(target), reason));
+        }
+        if (!QFile::rename(part, target)) {
+            QFile::remove(part);
+            return fail(u"Cannot write the backup %1: it could not be renamed."_s.arg(QDir::toNativeSeparators(target)));
+        }
+    }
+    // Today's copy always stays; of the others the newest by the time they were
+    // written stay, whatever day their names say (the clock may have been wrong).
+    const QString base = QFileInfo(bookFile).completeBaseName();
+    static const QRegularExpression datedName(u"^-\\d{8}\\.tqx$"_s, QRegularExpression::CaseInsensitiveOption);
+    QFileInfoList others;
+    const QFileInfoList candidates = dir.entryInfoList({base + u"-????????.tqx"_s}, QDir::Files);
+    for (const QFileInfo &copy : candidates)
+        if (copy.fileName().compare(QFileInfo(target).fileName(), Qt::CaseInsensitive) != 0
+            && datedName.match(copy.fileName().mid(base.size())).hasMatch())
+            others.append(copy);
+    std::sort(others.begin(), others.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime left = a.lastModified();
+        const QDateTime right = b.lastModified();
+        return left != right ? left > right : a.fileName() > b.fileName();
+    });
+    for (qsizetype i = Kept - 1; i < others.size(); ++i)
+        QFile::remove(others.at(i).absoluteFilePath());
+    return true;
+}
+
+void AutoBackup::RunForOpenedBook(const QString &bookFile)
+{
+    QString error;
+    g_lastFailure = Run(bookFile, ProgramDir() + u"backup"_s, QDate::currentDate(), &error) ? QString() : error;
+}
+
+QString AutoBackup::LastFailure()
+{
+    return g_lastFailure;
+}

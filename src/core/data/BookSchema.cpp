@@ -1,0 +1,88 @@
+#include "core/data/BookSchema.h"
+
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
+#include "core/base/SafeFile.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The statements that take a book from version n to n + 1, at index n.
+const QList<QStringList> &steps()
+{
+    static const QList<QStringList> s = {
+        // 0 -> 1: book settings; the item list gets readable kind and end columns.
+        {
+            u"CREATE TABLE IF NOT EXISTS xt_tc_Setting (Name VARCHAR(50) PRIMARY KEY NOT NULL, Value TEXT)"_s,
+            u"DROP VIEW IF EXISTS xt_vd_Payment"_s,
+            u"CREATE VIEW xt_vd_Payment AS "
+            "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
+            "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
+            "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
+            "p.AccountID AS AccountID, "
+            "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
+            "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends "
+            "FROM xt_td_Payment p "
+            "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
+            "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
+        },
+    };
+    return s;
+}
+
+QString uniqueBackupName(const QString &bookFile, int version)
+{
+    const QString name = BookSchema::BackupName(bookFile, version);
+    if (!QFileInfo::exists(name))
+        return name;
+    // A copy from an earlier attempt stays as it is.
+    return name + u'-' + QDateTime::currentDateTime().toString(u"yyyyMMddHHmmsszzz"_s);
+}
+
+} // namespace
+
+int BookSchema::Version(Connection *connection)
+{
+    Query q(connection);
+    q.setSql(u"PRAGMA user_version"_s);
+    q.Open();
+    return q.IsEmpty() ? 0 : q.value(0, 0).toInt();
+}
+
+QString BookSchema::BackupName(const QString &bookFile, int version)
+{
+    return bookFile + u".bak-"_s + QString::number(version);
+}
+
+void BookSchema::Upgrade(Connection *connection, bool makeBackup)
+{
+    static_assert(CurrentVersion >= 1);
+    Q_ASSERT(steps().size() == CurrentVersion);
+    const int version = Version(connection);
+    if (version > CurrentVersion)
+        throw DbError(u"The book was made by a newer version of the program (layout %1; this program knows up to %2). "
+                      "It was not changed; open it with the newer program."_s
+                          .arg(version)
+                          .arg(CurrentVersion));
+    // A book opened read-only beside another program is read as it is.
+    if (version == CurrentVersion || connection->readOnly())
+        return;
+    if (makeBackup) {
+        const QString book = connection->databasePath();
+        QString error;
+        if (!SafeFile::Copy(book, uniqueBackupName(book, version), &error))
+            throw DbError(u"The book could not be brought up to date, because its copy could not be made. "_s + error);
+    }
+    Transaction transaction(connection);
+    for (int v = version; v < CurrentVersion; ++v)
+        for (const QString &sql : steps().at(v))
+            connection->Execute(sql);
+    connection->Execute(u"PRAGMA user_version = "_s + QString::number(CurrentVersion));
+    transaction.commit();
+}

@@ -1,0 +1,168 @@
+#include "core/data/Connection.h"
+
+#include "core/data/ConnectionString.h"
+#include "core/data/DbError.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return u"tellmont-%1"_s.arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text.trimmed();
+}
+}
+
+Connection::Connection(QObject *parent)
+    : QObject(parent), m_name(nextConnectionName())
+{
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isValid())
+            db.close();
+    }
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+QString Connection::databasePath() const
+{
+    return ParseConnectionString(m_connectionString).dataSource;
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::Connected() const
+{
+    const QSqlDatabase db = database();
+    return db.isValid() && db.isOpen();
+}
+
+void Connection::Open()
+{
+    if (Connected())
+        return;
+    const QString path = databasePath();
+    if (path.isEmpty())
+        throw DbError(u"No database file is named in the connection string."_s);
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw DbError(u"'%1' is a folder, not a database file."_s.arg(path));
+    if (!info.exists() || !info.isFile())
+        throw DbError(u"Could not find file '%1'."_s.arg(path));
+
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                      : QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+    if (!db.isValid())
+        throw DbError(u"The SQLite driver is not available."_s);
+    // mode=rw: open an existing file only, never create a new database.
+    db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                       + (m_readOnly ? u"?mode=ro"_s : u"?mode=rw"_s));
+    db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
+    if (!db.open())
+        throw DbError(u"Cannot open '%1': %2"_s.arg(path, errorText(db.lastError())));
+    // SQLite reads the file lazily: touch the schema so that a damaged or
+    // foreign file fails here and not at the first list.
+    QSqlQuery probe(db);
+    if (!probe.exec(u"select count(*) from sqlite_master"_s)) {
+        const QString text = errorText(probe.lastError());
+        probe.finish();
+        db.close();
+        throw DbError(u"Cannot open '%1': %2"_s.arg(path, text));
+    }
+    probe.finish();
+    Q_EMIT opened();
+}
+
+void Connection::Close()
+{
+    QSqlDatabase db = database();
+    if (db.isValid() && db.isOpen()) {
+        db.close();
+        Q_EMIT closed();
+    }
+}
+
+QString Connection::ReadOnlyText()
+{
+    return u"The account book is open read-only, because another Tellmont has it open. Nothing was saved."_s;
+}
+
+void Connection::setReadOnly(bool on, const QString &refusal)
+{
+    m_readOnly = on;
+    m_refusal = on ? refusal : QString();
+}
+
+QString Connection::readOnlyRefusal() const
+{
+    return m_refusal.isEmpty() ? ReadOnlyText() : m_refusal;
+}
+
+void Connection::RequireWritable() const
+{
+    if (m_readOnly)
+        throw DbError(readOnlyRefusal());
+}
+
+int Connection::Execute(const QString &sql, const QVariantList &values)
+{
+    if (!Connected())
+        throw DbError(u"Operation is not allowed when the object is closed."_s);
+    RequireWritable();
+    QSqlQuery q(database());
+    bool done = false;
+    if (values.isEmpty()) {
+        done = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        done = q.exec();
+    }
+    if (!done)
+        throw DbError(errorText(q.lastError()));
+    return q.numRowsAffected();
+}
+
+Transaction::Transaction(Connection *connection)
+    : m_connection(connection)
+{
+    QSqlDatabase db = m_connection->database();
+    if (!db.transaction())
+        throw DbError(errorText(db.lastError()));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_connection->database().rollback();
+}
+
+void Transaction::commit()
+{
+    QSqlDatabase db = m_connection->database();
+    if (!db.commit())
+        throw DbError(errorText(db.lastError()));
+    m_done = true;
+}

@@ -1,0 +1,32 @@
+#include "core/data/NextCode.h"
+
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
+
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+QString NextCodeAfter(const QString &maximum, int width)
+{
+    if (maximum.isEmpty())
+        return width < 2 ? u"1"_s : QString(width - 1, u'0') + u'1';
+    bool ok = false;
+    const qlonglong value = maximum.trimmed().toLongLong(&ok);
+    if (!ok || value < 0 || value == std::numeric_limits<qlonglong>::max())
+        throw DbError(u"'%1' is not a valid integer value"_s.arg(maximum));
+    const QString next = QString::number(value + 1);
+    return next.size() < width ? next.rightJustified(width, u'0') : next;
+}
+
+QString GetNextCode(const QString &tableName, const QString &fieldName, int width, const QString &extraCondition)
+{
+    if (!dm)
+        throw DbError(u"The database session is not open."_s);
+    Query *q = dm->AQ_Query4;
+    dm->RunSql(q, u"select max("_s + fieldName + u") as mid from "_s + tableName + u" where 1=1 "_s + extraCondition, 1);
+    const QString maximum = q->IsEmpty() ? QString() : q->text(u"mid"_s);
+    q->Close();
+    return NextCodeAfter(maximum, width);
+}

@@ -1,0 +1,29 @@
+#include "core/due/BalanceSeries.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+QList<BalancePoint> BalancePoints(const DueList &list)
+{
+    QList<BalancePoint> points;
+    // Amounts are never negative and the list's totals are range-checked, so
+    // no sum of a date's rows can overflow.
+    for (const DueRow &row : list.rows()) {
+        if (points.isEmpty() || points.constLast().date != row.Date)
+            points.append(BalancePoint{row.Date, {}, {}, {}, {}, {}});
+        BalancePoint &point = points.last();
+        point.balance = row.Balance;
+        if (row.Status == u"count") {
+            point.income += row.Charge;
+            point.expense += row.Payment;
+        } else {
+            point.ignoredIncome += row.Charge;
+            point.ignoredExpense += row.Payment;
+        }
+    }
+    return points;
+}
+
+BalancePoint OpeningBalancePoint(const DueList &list)
+{
+    return BalancePoint{list.PeriodBegin, list.OpeningBalance(), {}, {}, {}, {}};
+}

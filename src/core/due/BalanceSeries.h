@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/due/DueSchedule.h"
+
+#include <QDate>
+#include <QList>
+
+// The due list summed per date, as the balance chart draws it.
+struct BalancePoint
+{
+    QDate date;
+    // The running balance of the date's last row, as the grid shows it.
+    Money balance;
+    // Charge and Payment of the date's counted rows.
+    Money income;
+    Money expense;
+    // The same for the rows marked "Ignore".
+    Money ignoredIncome;
+    Money ignoredExpense;
+};
+
+// One point per date that has rows, in date order. Ignoring a row moves its
+// amount to the ignored sums and leaves the balances as the grid shows them.
+QList<BalancePoint> BalancePoints(const DueList &list);
+
+// Where the balance line starts: PeriodBegin with the list's opening balance.
+BalancePoint OpeningBalancePoint(const DueList &list);

@@ -1,0 +1,6 @@
+#include "gui/catalogues/CustomerEditForm.h"
+
+TfrmCustomerEditForm::TfrmCustomerEditForm(QWidget *parent)
+    : TPartyEditForm(parent, CustomerTexts())
+{
+}

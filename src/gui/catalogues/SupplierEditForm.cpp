@@ -1,0 +1,6 @@
+#include "gui/catalogues/SupplierEditForm.h"
+
+TfrmSupplierEditForm::TfrmSupplierEditForm(QWidget *parent)
+    : TPartyEditForm(parent, SupplierTexts())
+{
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "gui/base/EditForm.h"
+#include "core/values/Money.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class frmPaymentEditForm;
+}
+
+class QDate;
+class QDialog;
+class Query;
+
+// Creates one income or expense item or changes one. Group and frequency are
+// chosen in a floating picker panel (pelSelect) inside the dialog, never typed.
+// Mode 1 creates an item, Mode 0 changes the item whose IncID is KeyValue.
+// Ends with OK once the row is posted, with Cancel otherwise.
+class TfrmPaymentEditForm : public TEditForm
+{
+    Q_OBJECT
+public:
+    // Characters of an item's description, as the book's column holds them.
+    static constexpr int DescriptionLength = 255;
+
+    explicit TfrmPaymentEditForm(QWidget *parent = nullptr);
+    ~TfrmPaymentEditForm() override;
+
+    // Save (Ctrl+S) and Close (Esc).
+    void btnSaveClick();
+    void btnCloseClick();
+    void chkEndClick();
+    // The picker buttons; mouse is the pointer in the editor's client coordinates.
+    void btnSelectGroupClick(const QPoint &mouse);
+    void SpeedButton2Click(const QPoint &mouse);
+    void btnSearchClick();
+    void btnCustomClick();
+    // Adds a group through the group editor; the saved group becomes the
+    // picker's current row, ready to be chosen.
+    void btnNewGroupClick();
+    // Takes the group or frequency of a grid row; -1 means the current row.
+    void grdSelectDblClick(int row);
+    void imgCloseClick();
+
+    // The list the picker shows (xt_tc_group or xt_tc_due) and its name filter.
+    QString SelectTable() const { return m_selectTable; }
+    QString SelectFilter() const { return m_selectFilter; }
+    QVariant GroupID() const { return m_groupId; }
+    QVariant FrequencyID() const { return m_frequencyId; }
+    Query *aqPayment() const { return m_aqPayment; }
+    Query *aqSelect() const { return m_aqSelect; }
+
+    // Shows the group editor modally and gives its result. Tests replace it to
+    // drive the editor without a nested event loop.
+    using DialogRunner = std::function<int(QDialog *)>;
+    void SetDialogRunner(DialogRunner runner);
+
+    // The order of the frequency picker's rows for a search text (empty: none).
+    static QString FrequencyOrder(const QString &searchText);
+    // The refusal of a repeating item whose end lies before its start.
+    static QString EndBeforeBeginText(const QDate &begin, const QDate &end);
+
+protected:
+    Query *RowQuery() const override { return m_aqPayment; }
+    void OpenRow() override;
+    // Checks in the fixed order; shows the first failure.
+    bool ValidateRow() override;
+    void WriteRow() override;
+    QString CancelQuestion() const override;
+
+private:
+    QList<QObject *> m_eventHooks;
+    void openNew();
+    void openEdit();
+    void setTitle(const QString &title);
+    Money amount() const;
+    // False only for a frequency that falls due once.
+    bool frequencyRepeats();
+    // The amount box shows the row's Amount: in full while it is edited, else as "#.##".
+    void showAmount(bool editing);
+    void amountEdited(const QString &text);
+    void selectList(const QString &table);
+    void loadSelect();
+    void showPicker(const QPoint &topLeft);
+    void dragPicker(QEvent *event);
+    void movePicker(const QPoint &topLeft);
+    bool isGroupList() const;
+
+    std::unique_ptr<Ui::frmPaymentEditForm> m_ui;
+    Query *m_aqPayment;
+    Query *m_aqView;
+    Query *m_aqSelect;
+    QVariant m_groupId;
+    QVariant m_frequencyId;
+    QString m_selectTable;
+    QString m_selectFilter;
+    DialogRunner m_runner;
+    bool m_dragging = false;
+    QPoint m_dragStart;
+    QPoint m_dragOrigin;
+};

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/due/DueSchedule.h"
+
+#include <QImage>
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPageLayout;
+class QPagedPaintDevice;
+class QTextDocument;
+class QWidget;
+class ReportProgress;
+
+// The six header and footer texts of the due-list report, named after the
+// template elements that show them.
+struct DueReportValues
+{
+    QString memCaption;  // report title
+    QString memAccount;  // open account book
+    QString memDate;     // period text
+    QString memCharge;   // income total as displayed
+    QString memPayment;  // expense total as displayed
+    QString memEndValue; // ending balance as displayed
+    QString memOpening;  // opening balance as displayed; empty: its row is left out
+    QString memOpeningLabel; // its name; empty: the template's own
+    QString memGroups;   // the group filter in words
+};
+
+// The report text: the template with the content of each value element
+// replaced and its row template repeated once per row, in the order given.
+// A long list is split into tables of 100 rows that each repeat the header.
+// Every value is HTML-escaped; amounts are shown with "#,###.##" and dates in
+// the locale's short format.
+// progress(rows done, rows) is asked every few hundred rows; when it gives
+// false the rendering stops and the result is empty.
+QString RenderDueReport(const QString &templateHtml, const DueReportValues &values, const QList<DueRow> &rows,
+                        const QLocale &locale = QLocale(),
+                        const std::function<bool(qsizetype, qsizetype)> &progress = {});
+
+// Reads a rendered report into the document one table of rows at a time, as
+// setHtml() would read it whole; progress(parts done, parts) returning false
+// stops it and gives false, the document then holding only the parts read.
+bool ReadReportHtml(QTextDocument &document, const QString &html,
+                    const std::function<bool(int, int)> &progress = {});
+
+// A report document laid out on the page of a printer the way printing a
+// document lays it out (2 cm margins, the page number at the foot), kept for
+// the next paint on the same page, and painted page by page so that a long
+// report shows its progress and can be stopped.
+class ReportPages
+{
+public:
+    explicit ReportPages(const QTextDocument &document);
+    ~ReportPages();
+    ReportPages(const ReportPages &) = delete;
+    ReportPages &operator=(const ReportPages &) = delete;
+
+    // Lays the document out for the device's page unless it was for the same
+    // page and resolution; gives the number of pages. The layout goes in parts,
+    // each followed by progress(part done, parts); false stops it and gives 0.
+    int layOut(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress = {});
+    // Paints the pages on the device, the first maxPages of them when it is not
+    // negative; progress(page done, pages) returns false to stop. Gives the
+    // number of pages painted.
+    int paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress = {}, int maxPages = -1);
+
+private:
+    struct Layout;
+    const QTextDocument &m_document;
+    std::unique_ptr<Layout> m_layout;
+};
+
+// Holder of one due-list print: owns a copy of the rows, fills the template
+// and shows the print preview. Never shown itself.
+class TFrmReportForm : public QObject
+{
+    Q_OBJECT
+public:
+    // Receives the filled document instead of the preview dialog.
+    using PreviewHook = std::function<void(QTextDocument &document, const QString &html)>;
+    static void SetPreviewHook(PreviewHook hook);
+    // Receives every step of a long preparation (label, value, maximum) instead
+    // of the progress window; false stops the work as Cancel does.
+    using ProgressHook = std::function<bool(const QString &label, int value, int maximum)>;
+    static void SetProgressHook(ProgressHook hook);
+    // Asks for the PDF file name in the preview, starting in folder; empty when
+    // cancelled. Replaceable for tests.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &folder)>;
+    static void SetPdfFileChooser(FileChooser chooser);
+
+    // The most rows a report prints: 60,000 unless a test lowers it. Beyond it
+    // laying the report out takes minutes and gigabytes, and past about twice
+    // as many the pages no longer fit the layout and come out blank.
+    static qsizetype PrintRowLimit();
+    static void SetPrintRowLimit(qsizetype limit);
+    // Whether rows are more than a report prints; if so the user has been told
+    // the limit. Called before any work on the report.
+    static bool RefuseOverLimit(QWidget *owner, qsizetype rows);
+
+    // The width a chart takes under the totals, in the report's units (the text's width).
+    static constexpr int ChartWidth = 640;
+    // Prints the due rows (in the order to print) with the period and the three
+    // totals as the window shows them; returns after the preview has closed.
+    // The opening balance is empty when the period carries none; a chart given
+    // is printed under the totals, ChartWidth wide; openingLabel names the
+    // opening balance (empty: the template's name).
+    static void Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
+                      const QString &expense, const QString &endingBalance, const QString &opening = QString(),
+                      const QImage &chart = QImage(), const QString &openingLabel = QString(),
+                      const QString &groups = QString());
+
+    // ReportTitle of ini/app.ini, "Due List" when the file or key is missing.
+    static QString ReportTitle();
+    static QString TemplateFileName();
+    // Writes the document as a PDF file laid out on the given page; on failure the
+    // old file is kept and errorText names the file and the reason.
+    static bool SavePdf(const QTextDocument &document, const QPageLayout &layout, const QString &fileName,
+                        QString *errorText = nullptr);
+    // The same for pages already laid out, the first maxPages of them when it
+    // is not negative, with progress as for ReportPages; a stop writes nothing
+    // and gives false with an empty errorText.
+    static bool SavePdf(ReportPages &pages, const QPageLayout &layout, const QString &fileName, QString *errorText,
+                        int maxPages = -1, const std::function<bool(int, int)> &progress = {});
+
+    explicit TFrmReportForm(QWidget *owner = nullptr);
+    ~TFrmReportForm() override;
+
+    // The rows handed over for this print, and the chart printed under them.
+    QList<DueRow> cds;
+    QImage chart;
+
+    // Loads the template, sets the six values and previews. False when the
+    // template is missing or the rows are over the limit, which has been
+    // reported to the user.
+    bool ShowReport(const QString &period, const QString &income, const QString &expense,
+                    const QString &endingBalance, const QString &opening = QString(),
+                    const QString &openingLabel = QString(), const QString &groups = QString());
+
+private:
+    void preview(QTextDocument &document, const QString &html, ReportProgress &progress);
+
+    QWidget *m_owner = nullptr;
+};

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "core/data/BookOpening.h"
+#include "core/values/Money.h"
+#include "gui/base/TTBas.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class frmContractAddForm;
+}
+
+class Connection;
+class DataGrid;
+class Query;
+class QLabel;
+class QStandardItemModel;
+struct ContractContent;
+struct ContractParty;
+
+// The sales contract: header, parties picked from the catalogues, product lines
+// with their arithmetic and the totals in capitals, the standard clauses kept
+// in the book, and the export to a Word document. Works on its own connection.
+class TfrmContractAddForm : public TTBas
+{
+    Q_OBJECT
+public:
+    // Product line values by column index.
+    enum LineValue { LineNumber, ProductCode, ProductName, Model, Unit, Quantity, Price, Amount, Tax, LineValueCount };
+
+    // Opens its connection and loads the clauses; throws DbError when either fails.
+    TfrmContractAddForm(QWidget *owner, const QString &extraText, const QString &connectionString);
+    ~TfrmContractAddForm() override;
+
+    // Opens a written document on the desktop; false when nothing can open it.
+    using DocumentOpener = std::function<bool(const QString &fileName)>;
+    static void SetDocumentOpener(DocumentOpener opener);
+    // Where exported documents go; the user's documents folder unless set.
+    void setDocumentsFolder(const QString &folder) { m_documentsFolder = folder; }
+    QString documentsFolder() const;
+    // The file the last export wrote; empty when it wrote none.
+    QString lastExportedFile() const { return m_lastExportedFile; }
+    // Entries made since the window opened or since the last export.
+    bool isModified() const { return m_modified; }
+
+    Ui::frmContractAddForm *ui() const { return m_ui.get(); }
+    Connection *connection() const { return m_adc; }
+    Query *dataQuery() const { return m_aqData; }
+    QStandardItemModel *linesModel() const { return m_lines; }
+    QStandardItemModel *clausesModel() const { return m_clauses; }
+    int selectedIndex() const { return m_selectedIndex; }
+    QString customerCode() const { return m_customerCode; }
+    QString supplierCode() const { return m_supplierCode; }
+    QString pickerTable() const { return m_pickerTable; }
+    QString pickerFilter() const { return m_pickerFilter; }
+    QString lineText(int line, int value) const;
+
+    // Handlers, callable from tests; they may throw DbError (the guard sits in connect).
+    void Label9Click();
+    void Label10Click();
+    void dxTreeList1Column2EditButtonClick();
+    void btnQueryClick();
+    void grdDataDblClick();
+    void grdDataChangedColumnsWidth();
+    void aq_DataAfterScroll();
+    void Image2Click();
+    void Label7Click();
+    void Label8Click();
+    void TreeEdited(int line);
+    void lblSaveRoleClick();
+    void SpeedButton1Click();
+
+    void ShowPicker(const QString &table);
+    void RefreshPicker();
+    void RecalcTotals();
+    void LoadClauses();
+    void SaveClauses();
+    // Closes the query, sets its text, then executes it (mode 0) or opens it (mode 1).
+    void RunSql(Query *query, const QString &sql, int mode);
+
+    // The amount a value of a product line stands for; text that is no finite
+    // number counts as 0. A finite number past the range of Money sets
+    // outOfRange and counts as 0.
+    static Money LineMoney(const QString &text, bool *outOfRange = nullptr);
+    // A line's 金额 (quantity × price) and 税金 (金额 × rate), each taken to the
+    // fen half away from zero as an invoice does; refusal says why the line
+    // cannot be taken (a negative value, or one the capitals cannot say).
+    struct LineFigures
+    {
+        Money amount;
+        Money tax;
+        QString refusal;
+    };
+    static LineFigures ComputeLine(const QString &quantity, const QString &price, const QString &rate);
+    // The sums over the lines as they stand; false when one of them is past
+    // what the capitals can say.
+    bool TotalOfLines(Money *sumAmount, Money *sumTax, Money *total) const;
+
+protected:
+    void FormKeyDown(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormClose();
+    void setupLines();
+    void setupClauses();
+    void setupPicker();
+    void setupKeys();
+    void markModified() { m_modified = true; }
+    // Tab and Shift+Tab in the lines: out of the table past its last or first cell.
+    bool leaveLines(bool forward);
+    // Keys of the picker panel: Enter queries or picks, Down goes to the rows, Esc closes.
+    bool pickerKey(QWidget *watched, QKeyEvent *key);
+    void closePicker();
+    // The signing date: Tab leaves it, a digit typed while it is empty starts a date.
+    bool dateKey(QKeyEvent *key);
+    void setLineText(int line, int value, const QString &text);
+    void focusLineCell(int line, int value);
+    void moveToNextCell();
+    ContractParty readParty(const QString &nameField);
+    // The export's own checks; the message to show, empty when it can go ahead.
+    QString exportRefusal() const;
+    ContractContent contractContent();
+
+    std::unique_ptr<Ui::frmContractAddForm> m_ui;
+    Connection *m_adc;
+    // The book's lock while the window is open (none when read-only).
+    BookAccess m_bookAccess;
+    Query *m_aqData;
+    Query *m_aqQuery;
+    QStandardItemModel *m_lines;
+    QStandardItemModel *m_clauses;
+    QLabel *m_statusPanel0;
+    QLabel *m_statusPanel1;
+
+    int m_selectedIndex = 0;
+    QString m_customerCode;
+    QString m_supplierCode;
+    QString m_pickerTable;
+    QString m_pickerFilter;
+    QString m_contractCode;
+
+    bool m_fillingLines = false;
+    // The line value being edited while TreeEdited runs for it; -1 otherwise.
+    int m_editedValue = -1;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+    QString m_documentsFolder;
+    QString m_lastExportedFile;
+    bool m_modified = false;
+    // Enter's move to the next cell has waited once for the cell's editor to close.
+    bool m_moveWaited = false;
+    // Where the picker opens when a key opened it; the mouse's place otherwise.
+    std::optional<QPoint> m_pickerAt;
+    // The field the picker gives the focus back to when it closes.
+    QPointer<QWidget> m_pickerReturn;
+};
