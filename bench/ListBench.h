@@ -4,10 +4,10 @@
 // the grid that shows it as the income and expense window does.
 
 #include "core/data/Connection.h"
-#include "gui/base/DataGrid.h"
-#include "gui/base/GridLayout.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "gui/base/DataGrid.h"
+#include "gui/base/GridLayout.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 // The data layer against a plain sqlite3 loop over the same book and statement,
 // in one process and run: each figure is printed with the loop's time and the ratio.
-#include "core/data/Connection.h"
-#include "gui/base/DataGrid.h"
-#include "core/due/DueSchedule.h"
-#include "gui/base/GridLayout.h"
 #include "core/base/IniFile.h"
+#include "core/data/Connection.h"
+#include "core/due/DueSchedule.h"
+#include "gui/base/DataGrid.h"
+#include "gui/base/GridLayout.h"
 #include "ListBench.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"

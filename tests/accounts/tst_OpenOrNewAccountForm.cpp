@@ -1,16 +1,16 @@
 #include "gui/accounts/OpenOrNewAccountForm.h"
 
 #include "core/accounts/AccountRegistry.h"
-#include "core/data/Connection.h"
-#include "core/data/CurrentAccount.h"
-#include "gui/accounts/EnterAccountPwdForm.h"
 #include "core/accounts/PasswordHash.h"
 #include "core/base/ProgramDir.h"
+#include "core/data/Connection.h"
+#include "core/data/CurrentAccount.h"
 #include "core/data/Query.h"
+#include "gui/accounts/EnterAccountPwdForm.h"
 #include "AccountTestSupport.h"
-#include "gui/accounts/SetAccountPasswordForm.h"
 #include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
+#include "gui/accounts/SetAccountPasswordForm.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "AccountTestSupport.h"
+#include "core/accounts/PasswordHash.h"
 #include "core/data/CurrentAccount.h"
 #include "gui/accounts/EditpwdForm.h"
 #include "gui/accounts/EnterAccountPwdForm.h"
-#include "core/accounts/PasswordHash.h"
 #include "gui/accounts/SetAccountPasswordForm.h"
 #include "TestSupport.h"
 

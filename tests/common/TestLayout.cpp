@@ -1,11 +1,11 @@
 #include "TestLayout.h"
 #include <QStandardPaths>
 
+#include "core/base/ProgramDir.h"
 #include "core/data/BookOpening.h"
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
 #include "core/data/CurrentAccount.h"
-#include "core/base/ProgramDir.h"
 #include "core/data/Tdm.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "core/due/DueListModel.h"
 
-#include "gui/base/DataGrid.h"
 #include "core/data/DbError.h"
-#include "core/values/DisplayFormat.h"
 #include "core/data/FieldRole.h"
 #include "core/data/Query.h"
+#include "core/values/DisplayFormat.h"
+#include "gui/base/DataGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "PactoriaHost.h"
 
+#include "core/base/ProgramDir.h"
 #include "core/data/ConnectionString.h"
 #include "gui/base/Messages.h"
 #include "pactoria/Pactoria.h"
-#include "core/base/ProgramDir.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "core/accounts/AccountRegistry.h"
 
-#include "core/data/BookLock.h"
 #include "core/base/SafeFile.h"
+#include "core/data/BookLock.h"
 
+#include "core/base/ProgramDir.h"
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
-#include "core/base/ProgramDir.h"
 #include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
 

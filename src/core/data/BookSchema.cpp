@@ -1,9 +1,9 @@
 #include "core/data/BookSchema.h"
 
+#include "core/base/SafeFile.h"
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
-#include "core/base/SafeFile.h"
 
 #include <QDateTime>
 #include <QFileInfo>

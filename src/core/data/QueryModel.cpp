@@ -1,7 +1,7 @@
 #include "core/data/QueryModel.h"
 
-#include "core/values/Money.h"
 #include "core/data/Query.h"
+#include "core/values/Money.h"
 
 #include <QDate>
 #include <QDateTime>

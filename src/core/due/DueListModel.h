@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/due/DueSchedule.h"
 #include "core/data/FieldRole.h"
+#include "core/due/DueSchedule.h"
 
 #include <QAbstractTableModel>
 

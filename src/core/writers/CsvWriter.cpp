@@ -1,7 +1,7 @@
 #include "core/writers/CsvWriter.h"
 
-#include "core/values/Money.h"
 #include "core/base/SafeFile.h"
+#include "core/values/Money.h"
 
 #include <QDate>
 #include <QDateTime>

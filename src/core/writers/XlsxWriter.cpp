@@ -1,9 +1,9 @@
 #include "core/writers/XlsxWriter.h"
 
-#include "core/values/DisplayFormat.h"
-#include "core/values/Money.h"
 #include "core/base/PartFile.h"
 #include "core/base/SafeFile.h"
+#include "core/values/DisplayFormat.h"
+#include "core/values/Money.h"
 #include "core/writers/XlsWriter.h"
 
 #include <QDate>

@@ -6,8 +6,8 @@
 #include "core/accounts/AccountRegistry.h"
 #include "core/data/Connection.h"
 #include "core/data/CurrentAccount.h"
-#include "gui/base/Messages.h"
 #include "core/data/Tdm.h"
+#include "gui/base/Messages.h"
 
 #include <QDir>
 #include <QEvent>

@@ -2,12 +2,12 @@
 #include "ui_EditpwdForm.h"
 
 #include "core/accounts/AccountRegistry.h"
+#include "core/accounts/PasswordHash.h"
 #include "core/data/Connection.h"
 #include "core/data/CurrentAccount.h"
 #include "core/data/DbError.h"
-#include "gui/base/Messages.h"
-#include "core/accounts/PasswordHash.h"
 #include "core/data/Tdm.h"
+#include "gui/base/Messages.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -2,9 +2,9 @@
 #include "gui/base/Skin.h"
 #include "ui_EnterAccountPwdForm.h"
 
+#include "core/accounts/PasswordHash.h"
 #include "core/data/CurrentAccount.h"
 #include "gui/base/Messages.h"
-#include "core/accounts/PasswordHash.h"
 
 #include <QStyle>
 

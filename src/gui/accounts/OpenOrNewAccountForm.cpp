@@ -2,17 +2,17 @@
 #include "ui_OpenOrNewAccountForm.h"
 
 #include "core/accounts/AccountRegistry.h"
+#include "core/accounts/PasswordHash.h"
 #include "core/base/AppSettings.h"
+#include "core/base/ProgramDir.h"
 #include "core/data/Connection.h"
 #include "core/data/CurrentAccount.h"
 #include "core/data/DbError.h"
-#include "gui/accounts/EnterAccountPwdForm.h"
-#include "gui/base/Messages.h"
-#include "core/accounts/PasswordHash.h"
-#include "core/base/ProgramDir.h"
 #include "core/data/Query.h"
-#include "gui/accounts/SetAccountPasswordForm.h"
 #include "core/data/Tdm.h"
+#include "gui/accounts/EnterAccountPwdForm.h"
+#include "gui/accounts/SetAccountPasswordForm.h"
+#include "gui/base/Messages.h"
 
 #include <QDateTime>
 #include <QDir>

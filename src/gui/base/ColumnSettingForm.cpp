@@ -2,13 +2,13 @@
 #include "gui/base/Skin.h"
 #include "ui_ColumnSettingForm.h"
 
+#include "core/base/IniFile.h"
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
-#include "gui/base/GridLayout.h"
-#include "core/base/IniFile.h"
-#include "gui/base/Messages.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "gui/base/GridLayout.h"
+#include "gui/base/Messages.h"
 #include "gui/base/Messages.h"
 
 #include <QFontMetrics>

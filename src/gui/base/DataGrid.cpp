@@ -1,10 +1,10 @@
 #include "gui/base/DataGrid.h"
 
-#include "gui/base/DataGridModel.h"
-#include "gui/base/FieldLimit.h"
-#include "core/values/Money.h"
 #include "core/data/Query.h"
 #include "core/data/QueryModel.h"
+#include "core/values/Money.h"
+#include "gui/base/DataGridModel.h"
+#include "gui/base/FieldLimit.h"
 
 #include <algorithm>
 

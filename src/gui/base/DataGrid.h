@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/base/DataGridColumn.h"
 #include "core/data/Query.h"
+#include "gui/base/DataGridColumn.h"
 
 #include <QColor>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/base/DataGridColumn.h"
 #include "core/data/FieldRole.h"
 #include "core/data/Query.h"
+#include "gui/base/DataGridColumn.h"
 
 #include <QAbstractProxyModel>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "gui/base/EditForm.h"
 
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "gui/base/FieldLimit.h"
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
-#include "core/data/Query.h"
-#include "core/data/Tdm.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,12 +1,12 @@
 #include "gui/base/GridLayout.h"
 
+#include "core/base/IniFile.h"
+#include "core/base/ProgramDir.h"
+#include "core/data/Query.h"
 #include "gui/base/ColumnSettingForm.h"
 #include "gui/base/DataGrid.h"
-#include "core/base/IniFile.h"
 #include "gui/base/Messages.h"
-#include "core/base/ProgramDir.h"
 #include "gui/base/Public.h"
-#include "core/data/Query.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -2,16 +2,16 @@
 #include "ui_ListWindow.h"
 
 #include "core/data/Connection.h"
-#include "gui/base/DataGrid.h"
 #include "core/data/DbError.h"
+#include "core/data/Query.h"
+#include "core/data/SqlText.h"
+#include "core/data/Tdm.h"
+#include "gui/base/DataGrid.h"
 #include "gui/base/GridLayout.h"
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
 #include "gui/base/Public.h"
-#include "core/data/Query.h"
 #include "gui/base/QueryForm.h"
-#include "core/data/SqlText.h"
-#include "core/data/Tdm.h"
 
 #include <QLabel>
 #include <QPainter>

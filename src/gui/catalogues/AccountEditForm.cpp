@@ -1,16 +1,16 @@
 #include "gui/catalogues/AccountEditForm.h"
 #include "ui_AccountEditForm.h"
 
-#include "gui/catalogues/DigitsValidator.h"
-#include "core/values/DisplayFormat.h"
-#include "gui/base/Messages.h"
-#include "core/values/Money.h"
 #include "core/data/NextCode.h"
-#include "gui/base/Public.h"
 #include "core/data/Query.h"
 #include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
+#include "core/values/DisplayFormat.h"
+#include "core/values/Money.h"
 #include "core/values/TextLimit.h"
+#include "gui/base/Messages.h"
+#include "gui/base/Public.h"
+#include "gui/catalogues/DigitsValidator.h"
 
 #include <QDate>
 

@@ -1,9 +1,9 @@
 #include "gui/catalogues/ContactEditForm.h"
 #include "ui_ContactEditForm.h"
 
-#include "gui/base/Public.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "gui/base/Public.h"
 
 #include <QPushButton>
 #include <QScopedValueRollback>

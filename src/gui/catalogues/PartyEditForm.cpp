@@ -1,10 +1,10 @@
 #include "gui/catalogues/PartyEditForm.h"
 #include "ui_PartyEditForm.h"
 
-#include "gui/base/Messages.h"
-#include "gui/base/Public.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "gui/base/Messages.h"
+#include "gui/base/Public.h"
 
 #include <QPushButton>
 

@@ -1,10 +1,10 @@
 #include "gui/catalogues/ProductEditForm.h"
 #include "ui_ProductEditForm.h"
 
-#include "gui/base/Messages.h"
-#include "gui/base/Public.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "gui/base/Messages.h"
+#include "gui/base/Public.h"
 
 using namespace Qt::Literals::StringLiterals;
 

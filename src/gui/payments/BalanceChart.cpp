@@ -1,8 +1,8 @@
 #include "gui/payments/BalanceChart.h"
 
 #include "core/due/BalanceSeries.h"
-#include "core/values/DisplayFormat.h"
 #include "core/due/DueListModel.h"
+#include "core/values/DisplayFormat.h"
 
 #include <QAreaSeries>
 #include <QCategoryAxis>

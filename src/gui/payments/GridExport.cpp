@@ -1,10 +1,10 @@
 #include "gui/payments/GridExport.h"
 
 #include "core/writers/CsvWriter.h"
-#include "gui/base/DataGrid.h"
-#include "gui/base/DataGridModel.h"
 #include "core/writers/XlsWriter.h"
 #include "core/writers/XlsxWriter.h"
+#include "gui/base/DataGrid.h"
+#include "gui/base/DataGridModel.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
 #include "gui/payments/GroupEditForm.h"
 #include "ui_GroupEditForm.h"
 
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
 #include "gui/base/FieldLimit.h"
 #include "gui/base/Messages.h"
 #include "gui/base/Public.h"
-#include "core/data/Query.h"
-#include "core/data/Tdm.h"
 
 #include <QPushButton>
 

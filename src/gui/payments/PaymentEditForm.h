@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/base/EditForm.h"
 #include "core/values/Money.h"
+#include "gui/base/EditForm.h"
 
 #include <QList>
 #include <QPoint>

@@ -1,9 +1,9 @@
 #include "gui/payments/PaymentQueryForm.h"
 #include "ui_PaymentQueryForm.h"
 
-#include "core/due/FilterText.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "core/due/FilterText.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,12 +4,12 @@
 #include <QScreen>
 
 #include "core/base/AppSettings.h"
+#include "core/base/ProgramDir.h"
+#include "core/base/SafeFile.h"
 #include "core/data/CurrentAccount.h"
 #include "core/values/DisplayFormat.h"
 #include "gui/base/Messages.h"
-#include "core/base/ProgramDir.h"
 #include "gui/base/Public.h"
-#include "core/base/SafeFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "gui/payments/SelectGroupForm.h"
 #include "ui_SelectGroupForm.h"
 
-#include "core/due/FilterText.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "core/due/FilterText.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -1,17 +1,17 @@
 #include "gui/shell/ChildWindows.h"
 
+#include "gui/accounts/DatabaseBackupForm.h"
+#include "gui/accounts/EditpwdForm.h"
+#include "gui/accounts/OpenOrNewAccountForm.h"
 #include "gui/catalogues/AccountListForm.h"
 #include "gui/catalogues/ContactListForm.h"
 #include "gui/catalogues/CustomerListForm.h"
-#include "gui/catalogues/SupplierListForm.h"
-#include "gui/accounts/DatabaseBackupForm.h"
-#include "gui/accounts/EditpwdForm.h"
-#include "gui/update/ExeUpdateForm.h"
-#include "gui/payments/GroupListForm.h"
-#include "gui/accounts/OpenOrNewAccountForm.h"
-#include "gui/payments/PaymentListForm.h"
 #include "gui/catalogues/ProductListForm.h"
+#include "gui/catalogues/SupplierListForm.h"
+#include "gui/payments/GroupListForm.h"
+#include "gui/payments/PaymentListForm.h"
 #include "gui/payments/SetCaptionForm.h"
+#include "gui/update/ExeUpdateForm.h"
 
 #include <QDialog>
 #include <QHash>

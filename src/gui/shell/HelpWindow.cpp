@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "gui/shell/ExternalTools.h"
 #include "core/base/ProgramDir.h"
+#include "gui/shell/ExternalTools.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

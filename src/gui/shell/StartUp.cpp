@@ -1,10 +1,10 @@
 #include "gui/shell/StartUp.h"
 
+#include "core/base/PartFile.h"
+#include "core/data/Tdm.h"
 #include "gui/shell/ChildWindows.h"
 #include "gui/shell/FlashForm.h"
 #include "gui/shell/MainForm.h"
-#include "core/base/PartFile.h"
-#include "core/data/Tdm.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,10 +2,10 @@
 #include "ui_ExeUpdateForm.h"
 
 #include "core/base/AppSettings.h"
-#include "gui/base/Messages.h"
 #include "core/base/ProgramDir.h"
-#include "gui/base/Public.h"
 #include "core/update/UpdateCheck.h"
+#include "gui/base/Messages.h"
+#include "gui/base/Public.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "pactoria/Pactoria.h"
 
 #include "core/data/BookOpening.h"
-#include "pactoria/gui/ContractAddForm.h"
 #include "core/data/DbError.h"
+#include "pactoria/gui/ContractAddForm.h"
 
 #include <QApplication>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/values/Money.h"
 #include "core/base/TellmontExport.h"
+#include "core/values/Money.h"
 
 #include <QString>
 
