@@ -1,5 +1,6 @@
 #include "core/data/BookSchema.h"
 #include "core/data/Connection.h"
+#include "core/data/DbError.h"
 #include "core/base/ProgramDir.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
@@ -35,20 +36,56 @@ QStringList columns(const QString &view)
     return names;
 }
 
-// Turns a copy of the current sample book back into the layout that builds
-// before the layout version wrote (version 0).
-void makeVersion0(const QString &fileName, const QString &paymentView = u"view"_s)
+// Turns a copy of the current sample book back into the layout of an older
+// version: 1 without the occurrence states and day rules, 0 also without the
+// settings table and the readable columns of the item list.
+void makeVersion(const QString &fileName, int version, const QString &paymentView = u"view"_s)
 {
     QVERIFY(OpenTestBook(fileName));
-    dm->adc->Execute(u"DROP VIEW xt_vd_Payment"_s);
-    if (paymentView == u"view"_s)
-        dm->adc->Execute(u"CREATE VIEW xt_vd_Payment AS SELECT p.IncID AS IncID, p.Description AS Description, "
-                         "p.Amount AS Amount, p.Type AS Type FROM xt_td_Payment p"_s);
-    else
-        dm->adc->Execute(u"CREATE TABLE xt_vd_Payment (IncID INTEGER)"_s);
-    dm->adc->Execute(u"DROP TABLE xt_tc_Setting"_s);
-    dm->adc->Execute(u"PRAGMA user_version = 0"_s);
+    dm->adc->Execute(u"DROP TABLE xt_td_Occurrence"_s);
+    dm->adc->Execute(u"ALTER TABLE xt_td_Payment DROP COLUMN ShiftRule"_s);
+    dm->adc->Execute(u"ALTER TABLE xt_td_Payment DROP COLUMN DayRule"_s);
+    if (version == 0) {
+        dm->adc->Execute(u"DROP VIEW xt_vd_Payment"_s);
+        if (paymentView == u"view"_s)
+            dm->adc->Execute(u"CREATE VIEW xt_vd_Payment AS SELECT p.IncID AS IncID, p.Description AS Description, "
+                             "p.Amount AS Amount, p.Type AS Type FROM xt_td_Payment p"_s);
+        else
+            dm->adc->Execute(u"CREATE TABLE xt_vd_Payment (IncID INTEGER)"_s);
+        dm->adc->Execute(u"DROP TABLE xt_tc_Setting"_s);
+    }
+    dm->adc->Execute(u"PRAGMA user_version = %1"_s.arg(version));
+    dm->adc->Execute(u"VACUUM"_s);
     CloseSession();
+}
+
+void makeVersion0(const QString &fileName, const QString &paymentView = u"view"_s)
+{
+    makeVersion(fileName, 0, paymentView);
+}
+
+// Every row of every table and view the given columns of a table excepted, as text.
+QStringList contents(Connection *c, const QHash<QString, QString> &columnsOf = {})
+{
+    Query names(c);
+    names.setSql(u"select name from sqlite_master where type in ('table', 'view') "
+                 "and name not like 'sqlite_%' order by name"_s);
+    names.Open();
+    QStringList out;
+    for (int r = 0; r < names.RecordCount(); ++r) {
+        const QString table = names.value(r, 0).toString();
+        Query q(c);
+        q.setSql(u"select "_s + columnsOf.value(table, u"*"_s) + u" from "_s + table);
+        q.Open();
+        for (int row = 0; row < q.RecordCount(); ++row) {
+            QStringList cells{table};
+            for (int col = 0; col < q.fields().size(); ++col)
+                cells << q.value(row, col).toString();
+            out << cells.join(u'|');
+        }
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -107,6 +144,84 @@ private Q_SLOTS:
         QVERIFY(OpenTestBook());
         CloseSession();
         QVERIFY(!QFile::exists(BookSchema::BackupName(book, 0)));
+    }
+
+    // A book of the layout before occurrence states: the copy beside it is the
+    // old file byte for byte; the new table and columns are there, empty; the
+    // rest reads as before.
+    void version1BookGainsOccurrenceStates()
+    {
+        TempProgramDir dir;
+        makeVersion(u"Sample.tqx"_s, 1);
+        const QString book = dir.path() + u"db/Sample.tqx"_s;
+        const QByteArray before = digest(book);
+        QStringList oldContents;
+        QString paymentColumns;
+        {
+            Connection c;
+            c.setConnectionString(u"Data Source="_s + book + u";"_s);
+            c.setReadOnly(true);
+            c.Open();
+            oldContents = contents(&c);
+            Query q(&c);
+            q.setSql(u"select * from xt_td_Payment where 1=2"_s);
+            q.Open();
+            QStringList names;
+            for (const Field &f : q.fields())
+                names << f.name;
+            paymentColumns = names.join(u", "_s);
+        }
+        QVERIFY(!oldContents.isEmpty());
+
+        QVERIFY(OpenTestBook());
+        QVERIFY(g_error.isEmpty());
+        QCOMPARE(BookSchema::Version(dm->adc), 2);
+        const QStringList payment = columns(u"xt_td_Payment"_s);
+        QCOMPARE(payment.mid(payment.size() - 2), QStringList({u"DayRule"_s, u"ShiftRule"_s}));
+        QCOMPARE(columns(u"xt_td_Occurrence"_s),
+                 QStringList({u"IncID"_s, u"DueDate"_s, u"State"_s, u"ActualDate"_s, u"ActualAmount"_s, u"Note"_s}));
+        Query rules(dm->adc);
+        dm->RunSql(&rules, u"select count(*) from xt_td_Payment where DayRule <> '' or ShiftRule <> ''"_s, 1);
+        QCOMPARE(rules.value(0, 0).toInt(), 0);
+        QStringList now = contents(dm->adc, {{u"xt_td_Payment"_s, paymentColumns}});
+        QCOMPARE(now, oldContents);
+        CloseSession();
+        QCOMPARE(digest(BookSchema::BackupName(book, 1)), before);
+    }
+
+    // The table keeps one state per occurrence, and a state carries exactly
+    // what it needs.
+    void occurrenceStatesAreChecked_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("skipped") << u"(1, '2026-01-01', 'S', NULL, NULL, NULL)"_s << true;
+        QTest::newRow("paid") << u"(1, '2026-01-01', 'P', '2026-01-03', 500, 'late')"_s << true;
+        QTest::newRow("changed") << u"(1, '2026-01-01', 'C', '2026-01-01', 512.5, NULL)"_s << true;
+        QTest::newRow("unknown state") << u"(1, '2026-01-01', 'X', NULL, NULL, NULL)"_s << false;
+        QTest::newRow("skipped with amount") << u"(1, '2026-01-01', 'S', NULL, 5, NULL)"_s << false;
+        QTest::newRow("paid without date") << u"(1, '2026-01-01', 'P', NULL, 500, NULL)"_s << false;
+        QTest::newRow("paid nothing") << u"(1, '2026-01-01', 'P', '2026-01-03', 0, NULL)"_s << false;
+        QTest::newRow("changed negative") << u"(1, '2026-01-01', 'C', '2026-01-03', -1, NULL)"_s << false;
+    }
+    void occurrenceStatesAreChecked()
+    {
+        QFETCH(QString, values);
+        QFETCH(bool, stored);
+        TempProgramDir dir;
+        QVERIFY(OpenTestBook());
+        bool ok = true;
+        try {
+            dm->adc->Execute(u"insert into xt_td_Occurrence values "_s + values);
+        } catch (const DbError &) {
+            ok = false;
+        }
+        QCOMPARE(ok, stored);
+        if (stored) {
+            // A second state for the same occurrence is refused.
+            QVERIFY_THROWS_EXCEPTION(DbError, dm->adc->Execute(u"insert into xt_td_Occurrence values "_s + values));
+        }
+        CloseSession();
     }
 
     // Beside another program the book is read as it is, neither copied nor changed.

@@ -123,11 +123,12 @@ private Q_SLOTS:
 
     void olderLayoutIsUpgradedAfterACopy()
     {
-        ChangeBook(m_book, {u"DROP TABLE xt_tc_Setting"_s, u"PRAGMA user_version = 0"_s});
+        ChangeBook(m_book, {u"DROP TABLE xt_td_Occurrence"_s, u"ALTER TABLE xt_td_Payment DROP COLUMN ShiftRule"_s,
+                            u"ALTER TABLE xt_td_Payment DROP COLUMN DayRule"_s, u"PRAGMA user_version = 1"_s});
         auto form = newForm();
         QCOMPARE(BookSchema::Version(form->connection()), BookSchema::CurrentVersion);
-        QVERIFY(QFile::exists(BookSchema::BackupName(m_book, 0)));
-        QCOMPARE(scalar(u"select count(*) from sqlite_master where name='xt_tc_Setting'"_s).toInt(), 1);
+        QVERIFY(QFile::exists(BookSchema::BackupName(m_book, 1)));
+        QCOMPARE(scalar(u"select count(*) from sqlite_master where name='xt_td_Occurrence'"_s).toInt(), 1);
     }
 };
 

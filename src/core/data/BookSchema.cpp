@@ -32,6 +32,21 @@ const QList<QStringList> &steps()
             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
         },
+        // 1 -> 2: what happened to single occurrences; the day rules of monthly items.
+        {
+            u"CREATE TABLE xt_td_Occurrence ("
+            "IncID INTEGER NOT NULL, "
+            "DueDate DATE NOT NULL, "
+            "State VARCHAR(1) NOT NULL CHECK (State IN ('S', 'P', 'C')), "
+            "ActualDate DATE, "
+            "ActualAmount CURRENCY, "
+            "Note VARCHAR(200), "
+            "PRIMARY KEY (IncID, DueDate), "
+            "CHECK ((State = 'S' AND ActualDate IS NULL AND ActualAmount IS NULL) OR "
+            "(State <> 'S' AND ActualDate IS NOT NULL AND ActualAmount > 0)))"_s,
+            u"ALTER TABLE xt_td_Payment ADD COLUMN DayRule VARCHAR(4) NOT NULL DEFAULT ''"_s,
+            u"ALTER TABLE xt_td_Payment ADD COLUMN ShiftRule VARCHAR(1) NOT NULL DEFAULT ''"_s,
+        },
     };
     return s;
 }
