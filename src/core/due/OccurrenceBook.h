@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/due/OccurrenceState.h"
+
+class Connection;
+
+// The occurrence states stored in a book (xt_td_Occurrence). Dates are ISO
+// text, as the items' dates are.
+namespace OccurrenceBook {
+
+// Every state of the book; a row that is not a complete state (a hand-edited
+// book) is left out.
+OccurrenceStates ReadAll(Connection *adc);
+// Stores the state, replacing the one of the same occurrence. Throws DbError
+// for a state that is not complete, naming what is missing.
+void Save(Connection *adc, const OccurrenceState &state);
+// Removes the state of one occurrence; nothing when it has none.
+void Remove(Connection *adc, qint64 incId, QDate dueDate);
+// How many states the item has.
+int CountOfItem(Connection *adc, qint64 incId);
+// Deletes the item and its states as one unit.
+void DeleteItem(Connection *adc, qint64 incId);
+
+} // namespace OccurrenceBook
