@@ -1,0 +1,91 @@
+#include "gui/payments/OccurrenceForm.h"
+
+#include "core/due/OccurrenceBook.h"
+#include "core/values/DisplayFormat.h"
+#include "gui/base/FieldLimit.h"
+#include "gui/base/HandlerGuard.h"
+#include "gui/base/Messages.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmOccurrenceForm::TfrmOccurrenceForm(Connection *adc, OccurrenceState::Kind kind, qint64 incId, QDate dueDate,
+                                       Money amount, const OccurrenceState *stored, QWidget *parent)
+    : TTBas(parent), m_adc(adc)
+{
+    m_state.IncID = incId;
+    m_state.DueDate = dueDate;
+    m_state.State = kind;
+    const bool paid = kind == OccurrenceState::Paid;
+    setObjectName(u"frmOccurrenceForm"_s);
+    setWindowTitle(paid ? u"Paid"_s : u"Change this occurrence"_s);
+
+    auto *intro = new QLabel(u"Due on %1 as planned."_s.arg(QLocale().toString(dueDate, PickerDateFormat())), this);
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(u"dtpActualDate"_s);
+    m_date->setDisplayFormat(PickerDateFormat());
+    m_date->setCalendarPopup(true);
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(u"edtActualAmount"_s);
+    const bool same = stored && stored->State != OccurrenceState::Skipped;
+    m_date->setDate(same ? stored->ActualDate : dueDate);
+    m_amount->setText((same ? stored->ActualAmount : amount).toString());
+
+    auto *form = new QFormLayout;
+    form->addRow(intro);
+    form->addRow(paid ? u"Paid on:"_s : u"Date:"_s, m_date);
+    form->addRow(u"Amount:"_s, m_amount);
+    if (paid) {
+        m_note = new QLineEdit(this);
+        m_note->setObjectName(u"edtNote"_s);
+        LimitFieldLength(m_note, 200);
+        if (stored)
+            m_note->setText(stored->Note);
+        form->addRow(u"Note:"_s, m_note);
+    }
+
+    m_ok = new QPushButton(u"OK"_s, this);
+    m_ok->setObjectName(u"btnOk"_s);
+    auto *cancel = new QPushButton(u"Cancel"_s, this);
+    cancel->setObjectName(u"btnCancel"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(form);
+    main->addStretch();
+    main->addLayout(buttons);
+
+    connect(m_ok, &QPushButton::clicked, this, Guarded(this, &TfrmOccurrenceForm::btnOkClick));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_date->setFocus();
+}
+
+void TfrmOccurrenceForm::btnOkClick()
+{
+    Money amount;
+    if (!Money::parseAmount(m_amount->text().trimmed(), &amount)) {
+        ShowMessageBox(this, u"Please input the amount as a plain number below 100,000,000,000,000 with at most "
+                             u"4 decimals and at most 15 digits!"_s, 1);
+        m_amount->setFocus();
+        return;
+    }
+    if (amount <= Money()) {
+        ShowMessageBox(this, u"Amount must more than Zero!"_s, 1);
+        m_amount->setFocus();
+        return;
+    }
+    m_state.ActualDate = m_date->date();
+    m_state.ActualAmount = amount;
+    m_state.Note = m_note ? m_note->text() : QString();
+    OccurrenceBook::Save(m_adc, m_state);
+    accept();
+}
