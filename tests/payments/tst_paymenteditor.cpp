@@ -6,6 +6,7 @@
 #include "gui/payments/GroupEditForm.h"
 #include "core/base/IniFile.h"
 #include "core/values/Money.h"
+#include "core/due/OccurrenceBook.h"
 #include "gui/payments/PaymentEditForm.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QComboBox>
+#include <QListWidget>
 #include <QtTest>
 
 #include <memory>
@@ -139,6 +142,10 @@ private Q_SLOTS:
     void endBeforeBegin();
     void editOpenEndedRoundTrips();
     void editWritesChangesButNotAccount();
+    void dayRulesOnlyForMonthly_data();
+    void dayRulesOnlyForMonthly();
+    void dayRulesRoundTrip();
+    void recordedStatesShowAndGo();
     void pickerSearch_data();
     void pickerSearch();
     void frequencyPickerByStep_data();
@@ -485,6 +492,97 @@ void TestPaymentEditor::editOpenEndedRoundTrips()
     QCOMPARE(rec.count(), 0);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(rawRow(u"3"_s), before);
+}
+
+void TestPaymentEditor::dayRulesOnlyForMonthly_data()
+{
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("monthly") << u"Monthly"_s << true;
+    QTest::newRow("quarterly") << u"Quarterly"_s << true;
+    QTest::newRow("weekly") << u"Weekly"_s << false;
+    QTest::newRow("once") << u"Once"_s << false;
+}
+
+void TestPaymentEditor::dayRulesOnlyForMonthly()
+{
+    QFETCH(QString, frequency);
+    QFETCH(bool, offered);
+    TfrmPaymentEditForm dlg;
+    dlg.Mode = 1;
+    dlg.show();
+    QVERIFY(!child<QComboBox>(dlg, u"cmbDayRule"_s)->isEnabled());
+    pickFrequency(dlg, frequency);
+    QCOMPARE(child<QComboBox>(dlg, u"cmbDayRule"_s)->isEnabled(), offered);
+    QCOMPARE(child<QComboBox>(dlg, u"cmbShiftRule"_s)->isEnabled(), offered);
+    QCOMPARE(child<QComboBox>(dlg, u"cmbDayRule"_s)->currentText(), u"on the day it starts"_s);
+}
+
+// Chosen in words, stored as the rule's text, shown again in words.
+void TestPaymentEditor::dayRulesRoundTrip()
+{
+    MessageRecorder rec;
+    {
+        TfrmPaymentEditForm dlg;
+        dlg.Mode = 0;
+        dlg.KeyValue = u"3"_s;
+        dlg.show();
+        auto *day = child<QComboBox>(dlg, u"cmbDayRule"_s);
+        auto *shift = child<QComboBox>(dlg, u"cmbShiftRule"_s);
+        QVERIFY(day->isEnabled());
+        day->setCurrentIndex(day->findText(u"on the second Tuesday"_s));
+        shift->setCurrentIndex(shift->findText(u"if on a weekend: Monday after"_s));
+        dlg.btnSaveClick();
+        QCOMPARE(rec.count(), 0);
+    }
+    Query q(dm->adc);
+    dm->RunSql(&q, u"select DayRule, ShiftRule from xt_td_Payment where IncID=3"_s, 1);
+    QCOMPARE(q.text(u"DayRule"_s), u"2TUE"_s);
+    QCOMPARE(q.text(u"ShiftRule"_s), u"A"_s);
+
+    TfrmPaymentEditForm again;
+    again.Mode = 0;
+    again.KeyValue = u"3"_s;
+    again.show();
+    QCOMPARE(child<QComboBox>(again, u"cmbDayRule"_s)->currentText(), u"on the second Tuesday"_s);
+    QCOMPARE(child<QComboBox>(again, u"cmbShiftRule"_s)->currentText(), u"if on a weekend: Monday after"_s);
+}
+
+void TestPaymentEditor::recordedStatesShowAndGo()
+{
+    OccurrenceBook::Save(dm->adc, {3, QDate(2026, 1, 1), OccurrenceState::Paid, QDate(2026, 1, 3),
+                                   Money::fromString(u"1450"_s), u"late"_s});
+    OccurrenceBook::Save(dm->adc, {3, QDate(2026, 2, 1), OccurrenceState::Skipped, {}, {}, {}});
+    OccurrenceBook::Save(dm->adc, {4, QDate(2026, 2, 1), OccurrenceState::Skipped, {}, {}, {}});
+    MessageRecorder rec;
+    TfrmPaymentEditForm dlg;
+    dlg.Mode = 0;
+    dlg.KeyValue = u"3"_s;
+    dlg.show();
+    auto *list = child<QListWidget>(dlg, u"lstStates"_s);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->count(), 2);
+    QVERIFY2(list->item(0)->text().contains(u"Paid"_s) && list->item(0)->text().contains(u"(late)"_s),
+             qPrintable(list->item(0)->text()));
+
+    list->setCurrentRow(1);
+    rec.answer(QMessageBox::No);
+    dlg.btnRemoveStateClick();
+    QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 3), 2);
+    rec.answer(QMessageBox::Yes);
+    dlg.btnRemoveStateClick();
+    QVERIFY2(rec.lastText().contains(u"Skipped"_s), qPrintable(rec.lastText()));
+    QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 3), 1);
+    QVERIFY(OccurrenceBook::ReadAll(dm->adc).find(3, QDate(2026, 1, 1)));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 4), 1);
+
+    // An item without states shows no list.
+    TfrmPaymentEditForm other;
+    other.Mode = 0;
+    other.KeyValue = u"1"_s;
+    other.show();
+    QVERIFY(!child<QListWidget>(other, u"lstStates"_s)->isVisible());
 }
 
 void TestPaymentEditor::editWritesChangesButNotAccount()

@@ -44,8 +44,8 @@ const QList<QStringList> &steps()
             "PRIMARY KEY (IncID, DueDate), "
             "CHECK ((State = 'S' AND ActualDate IS NULL AND ActualAmount IS NULL) OR "
             "(State <> 'S' AND ActualDate IS NOT NULL AND ActualAmount > 0)))"_s,
-            u"ALTER TABLE xt_td_Payment ADD COLUMN DayRule VARCHAR(4) NOT NULL DEFAULT ''"_s,
-            u"ALTER TABLE xt_td_Payment ADD COLUMN ShiftRule VARCHAR(1) NOT NULL DEFAULT ''"_s,
+            u"ALTER TABLE xt_td_Payment ADD COLUMN DayRule VARCHAR(4) DEFAULT ''"_s,
+            u"ALTER TABLE xt_td_Payment ADD COLUMN ShiftRule VARCHAR(1) DEFAULT ''"_s,
         },
     };
     return s;

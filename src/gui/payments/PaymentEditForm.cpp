@@ -6,6 +6,8 @@
 #include "core/data/Query.h"
 #include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
+#include "core/due/MonthDayRule.h"
+#include "core/due/OccurrenceBook.h"
 #include "core/values/DisplayFormat.h"
 #include "gui/base/DataGrid.h"
 #include "gui/base/FieldLimit.h"
@@ -16,7 +18,9 @@
 #include "gui/base/Skin.h"
 #include "gui/payments/GroupEditForm.h"
 
+#include <QComboBox>
 #include <QCursor>
+#include <QListWidget>
 #include <QDate>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,6 +107,14 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     // Dates look the same in the pickers as in the lists.
     m_ui->dtpBegin->setDisplayFormat(PickerDateFormat());
     m_ui->dtpEnd->setDisplayFormat(PickerDateFormat());
+    for (const MonthDayRule &rule : AllDayRules())
+        m_ui->cmbDayRule->addItem(rule.words(), rule.text());
+    for (WeekendShift shift : {WeekendShift::None, WeekendShift::Before, WeekendShift::After})
+        m_ui->cmbShiftRule->addItem(shift == WeekendShift::None ? u"if on a weekend: stays on it"_s : ShiftRuleWords(shift),
+                                    ShiftRuleText(shift));
+    m_ui->lblStates->hide();
+    m_ui->lstStates->hide();
+    m_ui->btnRemoveState->hide();
     setFixedSize(size());
 
     setBackground(m_ui->pelTop, bandColour());
@@ -132,6 +144,8 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     connect(m_ui->btnCustom, &QPushButton::clicked, this, &TfrmPaymentEditForm::btnCustomClick);
     connect(m_ui->btnNewGroup, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentEditForm::btnNewGroupClick));
     connect(m_ui->imgClose, &QToolButton::clicked, this, &TfrmPaymentEditForm::imgCloseClick);
+    connect(m_ui->btnRemoveState, &QPushButton::clicked, this,
+            Guarded(this, &TfrmPaymentEditForm::btnRemoveStateClick));
     m_ui->grdSelect->setSpaceChoosesRow(true);
     connect(m_ui->grdSelect, &DataGrid::DblClick, this, &TfrmPaymentEditForm::grdSelectDblClick);
     connect(m_ui->grdSelect, &DataGrid::ChangedColumnsWidth, this, [this] {
@@ -174,6 +188,7 @@ void TfrmPaymentEditForm::openNew()
     m_ui->dtpEnd->setEnabled(false);
     setTitle(u"Create income and expense items"_s);
     m_ui->edtDescription->setFocus();
+    showDayRules();
     showAmount(false);
 }
 
@@ -199,7 +214,67 @@ void TfrmPaymentEditForm::openEdit()
     m_frequencyId = m_aqView->value(u"FrequencyID"_s);
     m_ui->edtDueName->setText(m_aqView->text(u"Frequency"_s));
     m_aqView->Close();
+    // A rule the editor does not offer (a hand-edited book) shows as the day it starts.
+    const std::optional<MonthDayRule> day = ParseDayRule(m_aqPayment->text(u"DayRule"_s));
+    m_ui->cmbDayRule->setCurrentIndex(std::max(0, m_ui->cmbDayRule->findData(day ? day->text() : QString())));
+    const std::optional<WeekendShift> shift = ParseShiftRule(m_aqPayment->text(u"ShiftRule"_s));
+    m_ui->cmbShiftRule->setCurrentIndex(
+        std::max(0, m_ui->cmbShiftRule->findData(ShiftRuleText(shift.value_or(WeekendShift::None)))));
+    showDayRules();
+    loadStates();
     showAmount(false);
+}
+
+void TfrmPaymentEditForm::showDayRules()
+{
+    bool monthly = false;
+    if (!m_frequencyId.isNull() && m_frequencyId.isValid()) {
+        Query q(dm->adc);
+        dm->RunSql(&q, u"select DaysType, LoopTime from xt_tc_Due where FrequencyID="_s
+                           + Quote(m_frequencyId.toString()), 1);
+        monthly = !q.IsEmpty() && q.text(u"DaysType"_s) == u"M"_s && q.text(u"LoopTime"_s) != u"1"_s;
+    }
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->lblDayRule), static_cast<QWidget *>(m_ui->cmbDayRule),
+                       static_cast<QWidget *>(m_ui->cmbShiftRule)})
+        w->setEnabled(monthly);
+}
+
+void TfrmPaymentEditForm::loadStates()
+{
+    m_ui->lstStates->clear();
+    const qint64 item = KeyValue.toLongLong();
+    const QList<OccurrenceState> states = OccurrenceBook::ReadAll(dm->adc).ofItem(item);
+    const QLocale locale;
+    for (const OccurrenceState &s : states) {
+        QString text = locale.toString(s.DueDate, PickerDateFormat(locale)) + u": "_s
+                       + OccurrenceState::StatusText(s.State);
+        if (s.State != OccurrenceState::Skipped)
+            text += u", "_s + locale.toString(s.ActualDate, PickerDateFormat(locale)) + u", "_s
+                    + FormatFloat(u"#,##0.00"_s, s.ActualAmount);
+        if (!s.Note.isEmpty())
+            text += u" ("_s + s.Note + u')';
+        auto *row = new QListWidgetItem(text, m_ui->lstStates);
+        row->setData(Qt::UserRole, s.DueDate);
+    }
+    const bool any = !states.isEmpty();
+    m_ui->lblStates->setVisible(any);
+    m_ui->lstStates->setVisible(any);
+    m_ui->btnRemoveState->setVisible(any);
+    if (any)
+        m_ui->lstStates->setCurrentRow(0);
+    setFixedSize(width(), sizeHint().height());
+}
+
+void TfrmPaymentEditForm::btnRemoveStateClick()
+{
+    QListWidgetItem *row = m_ui->lstStates->currentItem();
+    if (!row)
+        return;
+    if (!ShowMessageBox(this, u"Remove \"%1\" and put this occurrence back to the schedule?"_s.arg(row->text()), 2))
+        return;
+    OccurrenceBook::Remove(dm->adc, KeyValue.toLongLong(), row->data(Qt::UserRole).toDate());
+    loadStates();
+    m_ui->lstStates->setFocus();
 }
 
 void TfrmPaymentEditForm::setTitle(const QString &title)
@@ -297,6 +372,11 @@ void TfrmPaymentEditForm::WriteRow()
         q->setValue(u"AccountID"_s, CurrentAccountID.isEmpty() ? QVariant() : QVariant(CurrentAccountID));
     q->setValue(u"GroupID"_s, m_groupId);
     q->setValue(u"FrequencyID"_s, m_frequencyId);
+    // Kept also when the frequency no longer steps by months: they are ignored then.
+    if (q->fieldIndex(u"DayRule"_s) >= 0) {
+        q->setValue(u"DayRule"_s, m_ui->cmbDayRule->currentData().toString());
+        q->setValue(u"ShiftRule"_s, m_ui->cmbShiftRule->currentData().toString());
+    }
 }
 
 QString TfrmPaymentEditForm::CancelQuestion() const
@@ -466,6 +546,7 @@ void TfrmPaymentEditForm::grdSelectDblClick(int row)
     } else {
         m_frequencyId = id;
         m_ui->edtDueName->setText(name);
+        showDayRules();
     }
     m_ui->pelSelect->hide();
     (group ? m_ui->btnSelectGroup : m_ui->SpeedButton2)->setFocus();

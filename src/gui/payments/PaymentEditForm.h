@@ -48,6 +48,8 @@ public:
     // Takes the group or frequency of a grid row; -1 means the current row.
     void grdSelectDblClick(int row);
     void imgCloseClick();
+    // Removes the state chosen in the list of recorded occurrences, after a question.
+    void btnRemoveStateClick();
 
     // The list the picker shows (xt_tc_group or xt_tc_due) and its name filter.
     QString SelectTable() const { return m_selectTable; }
@@ -83,6 +85,9 @@ private:
     Money amount() const;
     // False only for a frequency that falls due once.
     bool frequencyRepeats();
+    // The rules of the day in the month apply only to frequencies that step by months.
+    void showDayRules();
+    void loadStates();
     // The amount box shows the row's Amount: in full while it is edited, else as "#.##".
     void showAmount(bool editing);
     void amountEdited(const QString &text);
