@@ -432,7 +432,8 @@ QString TListWindow::deleteQuestionText(QList<int> rows) const
 {
     const DataGrid *grid = m_ui->grdData;
     const QString text = m_description.deleteQuestion.text;
-    if (grid->rowsOutOfView().isEmpty())
+    // A grid never shown has no sight to leave.
+    if (!grid->isVisible() || grid->rowsOutOfView().isEmpty())
         return text;
     // A row is named by what the grid shows of it: its first few filled cells.
     // Every selected row is listed; a list taller than the screen is read in
