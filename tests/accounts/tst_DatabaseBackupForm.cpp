@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void failedCopyIsReported();
     void fullDiskLeavesNoHalfCopy();
     void windowsStayBound();
+    void keyboardAlone();
 
 private:
     QString bookPath() const { return m_dir->path() + u"db/Sample.tqx"_s; }
@@ -281,6 +283,30 @@ void TestDatabaseBackupForm::windowsStayBound()
     QVERIFY(before > 0);
     QCOMPARE(list.RecordCount(), 0);
     QVERIFY2(FileBytes(target) != FileBytes(bookPath()), "the change went to the book, not to the backup");
+}
+
+// From the keyboard alone: the dialog opens on Browse, since the path cannot
+// be typed; Enter presses Browse, Tab reaches OK and Enter makes the copy.
+void TestDatabaseBackupForm::keyboardAlone()
+{
+    const QString target = m_target->filePath(u"k.tqx"_s);
+    choose(target);
+    MessageRecorder messages;
+    TfrmDatabaseBackupForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *browse = Child<QPushButton>(&form, "btn1");
+    QCOMPARE(QApplication::focusWidget(), browse);
+    QTest::keyClick(browse, Qt::Key_Return);
+    QCOMPARE(m_chooserCalls, 1);
+    QCOMPARE(Child<QLineEdit>(&form, "edtPath")->text(), target);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto *ok = Child<QPushButton>(&form, "btnOK");
+    QCOMPARE(QApplication::focusWidget(), ok);
+    QTest::keyClick(ok, Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList{u"File backup successful!"_s});
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(FileBytes(target), FileBytes(bookPath()));
 }
 
 QTEST_MAIN(TestDatabaseBackupForm)

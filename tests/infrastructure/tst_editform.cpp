@@ -135,6 +135,21 @@ bool pending(const Query *q)
     return q->state() == Query::State::Insert || q->state() == Query::State::Edit;
 }
 
+// Tabs once round the window's chain from the focused field; true when the
+// focus stopped on the field on the way.
+bool tabStopsOn(const QWidget *field)
+{
+    QWidget *start = QApplication::focusWidget();
+    bool stopped = false;
+    for (int i = 0; i < 30 && start; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stopped = stopped || QApplication::focusWidget() == field;
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    return stopped;
+}
+
 } // namespace
 
 // A window of the family with two fields, standing behind an editor.
@@ -544,6 +559,11 @@ private Q_SLOTS:
         editor.show();
         editor.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &editor);
+        // The helper field is no tab stop and never the field a window opens on.
+        QCOMPARE(editor.EdtSetFoust()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(QApplication::focusWidget(), editor.body);
+        QVERIFY(!tabStopsOn(editor.EdtSetFoust()));
+        editor.body->setFocus();
         QTest::keyClicks(editor.body, u"Half"_s);
         QTest::keyClick(editor.body, Qt::Key_Escape);
         QCOMPARE(rec.count(), 1);
@@ -552,6 +572,8 @@ private Q_SLOTS:
         // What the window manager does once the editor is gone.
         behind.activateWindow();
         QTRY_COMPARE(QApplication::focusWidget(), behind.note);
+        QVERIFY(!tabStopsOn(behind.EdtSetFoust()));
+        behind.note->setFocus();
         QTest::keyClicks(QApplication::focusWidget(), u"after"_s);
         QCOMPARE(behind.note->text(), u"after"_s);
         QVERIFY(behind.name->text().isEmpty());

@@ -188,6 +188,73 @@ private Q_SLOTS:
         QCOMPARE(keysInList(list), expected);
     }
 
+    // Rows that cannot all be seen while Delete asks are named in its question,
+    // under the question's own text; rows in sight are not.
+    void deleteNamesRowsOutOfSight_data()
+    {
+        QTest::addColumn<QStringList>("selected"); // group names
+        QTest::addColumn<bool>("scrollToEnd");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("one row in sight") << QStringList{u"Salary"_s} << false << QStringList();
+        QTest::newRow("one row scrolled out of sight")
+            << QStringList{u"Salary"_s} << true << QStringList();
+        QTest::newRow("two rows too far apart")
+            << QStringList{u"Spare 39"_s, u"Salary"_s} << false
+            << QStringList{u"- 2 | Salary"_s, u"- 48 | Spare 39"_s};
+        QTest::newRow("three rows, the view at the end")
+            << QStringList{u"Household"_s, u"Spare 20"_s, u"Spare 39"_s} << true
+            << QStringList{u"- 1 | Household"_s, u"- 29 | Spare 20"_s, u"- 48 | Spare 39"_s};
+    }
+
+    void deleteNamesRowsOutOfSight()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, scrollToEnd);
+        QFETCH(QStringList, named);
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        for (int i = 0; i < 40; ++i)
+            dm->adc->Execute(u"insert into xt_tc_group (GroupName) values ('Spare %1')"_s.arg(i));
+        TfrmgroupListForm list(nullptr, u"0"_s);
+        list.setAttribute(Qt::WA_DeleteOnClose, false);
+        list.resize(600, 320);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        DataGrid *grid = list.grdData();
+        const QStringList before = keysInList(list);
+        const auto rowOf = [&](const QString &name) {
+            const Query *q = list.aq_Data();
+            for (int r = 0; r < q->RecordCount(); ++r)
+                if (q->value(r, q->fieldIndex(u"GroupName"_s)).toString() == name)
+                    return r;
+            return -1;
+        };
+        QStringList goneKeys;
+        for (qsizetype i = 0; i < selected.size(); ++i) {
+            const int row = rowOf(selected.at(i));
+            QVERIFY(row >= 0);
+            grid->selectRow(row, i > 0);
+            goneKeys << before.at(row);
+        }
+        QScrollBar *bar = grid->view()->verticalScrollBar();
+        bar->setValue(scrollToEnd ? bar->maximum() : 0);
+
+        QStringList questions;
+        SetMessageHook([&](const MessageRequest &r) {
+            questions << r.text;
+            return QMessageBox::Yes;
+        });
+        list.toolButton(ListButton::Delete)->click();
+        SetMessageHook({});
+
+        QCOMPARE(questions.size(), 1);
+        const QString plain = u"do you want to delete the record?\r\r"_s;
+        QCOMPARE(questions.first(), plain + named.join(u'\n'));
+        QStringList expected = before;
+        for (const QString &key : std::as_const(goneKeys))
+            expected.removeAll(key);
+        QCOMPARE(keysInList(list), expected);
+    }
+
     void membersShowTheirTexts_data()
     {
         QTest::addColumn<MakeWindow>("make");

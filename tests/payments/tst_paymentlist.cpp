@@ -1545,23 +1545,31 @@ private Q_SLOTS:
         }
     }
 
-    // Tab follows the eye: tick, amount, date; what is typed into the date must
-    // be able to be a date, else it is named and nothing is stored.
+    // Tab follows the eye: tick, amount, date, OK, and leaves the date from any
+    // of its parts; what is typed into the date must be able to be a date, else
+    // it is named and nothing is stored, whether OK is clicked or reached with
+    // Tab and pressed with Enter.
     void startingBalanceKeys_data()
     {
         QTest::addColumn<QString>("typedDate");
+        QTest::addColumn<bool>("tabAndEnter");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("an amount in the date") << u"1250.50"_s << false;
-        QTest::newRow("a long number in the date") << u"125050"_s << false;
-        QTest::newRow("a minus in the date") << u"-80"_s << false;
-        QTest::newRow("a whole date") << u"1/3/2026"_s << true;
-        QTest::newRow("only the day") << u"12"_s << true;
-        QTest::newRow("nothing typed") << QString() << true;
+        QTest::newRow("an amount in the date") << u"1250.50"_s << false << false;
+        QTest::newRow("a long number in the date") << u"125050"_s << false << false;
+        QTest::newRow("a minus in the date") << u"-80"_s << false << false;
+        QTest::newRow("a whole date") << u"1/3/2026"_s << false << true;
+        QTest::newRow("only the day") << u"12"_s << false << true;
+        QTest::newRow("nothing typed") << QString() << false << true;
+        QTest::newRow("an amount in the date, Tab, Enter") << u"1250.50"_s << true << false;
+        QTest::newRow("only the day, Tab, Enter") << u"12"_s << true << true;
+        QTest::newRow("day and month, Tab, Enter") << u"12/5"_s << true << true;
+        QTest::newRow("nothing typed, Tab, Enter") << QString() << true << true;
     }
 
     void startingBalanceKeys()
     {
         QFETCH(QString, typedDate);
+        QFETCH(bool, tabAndEnter);
         QFETCH(bool, stored);
         MessageRecorder messages;
         TfrmStartingBalanceForm dialog(dm->adc, nullptr);
@@ -1583,9 +1591,17 @@ private Q_SLOTS:
         QTest::keyClick(amount, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), date);
         QTest::keyClicks(date, typedDate);
-        dialog.findChild<QPushButton *>(u"btnOk"_s)->click();
+        auto *ok = dialog.findChild<QPushButton *>(u"btnOk"_s);
+        if (tabAndEnter) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), ok);
+            QTest::keyClick(ok, Qt::Key_Return);
+        } else {
+            ok->click();
+        }
         const StartingBalance start = ReadStartingBalance(dm->adc);
         QCOMPARE(start.isSet, stored);
+        QCOMPARE(dialog.isVisible(), !stored);
         if (stored) {
             QCOMPARE(messages.count(), 0);
             QCOMPARE(start.amount, Money::fromString(u"300"_s));

@@ -6,6 +6,8 @@
 #include "gui/base/HandlerGuard.h"
 #include "core/base/IniFile.h"
 #include "core/data/Query.h"
+#include "core/base/AppSettings.h"
+#include "PactoriaHost.h"
 #include "TestLayout.h"
 #include "TestSupport.h"
 #include "core/values/TextLimit.h"
@@ -17,6 +19,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -527,6 +533,10 @@ private Q_SLOTS:
     void exportedTotalsAreTheScreensTotals();
     void filledAndExportedWithTheKeyboardAlone();
     void emptyDateDoesNotTrapTabAndUnsavedEntriesAreAskedFor();
+    void exportRemembersItsFolder();
+    void hostQuitAsksOnlyForUnsavedEntries_data();
+    void hostQuitAsksOnlyForUnsavedEntries();
+    void deleteShowsTheLineItAsksAbout();
 
     void exportIsRefusedBeforeAnythingIsWritten_data()
     {
@@ -852,6 +862,122 @@ void TestContractForm::emptyDateDoesNotTrapTabAndUnsavedEntriesAreAskedFor()
     form->close();
     QCOMPARE(messages.count(), 2);
     QVERIFY(!form->isVisible());
+}
+
+// The folder a contract went to is where the next contract's export goes.
+void TestContractForm::exportRemembersItsFolder()
+{
+    QTemporaryDir documents;
+    const QString folder = documents.path() + u"/合同"_s;
+    MessageRecorder messages;
+    TfrmContractAddForm::SetDocumentOpener([](const QString &) { return true; });
+    const auto exportOne = [this](const QString &documentsFolder) {
+        auto form = newForm();
+        form->setDocumentsFolder(documentsFolder);
+        form->Label9Click();
+        form->grdDataDblClick();
+        form->Label10Click();
+        form->grdDataDblClick();
+        addLine(form.get(), u"1"_s, u"2"_s);
+        form->SpeedButton1Click();
+        return form->lastExportedFile();
+    };
+    const QString first = exportOne(folder);
+    const QString second = exportOne(QString()); // where the window starts by itself
+    TfrmContractAddForm::SetDocumentOpener(nullptr);
+
+    QCOMPARE(messages.count(), 0);
+    QVERIFY(QFileInfo::exists(first));
+    QCOMPARE(ContractFolderSetting.get(), QFileInfo(first).absolutePath());
+    QVERIFY(QFileInfo::exists(second));
+    QCOMPARE(QFileInfo(second).absolutePath(), QFileInfo(first).absolutePath());
+}
+
+// The host's 退出 closes a contract window without a word while nothing was
+// entered; with entries it asks, No keeps the window and the host, Yes closes.
+void TestContractForm::hostQuitAsksOnlyForUnsavedEntries_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("line");
+    QTest::newRow("nothing entered") << QString() << false;
+    QTest::newRow("a contract number typed") << u"HT-8"_s << false;
+    QTest::newRow("a product line added") << QString() << true;
+}
+
+void TestContractForm::hostQuitAsksOnlyForUnsavedEntries()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, line);
+    const bool entered = !typed.isEmpty() || line;
+    MessageRecorder messages;
+    PactoriaHost host(m_book);
+    host.show();
+    TfrmContractAddForm *form = newForm().release(); // the frame's from here on
+    QMdiSubWindow *window = host.mdiArea()->addSubWindow(form);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    if (!typed.isEmpty()) {
+        form->ui()->edtContractID->setFocus();
+        QTest::keyClicks(form->ui()->edtContractID, typed);
+    }
+    if (line)
+        form->Label7Click();
+    QAction *quit = nullptr;
+    const auto actions = host.menuBar()->findChildren<QAction *>();
+    for (QAction *action : actions)
+        if (action->text() == u"退出(&X)"_s)
+            quit = action;
+    QVERIFY(quit);
+    const QString question = u"合同尚未导出, 关闭后录入的内容将丢失。确实要关闭吗?"_s;
+
+    if (entered) {
+        messages.answer(QMessageBox::No);
+        quit->trigger();
+        QCOMPARE(messages.texts(), QStringList{question});
+        QCOMPARE(messages.messages().last().defaultButton, QMessageBox::No);
+        QVERIFY(host.isVisible());
+        QCOMPARE(host.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(form->ui()->edtContractID->text(), typed);
+        QCOMPARE(form->linesModel()->rowCount(), line ? 1 : 0);
+        messages.answer(QMessageBox::Yes);
+    }
+    quit->trigger();
+    QCOMPARE(messages.count(), entered ? 2 : 0);
+    QVERIFY(!host.isVisible());
+    QVERIFY(host.mdiArea()->subWindowList().isEmpty());
+}
+
+// Delete asks about the current line with the line in sight, however the
+// lines were scrolled.
+void TestContractForm::deleteShowsTheLineItAsksAbout()
+{
+    auto form = newForm();
+    form->resize(640, 420);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    MessageRecorder messages;
+    for (int i = 0; i < 30; ++i)
+        addLine(form.get(), u"1"_s, QString::number(i + 1));
+    QTableView *view = form->ui()->Tree->view();
+    view->setCurrentIndex(view->model()->index(0, TfrmContractAddForm::Price));
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    const auto lineInSight = [view] {
+        const QRect line = view->visualRect(view->model()->index(0, TfrmContractAddForm::Price));
+        return view->viewport()->rect().contains(line);
+    };
+    QVERIFY(!lineInSight());
+
+    bool inSightAtQuestion = false;
+    SetMessageHook([&](const MessageRequest &) {
+        inSightAtQuestion = lineInSight();
+        return QMessageBox::Yes;
+    });
+    form->Label8Click();
+    SetMessageHook({});
+    QVERIFY(inSightAtQuestion);
+    QCOMPARE(form->linesModel()->rowCount(), 29);
+    QCOMPARE(form->lineText(0, TfrmContractAddForm::Price), u"2"_s);
 }
 
 QTEST_MAIN(TestContractForm)

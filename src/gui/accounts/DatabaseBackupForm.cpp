@@ -70,6 +70,12 @@ TfrmDatabaseBackupForm::TfrmDatabaseBackupForm(QWidget *parent)
     ApplySkin();
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(40, 40));
     m_ui->edtPath->installEventFilter(this);
+    // The path comes from Browse only: a field that refuses typing is no tab
+    // stop, so the dialog opens on Browse and nothing typed goes astray.
+    m_ui->edtPath->setFocusPolicy(Qt::ClickFocus);
+    // Enter presses the focused button, as in the other dialogs.
+    for (QPushButton *button : {m_ui->btn1, m_ui->btnOK, m_ui->btnCancel})
+        button->setAutoDefault(true);
     connect(m_ui->btn1, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btn1Click);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btnOKClick);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btnCancelClick);

@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -426,6 +428,32 @@ void TListWindow::deleteRow(const QString &key)
     dm->adc->Execute(u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u'=' + value);
 }
 
+QString TListWindow::deleteQuestionText(QList<int> rows) const
+{
+    const DataGrid *grid = m_ui->grdData;
+    const QString text = m_description.deleteQuestion.text;
+    // A grid never shown has no sight to leave.
+    if (!grid->isVisible() || grid->rowsOutOfView().isEmpty())
+        return text;
+    // A row is named by what the grid shows of it: its first few filled cells.
+    // Every selected row is listed; a list taller than the screen is read in
+    // the box's details.
+    constexpr int CellsPerName = 3;
+    std::sort(rows.begin(), rows.end());
+    QStringList names;
+    for (int row : std::as_const(rows)) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount() && cells.size() < CellsPerName; ++c) {
+            const QString cell = grid->columnVisible(c) ? grid->cellText(row, c).simplified() : QString();
+            if (!cell.isEmpty())
+                cells << cell;
+        }
+        names << u"- "_s + cells.join(u" | "_s);
+    }
+    const bool endsWithBreak = text.endsWith(u'\r') || text.endsWith(u'\n');
+    return text + (endsWithBreak ? QString() : u"\n\n"_s) + names.join(u'\n');
+}
+
 void TListWindow::RzToolButton2Click()
 {
     if (!PermissionCheck(RightCode("03")))
@@ -439,9 +467,10 @@ void TListWindow::RzToolButton2Click()
                          QMessageBox::Information);
         return;
     }
-    // The rows to go are in sight while the question is asked.
+    // The rows to go are in sight while the question is asked; those that do
+    // not fit are named in it.
     grid->revealSelection();
-    if (ShowPlainMessage(this, m_description.deleteQuestion.text, m_description.deleteQuestion.caption,
+    if (ShowPlainMessage(this, deleteQuestionText(rows), m_description.deleteQuestion.caption,
                          QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;

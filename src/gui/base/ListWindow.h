@@ -176,6 +176,8 @@ private:
     bool rowInUse(const QString &key);
     QSet<QString> keys() const;
     void deleteRow(const QString &key);
+    // The delete question; selected rows out of sight are listed under it.
+    QString deleteQuestionText(QList<int> rows) const;
 
     ListWindowDescription m_description;
     std::unique_ptr<Ui::frmListWindow> m_ui;

@@ -6,6 +6,7 @@
 #include "gui/base/Messages.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLocale>
 
@@ -120,6 +121,22 @@ bool TfrmStartingBalanceForm::TypedTextCanBeADate(const QString &typed, const QS
         }
     }
     return true;
+}
+
+bool TfrmStartingBalanceForm::eventFilter(QObject *watched, QEvent *event)
+{
+    QDateEdit *date = m_ui->dtpDate;
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && (watched == date || date->isAncestorOf(static_cast<QWidget *>(watched)))) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            // Tab leaves the date from any of its parts, as from any field;
+            // the parts are reached with the arrows and the separators.
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return TTBas::eventFilter(watched, event);
 }
 
 void TfrmStartingBalanceForm::FormKeyDown(QKeyEvent *event)

@@ -30,6 +30,7 @@ public:
 
 protected:
     void FormKeyDown(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showEnabled();

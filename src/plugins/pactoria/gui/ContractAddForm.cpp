@@ -612,6 +612,10 @@ void TfrmContractAddForm::Label8Click()
         ShowPlainMessage(this, u"请选择一条数据!"_s, Caption, QMessageBox::Information);
         return;
     }
+    // The line to go is in sight while the question is asked.
+    QTableView *view = m_ui->Tree->view();
+    const QModelIndex current = view->currentIndex();
+    view->scrollTo(current.row() == m_selectedIndex ? current : view->model()->index(m_selectedIndex, ProductName));
     if (ShowPlainMessage(this, u"确实要删除当前行?"_s, Caption, QMessageBox::Question,
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
@@ -808,6 +812,8 @@ void TfrmContractAddForm::SpeedButton1Click()
     }
     m_lastExportedFile = fileName;
     m_modified = false;
+    // The next contract starts where this one went.
+    RememberFolder(ContractFolderSetting, fileName);
     wait.reset();
     const QString where = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     m_ui->sBar->showMessage(u"合同已导出到: "_s + where);
