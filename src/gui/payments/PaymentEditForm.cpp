@@ -235,7 +235,7 @@ void TfrmPaymentEditForm::showDayRules()
         monthly = !q.IsEmpty() && q.text(u"DaysType"_s) == u"M"_s && q.text(u"LoopTime"_s) != u"1"_s;
     }
     for (QWidget *w : {static_cast<QWidget *>(m_ui->lblDayRule), static_cast<QWidget *>(m_ui->cmbDayRule),
-                       static_cast<QWidget *>(m_ui->cmbShiftRule)})
+                       static_cast<QWidget *>(m_ui->lblShiftRule), static_cast<QWidget *>(m_ui->cmbShiftRule)})
         w->setEnabled(monthly);
 }
 
@@ -260,9 +260,10 @@ void TfrmPaymentEditForm::loadStates()
     m_ui->lblStates->setVisible(any);
     m_ui->lstStates->setVisible(any);
     m_ui->btnRemoveState->setVisible(any);
-    if (any)
+    if (any) {
         m_ui->lstStates->setCurrentRow(0);
-    setFixedSize(width(), sizeHint().height());
+        setFixedSize(width(), std::max(height(), sizeHint().height()));
+    }
 }
 
 void TfrmPaymentEditForm::btnRemoveStateClick()
