@@ -11,8 +11,8 @@ public:
     explicit FlowLayout(QWidget *parent, int spacing);
     ~FlowLayout() override;
 
-    // Takes over the items of layout in their order, with its margins, and
-    // puts itself in its place on the widget.
+    // Takes the place of the widget's layout, with its items in their order,
+    // its spacing and its margins.
     static FlowLayout *replace(QWidget *widget);
 
     void addItem(QLayoutItem *item) override;
