@@ -199,7 +199,7 @@ void tst_BalanceChart::rendersOffscreen()
     const QRgb green = qRgb(0x2e, 0x9d, 0x4a);
     const QRgb red = qRgb(0xd0, 0x40, 0x40);
 
-    const QImage image = RenderBalanceChart(model.dueList(), QSize(640, 240));
+    const QImage image = RenderBalanceChart(model, QSize(640, 240));
     QCOMPARE(image.size(), QSize(640, 240));
     QVERIFY(nonWhitePixels(image) > 640 * 240 / 50);
     QVERIFY(pixelsOf(image, green) > 100);

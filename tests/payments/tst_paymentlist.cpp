@@ -3,6 +3,7 @@
 #include "core/values/DisplayFormat.h"
 #include "gui/payments/PaymentEditForm.h"
 #include "gui/payments/BalanceChart.h"
+#include "gui/payments/DueTab.h"
 #include "gui/payments/PaymentListForm.h"
 #include "gui/payments/StartingBalanceForm.h"
 #include "gui/payments/PaymentQueryForm.h"
@@ -105,8 +106,8 @@ void useMarchItems()
 
 void showPeriod(TfrmPaymentListForm &window, QDate begin, QDate end)
 {
-    window.dtpEnd()->setDate(end);
-    window.dtpBegin()->setDate(begin);
+    window.dueTab()->dtpEnd()->setDate(end);
+    window.dueTab()->dtpBegin()->setDate(begin);
 }
 
 void openDueTab(TfrmPaymentListForm &window)
@@ -121,7 +122,7 @@ void openDefinitionsTab(TfrmPaymentListForm &window)
 
 QString cell(const TfrmPaymentListForm &window, int row, const QString &caption)
 {
-    const DataGrid *grid = window.grdDue();
+    const DataGrid *grid = window.dueTab()->grdDue();
     for (int c = 0; c < grid->columnCount(); ++c)
         if (grid->column(c).caption == caption)
             return grid->cellText(row, c);
@@ -130,7 +131,7 @@ QString cell(const TfrmPaymentListForm &window, int row, const QString &caption)
 
 int dueColumn(const TfrmPaymentListForm &window, const QString &caption)
 {
-    const DataGrid *grid = window.grdDue();
+    const DataGrid *grid = window.dueTab()->grdDue();
     for (int c = 0; c < grid->columnCount(); ++c)
         if (grid->column(c).caption == caption)
             return c;
@@ -140,14 +141,14 @@ int dueColumn(const TfrmPaymentListForm &window, const QString &caption)
 QStringList statuses(const TfrmPaymentListForm &window)
 {
     QStringList out;
-    for (const DueRow &r : window.dueList().rows())
+    for (const DueRow &r : window.dueTab()->dueList().rows())
         out << r.Status;
     return out;
 }
 
 void doubleClickDueRow(TfrmPaymentListForm &window, int row)
 {
-    QTableView *view = window.grdDue()->view();
+    QTableView *view = window.dueTab()->grdDue()->view();
     const QRect rect = view->visualRect(view->model()->index(row, 1));
     QVERIFY(rect.isValid());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
@@ -286,7 +287,7 @@ private Q_SLOTS:
             commands << window.findChild<QPushButton *>(QLatin1String(name))->text();
         QCOMPARE(commands, QStringList({u"Edit Item"_s, u"Filter Group"_s, u"Print"_s, u"Export"_s}));
 
-        const DataGrid *due = window.grdDue();
+        const DataGrid *due = window.dueTab()->grdDue();
         QVERIFY(!due->multiSelect());
         struct Expected
         {
@@ -319,13 +320,13 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<QLabel *>(u"lblIncome"_s)->text(), u"income:"_s);
         QCOMPARE(window.findChild<QLabel *>(u"lblExpense"_s)->text(), u"expense:"_s);
         QCOMPARE(window.findChild<QLabel *>(u"lblEndingBalance"_s)->text(), u"Ending balance:"_s);
-        for (QLineEdit *box : {window.edtIncome(), window.edtExpense(), window.edtEndingBalance()}) {
+        for (QLineEdit *box : {window.dueTab()->edtIncome(), window.dueTab()->edtExpense(), window.dueTab()->edtEndingBalance()}) {
             QVERIFY(box->isReadOnly());
             QCOMPARE(box->text(), u".00"_s);
         }
-        QCOMPARE(window.DueStatusText(1), u"double click row set  ignore"_s);
-        QCOMPARE(window.DueStatusText(2), u"no group selected"_s);
-        QVERIFY(!window.DueListComputed());
+        QCOMPARE(window.dueTab()->DueStatusText(1), u"double click row set  ignore"_s);
+        QCOMPARE(window.dueTab()->DueStatusText(2), u"no group selected"_s);
+        QVERIFY(!window.dueTab()->DueListComputed());
     }
 
     // The shipped column choice hides ids and codes and shows the readable kind
@@ -400,7 +401,7 @@ private Q_SLOTS:
         QCOMPARE(chart->chart()->legend()->isVisible(), chart->height() >= BalanceChart::LegendHeightFrom);
         QCOMPARE(chart->height() >= BalanceChart::LegendHeightFrom, full);
         QVERIFY(chart->height() >= chart->minimumHeight());
-        QTableView *view = window.grdDue()->view();
+        QTableView *view = window.dueTab()->grdDue()->view();
         const int rows = view->viewport()->height() / view->verticalHeader()->defaultSectionSize();
         QVERIFY2(rows >= 10, qPrintable(QString::number(rows)));
         // Hidden and shown again, the chart comes back without taking the rows.
@@ -413,25 +414,25 @@ private Q_SLOTS:
     void firstDueTabShowsThisMonth()
     {
         TfrmPaymentListForm window(nullptr, u"0"_s);
-        QSignalSpy refreshed(&window, &TfrmPaymentListForm::DueListRefreshed);
+        QSignalSpy refreshed(window.dueTab(), &DueTab::DueListRefreshed);
         window.aq_Data()->setRow(7);
         openDueTab(window);
         QCOMPARE(refreshed.count(), 1);
         QCOMPARE(window.findChild<QLabel *>(u"lblTopic"_s)->text(), u"Due List"_s);
         QCOMPARE(window.findChild<QLabel *>(u"lblTopicDescrib"_s)->text(), u"Display due list"_s);
-        QCOMPARE(window.dtpBegin()->date(), monthStart(0));
-        QCOMPARE(window.dtpEnd()->date(), monthEnd(0));
-        QCOMPARE(window.dueList().PeriodBegin, monthStart(0));
-        QCOMPARE(window.dueList().PeriodEnd, monthEnd(0));
-        QVERIFY(window.dueList().GroupFilter.isEmpty());
-        QCOMPARE(window.DueStatusText(2), u"no group selected"_s);
+        QCOMPARE(window.dueTab()->dtpBegin()->date(), monthStart(0));
+        QCOMPARE(window.dueTab()->dtpEnd()->date(), monthEnd(0));
+        QCOMPARE(window.dueTab()->dueList().PeriodBegin, monthStart(0));
+        QCOMPARE(window.dueTab()->dueList().PeriodEnd, monthEnd(0));
+        QVERIFY(window.dueTab()->dueList().GroupFilter.isEmpty());
+        QCOMPARE(window.dueTab()->DueStatusText(2), u"no group selected"_s);
         // The sample book has due rows in every month from now on.
-        const int count = window.dueList().RecordCount();
+        const int count = window.dueTab()->dueList().RecordCount();
         QVERIFY(count > 0);
-        QCOMPARE(window.grdDue()->view()->model()->rowCount(), count);
-        QCOMPARE(window.DueStatusText(0), u"Recordcount :"_s + QString::number(count));
+        QCOMPARE(window.dueTab()->grdDue()->view()->model()->rowCount(), count);
+        QCOMPARE(window.dueTab()->DueStatusText(0), u"Recordcount :"_s + QString::number(count));
         for (int r = 0; r < count; ++r) {
-            const QDate date = window.grdDue()->cellValue(r, 0).toDate();
+            const QDate date = window.dueTab()->grdDue()->cellValue(r, 0).toDate();
             QVERIFY(date >= monthStart(0) && date <= monthEnd(0));
         }
 
@@ -461,13 +462,13 @@ private Q_SLOTS:
 
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
-        const int before = window.dueList().RecordCount();
+        const int before = window.dueTab()->dueList().RecordCount();
         QVERIFY(before > 1);
-        window.grdDueDblClick(1);
-        QCOMPARE(window.dueList().rows().at(1).Status, u"Ignore"_s);
+        window.dueTab()->grdDueDblClick(1);
+        QCOMPARE(window.dueTab()->dueList().rows().at(1).Status, u"Ignore"_s);
         openDefinitionsTab(window);
 
-        QSignalSpy refreshed(&window, &TfrmPaymentListForm::DueListRefreshed);
+        QSignalSpy refreshed(window.dueTab(), &DueTab::DueListRefreshed);
         int mode = -1;
         QString key;
         window.SetDialogRunner([&](QDialog *dialog) {
@@ -505,15 +506,15 @@ private Q_SLOTS:
             if (change == u"new")
                 QCOMPARE(currentId(window), 500);
         }
-        QCOMPARE(window.ItemsChanged, recomputed);
+        QCOMPARE(window.dueTab()->ItemsChanged, recomputed);
 
         openDueTab(window);
         QCOMPARE(refreshed.count(), recomputed ? 1 : 0);
-        QVERIFY(!window.ItemsChanged);
+        QVERIFY(!window.dueTab()->ItemsChanged);
         QCOMPARE(statuses(window).count(u"Ignore"_s), recomputed ? 0 : 1);
         QCOMPARE(cell(window, 1, u"Status"_s), recomputed ? u"count"_s : u"Ignore"_s);
         if (change == u"new")
-            QCOMPARE(window.dueList().RecordCount(), before + 1);
+            QCOMPARE(window.dueTab()->dueList().RecordCount(), before + 1);
 
         // Switching again without a change keeps what is shown.
         openDefinitionsTab(window);
@@ -571,7 +572,7 @@ private Q_SLOTS:
         QCOMPARE(idsInBook(), remaining);
         QCOMPARE(idsInList(window), remaining);
         QCOMPARE(window.aq_Data()->row(), rowAfter);
-        QCOMPARE(window.ItemsChanged, !deleted.isEmpty());
+        QCOMPARE(window.dueTab()->ItemsChanged, !deleted.isEmpty());
         if (!deleted.isEmpty())
             QCOMPARE(window.grdData()->selectedRows(), QList<int>({rowAfter}));
     }
@@ -585,7 +586,7 @@ private Q_SLOTS:
         QCOMPARE(messages.texts(), QStringList({u"please select the data you want to delete."_s}));
         QCOMPARE(messages.messages().first().caption, u"Message"_s);
         QCOMPARE(idsInBook().size(), 19);
-        QVERIFY(!window.ItemsChanged);
+        QVERIFY(!window.dueTab()->ItemsChanged);
 
         messages.clear();
         window.WhereText = u" and 1=0"_s;
@@ -619,7 +620,7 @@ private Q_SLOTS:
         QCOMPARE(mode, 0);
         QCOMPARE(key, u"7"_s);
         QCOMPARE(currentId(window), 7);
-        QVERIFY(window.ItemsChanged);
+        QVERIFY(window.dueTab()->ItemsChanged);
 
         window.WhereText = u" and 1=0"_s;
         window.LoadList();
@@ -688,7 +689,7 @@ private Q_SLOTS:
 
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
-        const int unfiltered = window.dueList().RecordCount();
+        const int unfiltered = window.dueTab()->dueList().RecordCount();
         QStringList tick;
         bool confirm = true;
         window.SetDialogRunner([&](QDialog *dialog) {
@@ -711,19 +712,19 @@ private Q_SLOTS:
         });
         // Start from a filter on Salary, so that each row changes or keeps one.
         tick = {u"Salary"_s};
-        window.btnFilterGroupClick();
-        QCOMPARE(window.dueList().GroupFilter, u" and GroupID in (2)"_s);
-        const int salaryRows = window.dueList().RecordCount();
+        window.dueTab()->btnFilterGroupClick();
+        QCOMPARE(window.dueTab()->dueList().GroupFilter, u" and GroupID in (2)"_s);
+        const int salaryRows = window.dueTab()->dueList().RecordCount();
         QVERIFY(salaryRows > 0 && salaryRows < unfiltered);
 
-        QSignalSpy refreshed(&window, &TfrmPaymentListForm::DueListRefreshed);
+        QSignalSpy refreshed(window.dueTab(), &DueTab::DueListRefreshed);
         tick = ticked;
         confirm = confirmed;
         window.findChild<QPushButton *>(u"btnFilterGroup"_s)->click();
         QCOMPARE(refreshed.count(), refreshes);
-        QCOMPARE(window.dueList().GroupFilter, filter);
-        QCOMPARE(window.DueStatusText(2), panel);
-        QCOMPARE(window.DueStatusText(0), u"Recordcount :"_s + QString::number(window.dueList().RecordCount()));
+        QCOMPARE(window.dueTab()->dueList().GroupFilter, filter);
+        QCOMPARE(window.dueTab()->DueStatusText(2), panel);
+        QCOMPARE(window.dueTab()->DueStatusText(0), u"Recordcount :"_s + QString::number(window.dueTab()->dueList().RecordCount()));
 
         // Every row shown belongs to an item of the chosen groups.
         Query items(dm->adc);
@@ -731,10 +732,10 @@ private Q_SLOTS:
         QSet<QString> allowed;
         for (int r = 0; r < items.RecordCount(); ++r)
             allowed << items.value(r, 0).toString();
-        for (const DueRow &row : window.dueList().rows())
+        for (const DueRow &row : window.dueTab()->dueList().rows())
             QVERIFY2(allowed.contains(row.PaymentIncID), qPrintable(row.PaymentIncID));
         if (filter.isEmpty())
-            QCOMPARE(window.dueList().RecordCount(), unfiltered);
+            QCOMPARE(window.dueTab()->dueList().RecordCount(), unfiltered);
     }
 
     void editItemOnTheDueTab()
@@ -756,8 +757,8 @@ private Q_SLOTS:
 
         // Nothing falls due in January 2001: the button does nothing.
         showPeriod(window, QDate(2001, 1, 1), QDate(2001, 1, 31));
-        QCOMPARE(window.dueList().RecordCount(), 0);
-        QSignalSpy refreshed(&window, &TfrmPaymentListForm::DueListRefreshed);
+        QCOMPARE(window.dueTab()->dueList().RecordCount(), 0);
+        QSignalSpy refreshed(window.dueTab(), &DueTab::DueListRefreshed);
         MessageRecorder messages;
         window.findChild<QPushButton *>(u"btnEditItem"_s)->click();
         QCOMPARE(runs, 0);
@@ -766,14 +767,14 @@ private Q_SLOTS:
 
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
         refreshed.clear();
-        window.grdDue()->selectRow(1);
+        window.dueTab()->grdDue()->selectRow(1);
         window.findChild<QPushButton *>(u"btnEditItem"_s)->click();
         QCOMPARE(runs, 1);
         QCOMPARE(mode, 0);
         QCOMPARE(key, u"102"_s);
         QCOMPARE(refreshed.count(), 1);
         QCOMPARE(cell(window, 1, u"Expense"_s), u"450"_s);
-        QCOMPARE(window.edtExpense()->text(), u"650.00"_s);
+        QCOMPARE(window.dueTab()->edtExpense()->text(), u"650.00"_s);
     }
 
     void totalsAndIgnoreToggle()
@@ -787,13 +788,13 @@ private Q_SLOTS:
         openDueTab(window);
 
         showPeriod(window, QDate(2001, 1, 1), QDate(2001, 1, 31));
-        QCOMPARE(window.edtIncome()->text(), u".00"_s);
-        QCOMPARE(window.edtExpense()->text(), u".00"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u".00"_s);
-        QCOMPARE(window.DueStatusText(0), u"Recordcount :0"_s);
+        QCOMPARE(window.dueTab()->edtIncome()->text(), u".00"_s);
+        QCOMPARE(window.dueTab()->edtExpense()->text(), u".00"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u".00"_s);
+        QCOMPARE(window.dueTab()->DueStatusText(0), u"Recordcount :0"_s);
 
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        QCOMPARE(window.DueStatusText(0), u"Recordcount :3"_s);
+        QCOMPARE(window.dueTab()->DueStatusText(0), u"Recordcount :3"_s);
         QStringList shown;
         for (int r = 0; r < 3; ++r)
             shown << cell(window, r, u"Date"_s) + u'|' + cell(window, r, u"Description"_s) + u'|'
@@ -804,36 +805,36 @@ private Q_SLOTS:
                             shortDate(QDate(2030, 3, 5)) + u"|房租 三月||300|1,234,267.5|count"_s,
                             shortDate(QDate(2030, 3, 20)) + u"|电费 Electricity||200|1,234,067.5|count"_s,
                         }));
-        QCOMPARE(window.edtIncome()->text(), u"1,234,567.50"_s);
-        QCOMPARE(window.edtExpense()->text(), u"500.00"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"1,234,067.50"_s);
+        QCOMPARE(window.dueTab()->edtIncome()->text(), u"1,234,567.50"_s);
+        QCOMPARE(window.dueTab()->edtExpense()->text(), u"500.00"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"1,234,067.50"_s);
 
         const int status = dueColumn(window, u"Status"_s);
         QColor background, text;
         doubleClickDueRow(window, 1);
         QCOMPARE(cell(window, 1, u"Status"_s), u"Ignore"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"1,234,367.50"_s);
-        QCOMPARE(window.edtIncome()->text(), u"1,234,567.50"_s);
-        QCOMPARE(window.edtExpense()->text(), u"500.00"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"1,234,367.50"_s);
+        QCOMPARE(window.dueTab()->edtIncome()->text(), u"1,234,567.50"_s);
+        QCOMPARE(window.dueTab()->edtExpense()->text(), u"500.00"_s);
         QCOMPARE(cell(window, 1, u"Balance"_s), u"1,234,267.5"_s);
-        window.grdDue()->cellColours(1, status, background, text);
+        window.dueTab()->grdDue()->cellColours(1, status, background, text);
         QCOMPARE(background, Alert);
 
         doubleClickDueRow(window, 1);
         QCOMPARE(cell(window, 1, u"Status"_s), u"count"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"1,234,067.50"_s);
-        window.grdDue()->cellColours(1, status, background, text);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"1,234,067.50"_s);
+        window.dueTab()->grdDue()->cellColours(1, status, background, text);
         QCOMPARE(background, Selected);
 
         // An income row toggled lowers the ending balance by its amount.
         doubleClickDueRow(window, 0);
-        QCOMPARE(window.edtEndingBalance()->text(), u"-500.00"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"-500.00"_s);
 
         // Space toggles the current row from the keyboard.
-        window.grdDue()->selectRow(2);
-        QTest::keyClick(window.grdDue()->view(), Qt::Key_Space);
+        window.dueTab()->grdDue()->selectRow(2);
+        QTest::keyClick(window.dueTab()->grdDue()->view(), Qt::Key_Space);
         QCOMPARE(cell(window, 2, u"Status"_s), u"Ignore"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"-300.00"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"-300.00"_s);
     }
 
     void ignoreLivesInTheDueListOnly()
@@ -843,27 +844,27 @@ private Q_SLOTS:
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
         // The grid shows the window's due list itself; no table holds a copy of its rows.
-        QCOMPARE(window.grdDue()->sourceModel(), window.dueModel());
+        QCOMPARE(window.dueTab()->grdDue()->sourceModel(), window.dueTab()->dueModel());
         for (const Query *q : window.findChildren<Query *>())
             QCOMPARE(q->fieldIndex(u"PK"_s), -1);
 
         // A mark set through the model shows in the grid, the totals and the printed rows.
-        window.dueModel()->toggleIgnore(2);
-        QCOMPARE(window.dueList().rows().at(2).Status, u"Ignore"_s);
+        window.dueTab()->dueModel()->toggleIgnore(2);
+        QCOMPARE(window.dueTab()->dueList().rows().at(2).Status, u"Ignore"_s);
         QCOMPARE(cell(window, 2, u"Status"_s), u"Ignore"_s);
         QColor background, text;
-        window.grdDue()->cellColours(2, dueColumn(window, u"Status"_s), background, text);
+        window.dueTab()->grdDue()->cellColours(2, dueColumn(window, u"Status"_s), background, text);
         QCOMPARE(background, Alert);
-        QCOMPARE(window.edtEndingBalance()->text(), u"700.00"_s);
-        QCOMPARE(window.DisplayedDueRows().at(2).Status, u"Ignore"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"700.00"_s);
+        QCOMPARE(window.dueTab()->DisplayedDueRows().at(2).Status, u"Ignore"_s);
 
         // A double click marks the same row back, and the row becomes current.
-        window.grdDueDblClick(2);
-        QCOMPARE(window.dueList().rows().at(2).Status, u"count"_s);
+        window.dueTab()->grdDueDblClick(2);
+        QCOMPARE(window.dueTab()->dueList().rows().at(2).Status, u"count"_s);
         QCOMPARE(cell(window, 2, u"Status"_s), u"count"_s);
-        QCOMPARE(window.DisplayedDueRows().at(2).Status, u"count"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"500.00"_s);
-        QCOMPARE(window.grdDue()->currentRow(), 2);
+        QCOMPARE(window.dueTab()->DisplayedDueRows().at(2).Status, u"count"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"500.00"_s);
+        QCOMPARE(window.dueTab()->grdDue()->currentRow(), 2);
     }
 
     void totalsOfManyDueRowsAreExact()
@@ -877,17 +878,17 @@ private Q_SLOTS:
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        QCOMPARE(window.DueStatusText(0), u"Recordcount :10000"_s);
+        QCOMPARE(window.dueTab()->DueStatusText(0), u"Recordcount :10000"_s);
         // Summed in double the ten thousand amounts would come to 123,456,789,122.97.
-        QCOMPARE(window.dueList().Income(), Money::fromUnits(1234567891230000));
-        QCOMPARE(window.edtIncome()->text(), u"123,456,789,123.00"_s);
-        QCOMPARE(window.edtExpense()->text(), u".00"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"123,456,789,123.00"_s);
+        QCOMPARE(window.dueTab()->dueList().Income(), Money::fromUnits(1234567891230000));
+        QCOMPARE(window.dueTab()->edtIncome()->text(), u"123,456,789,123.00"_s);
+        QCOMPARE(window.dueTab()->edtExpense()->text(), u".00"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"123,456,789,123.00"_s);
         QCOMPARE(cell(window, 9999, u"Balance"_s), u"123,456,789,123"_s);
 
-        window.grdDueDblClick(9999);
-        QCOMPARE(window.edtEndingBalance()->text(), u"123,444,443,444.09"_s);
-        QCOMPARE(window.dueList().EndingBalance(), Money::fromUnits(1234444434440877));
+        window.dueTab()->grdDueDblClick(9999);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"123,444,443,444.09"_s);
+        QCOMPARE(window.dueTab()->dueList().EndingBalance(), Money::fromUnits(1234444434440877));
     }
 
     void cellColours()
@@ -921,7 +922,7 @@ private Q_SLOTS:
         QVERIFY(!background.isValid() && !text.isValid());
 
         // Due list: income amounts red, an ignored status on red even when selected.
-        DataGrid *due = window.grdDue();
+        DataGrid *due = window.dueTab()->grdDue();
         const int income = dueColumn(window, u"Income"_s);
         const int expense = dueColumn(window, u"Expense"_s);
         const int status = dueColumn(window, u"Status"_s);
@@ -934,7 +935,7 @@ private Q_SLOTS:
         QCOMPARE(text, QColor(Qt::black));
         due->cellColours(1, expense, background, text);
         QCOMPARE(text, QColor(Qt::black));
-        window.grdDueDblClick(1);
+        window.dueTab()->grdDueDblClick(1);
         due->cellColours(1, status, background, text);
         QCOMPARE(background, Alert);
         QCOMPARE(text, QColor(Qt::black));
@@ -964,27 +965,27 @@ private Q_SLOTS:
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
         if (button == u"btnThisMonth")
-            window.btnMonthNextClick();
-        QSignalSpy refreshed(&window, &TfrmPaymentListForm::DueListRefreshed);
-        window.ItemsChanged = true;
+            window.dueTab()->btnMonthNextClick();
+        QSignalSpy refreshed(window.dueTab(), &DueTab::DueListRefreshed);
+        window.dueTab()->ItemsChanged = true;
         window.findChild<QToolButton *>(button)->click();
         QCOMPARE(refreshed.count(), 1);
-        QCOMPARE(window.dtpBegin()->date(), monthStart(months));
-        QCOMPARE(window.dtpEnd()->date(), monthEnd(months));
-        QCOMPARE(window.dueList().PeriodBegin, monthStart(months));
-        QCOMPARE(window.dueList().PeriodEnd, monthEnd(months));
-        QCOMPARE(window.ItemsChanged, !clearsItemsChanged);
+        QCOMPARE(window.dueTab()->dtpBegin()->date(), monthStart(months));
+        QCOMPARE(window.dueTab()->dtpEnd()->date(), monthEnd(months));
+        QCOMPARE(window.dueTab()->dueList().PeriodBegin, monthStart(months));
+        QCOMPARE(window.dueTab()->dueList().PeriodEnd, monthEnd(months));
+        QCOMPARE(window.dueTab()->ItemsChanged, !clearsItemsChanged);
 
         // A change of one picker by the user computes once for the new period.
         refreshed.clear();
-        window.dtpBegin()->setDate(monthStart(months).addDays(9));
+        window.dueTab()->dtpBegin()->setDate(monthStart(months).addDays(9));
         QCOMPARE(refreshed.count(), 1);
-        QCOMPARE(window.dueList().PeriodBegin, monthStart(months).addDays(9));
-        for (const DueRow &row : window.dueList().rows())
+        QCOMPARE(window.dueTab()->dueList().PeriodBegin, monthStart(months).addDays(9));
+        for (const DueRow &row : window.dueTab()->dueList().rows())
             QVERIFY(row.Date >= monthStart(months).addDays(9));
-        window.dtpEnd()->setDate(monthStart(months).addDays(19));
+        window.dueTab()->dtpEnd()->setDate(monthStart(months).addDays(19));
         QCOMPARE(refreshed.count(), 2);
-        QCOMPARE(window.dueList().PeriodEnd, monthStart(months).addDays(19));
+        QCOMPARE(window.dueTab()->dueList().PeriodEnd, monthStart(months).addDays(19));
     }
 
     void exportWritesXls_data()
@@ -1007,7 +1008,7 @@ private Q_SLOTS:
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        window.grdDueDblClick(2);
+        window.dueTab()->grdDueDblClick(2);
 
         QTemporaryDir out;
         QString filter;
@@ -1103,7 +1104,7 @@ private Q_SLOTS:
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        window.grdDueDblClick(2);
+        window.dueTab()->grdDueDblClick(2);
 
         QTemporaryDir out;
         QString type;
@@ -1196,9 +1197,9 @@ private Q_SLOTS:
         {
             TfrmPaymentListForm window(nullptr, u"0"_s);
             openDueTab(window);
-            QVERIFY(window.chart());
-            QCOMPARE(window.chart()->model(), window.dueModel());
-            QVERIFY(!window.chart()->isHidden());
+            QVERIFY(window.dueTab()->chart());
+            QCOMPARE(window.dueTab()->chart()->model(), window.dueTab()->dueModel());
+            QVERIFY(!window.dueTab()->chart()->isHidden());
             auto *chartButton = window.findChild<QPushButton *>(u"btnChart"_s);
             QVERIFY(chartButton->isChecked());
             // The report prints the chart under the totals while it is shown.
@@ -1213,32 +1214,32 @@ private Q_SLOTS:
             window.findChild<QPushButton *>(u"btnPrint"_s)->click();
             QCOMPARE(images, 1);
             chartButton->click();
-            QVERIFY(window.chart()->isHidden());
+            QVERIFY(window.dueTab()->chart()->isHidden());
             window.findChild<QPushButton *>(u"btnPrint"_s)->click();
             QCOMPARE(images, 0);
 
             auto *span = window.findChild<QComboBox *>(u"cboSpan"_s);
             span->setCurrentIndex(int(PeriodSpan::Quarter));
             const auto [begin, end] = SpanPeriod(PeriodSpan::Quarter, QDate::currentDate());
-            QCOMPARE(window.dueList().PeriodBegin, begin);
-            QCOMPARE(window.dueList().PeriodEnd, end);
+            QCOMPARE(window.dueTab()->dueList().PeriodBegin, begin);
+            QCOMPARE(window.dueTab()->dueList().PeriodEnd, end);
             auto *next = window.findChild<QToolButton *>(u"btnMonthNext"_s);
             QCOMPARE(next->toolTip(), u"Next quarter"_s);
             QCOMPARE(window.findChild<QToolButton *>(u"btnYearPrior"_s)->toolTip(), u"Prior year"_s);
             next->click();
-            QCOMPARE(window.dueList().PeriodBegin, AddMonths(begin, 3));
-            QCOMPARE(window.dueList().PeriodEnd, AddMonths(begin, 6).addDays(-1));
+            QCOMPARE(window.dueTab()->dueList().PeriodBegin, AddMonths(begin, 3));
+            QCOMPARE(window.dueTab()->dueList().PeriodEnd, AddMonths(begin, 6).addDays(-1));
             window.findChild<QToolButton *>(u"btnYearPrior"_s)->click();
-            QCOMPARE(window.dueList().PeriodBegin, AddMonths(begin, -9));
+            QCOMPARE(window.dueTab()->dueList().PeriodBegin, AddMonths(begin, -9));
         }
         // Both choices are kept for the next window.
         TfrmPaymentListForm window(nullptr, u"0"_s);
-        QVERIFY(window.chart()->isHidden());
-        QCOMPARE(window.span(), PeriodSpan::Quarter);
+        QVERIFY(window.dueTab()->chart()->isHidden());
+        QCOMPARE(window.dueTab()->span(), PeriodSpan::Quarter);
         openDueTab(window);
-        QCOMPARE(window.dueList().PeriodBegin, SpanPeriod(PeriodSpan::Quarter, QDate::currentDate()).first);
+        QCOMPARE(window.dueTab()->dueList().PeriodBegin, SpanPeriod(PeriodSpan::Quarter, QDate::currentDate()).first);
         window.findChild<QComboBox *>(u"cboSpan"_s)->setCurrentIndex(int(PeriodSpan::TwelveMonths));
-        QCOMPARE(window.dueList().PeriodBegin, QDate::currentDate());
+        QCOMPARE(window.dueTab()->dueList().PeriodBegin, QDate::currentDate());
         QCOMPARE(window.findChild<QToolButton *>(u"btnThisMonth"_s)->toolTip(), u"Next 12 months from today"_s);
     }
 
@@ -1252,13 +1253,13 @@ private Q_SLOTS:
         MessageRecorder messages;
 
         window.SetSaveFileChooser([](QWidget *, const QString &, const QString &, QString *) { return QString(); });
-        window.btnExportClick();
+        window.dueTab()->btnExportClick();
         QCOMPARE(messages.count(), 0);
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
 
         const QString missing = out.filePath(u"no such folder/march"_s);
         window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) { return missing; });
-        window.btnExportClick();
+        window.dueTab()->btnExportClick();
         QCOMPARE(messages.count(), 1);
         QVERIFY(messages.lastText().startsWith(u"The due list could not be exported to "_s));
         QVERIFY(messages.lastText().contains(QDir::toNativeSeparators(missing + u".xls"_s)));
@@ -1289,7 +1290,7 @@ private Q_SLOTS:
         MessageRecorder messages;
 
         window.SetSaveFileChooser([&](QWidget *, const QString &, const QString &, QString *) { return target; });
-        window.btnExportClick();
+        window.dueTab()->btnExportClick();
         disk.release();
 
         QCOMPARE(messages.count(), 1);
@@ -1314,7 +1315,7 @@ private Q_SLOTS:
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        window.grdDueDblClick(1);
+        window.dueTab()->grdDueDblClick(1);
         window.findChild<QPushButton *>(u"btnPrint"_s)->click();
         QCOMPARE(prints, 1);
 
@@ -1335,8 +1336,8 @@ private Q_SLOTS:
         const qsizetype power = html.indexOf(u"电费 Electricity"_s);
         QVERIFY(salary > 0 && salary < rent && rent < power);
         QVERIFY(html.contains(u"Ignore"_s));
-        QCOMPARE(window.DisplayedDueRows().size(), 3);
-        QCOMPARE(window.DisplayedDueRows().at(1).Status, u"Ignore"_s);
+        QCOMPARE(window.dueTab()->DisplayedDueRows().size(), 3);
+        QCOMPARE(window.dueTab()->DisplayedDueRows().at(1).Status, u"Ignore"_s);
     }
 
     // A period with more rows than a report prints is refused with the limit
@@ -1366,7 +1367,7 @@ private Q_SLOTS:
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
         showPeriod(window, QDate(2030, 1, 1), QDate(2030, 12, 31));
-        QCOMPARE(window.dueList().RecordCount(), 208);
+        QCOMPARE(window.dueTab()->dueList().RecordCount(), 208);
 
         const QString templateFile = TFrmReportForm::TemplateFileName();
         QVERIFY(QFile::rename(templateFile, templateFile + u".away"_s));
@@ -1379,7 +1380,7 @@ private Q_SLOTS:
         QVERIFY(QFile::rename(templateFile + u".away"_s, templateFile));
 
         showPeriod(window, QDate(2030, 1, 1), QDate(2030, 7, 29));
-        QCOMPARE(window.dueList().RecordCount(), 120);
+        QCOMPARE(window.dueTab()->dueList().RecordCount(), 120);
         window.findChild<QPushButton *>(u"btnPrint"_s)->click();
         QCOMPARE(messages.count(), 1);
         QCOMPARE(prints, 1);
@@ -1395,7 +1396,7 @@ private Q_SLOTS:
         TfrmPaymentListForm window(nullptr, u"0"_s);
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        QCOMPARE(window.edtOpeningBalance()->text(), u".00"_s);
+        QCOMPARE(window.dueTab()->edtOpeningBalance()->text(), u".00"_s);
 
         MessageRecorder messages;
         window.SetDialogRunner(runner([&](QDialog *dialog) {
@@ -1416,9 +1417,9 @@ private Q_SLOTS:
         window.findChild<QPushButton *>(u"btnStartingBalance"_s)->click();
         QCOMPARE(messages.lastText(), BalanceRangeMessage);
         QVERIFY(ReadStartingBalance(dm->adc).isSet);
-        QCOMPARE(window.edtOpeningBalance()->text(), u"250.50"_s);
+        QCOMPARE(window.dueTab()->edtOpeningBalance()->text(), u"250.50"_s);
         QCOMPARE(cell(window, 0, u"Balance"_s), u"1,250.5"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"750.50"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"750.50"_s);
 
         QString html;
         TFrmReportForm::SetPreviewHook([&](QTextDocument &, const QString &h) { html = h; });
@@ -1440,7 +1441,7 @@ private Q_SLOTS:
 
         // A period before the starting date is as it was.
         showPeriod(window, QDate(2030, 2, 1), QDate(2030, 2, 14));
-        QCOMPARE(window.edtOpeningBalance()->text(), u".00"_s);
+        QCOMPARE(window.dueTab()->edtOpeningBalance()->text(), u".00"_s);
         window.findChild<QPushButton *>(u"btnPrint"_s)->click();
         QVERIFY(!html.contains(u"Opening balance"_s));
     }
@@ -1456,7 +1457,7 @@ private Q_SLOTS:
         showPeriod(window, QDate(2030, 4, 1), QDate(2030, 4, 30));
         auto *label = window.findChild<QLabel *>(u"lblOpeningBalance"_s);
         QCOMPARE(label->text(), u"Opening balance:"_s);
-        QCOMPARE(window.edtOpeningBalance()->text(), u"600.00"_s);
+        QCOMPARE(window.dueTab()->edtOpeningBalance()->text(), u"600.00"_s);
 
         QStringList tick{u"Salary"_s};
         window.SetDialogRunner([&](QDialog *dialog) {
@@ -1472,10 +1473,10 @@ private Q_SLOTS:
             groups->btnOkClick();
             return groups->result();
         });
-        window.btnFilterGroupClick();
+        window.dueTab()->btnFilterGroupClick();
         const QString shown = u"Opening balance of the shown groups"_s;
         QCOMPARE(label->text(), shown + u':');
-        QCOMPARE(window.edtOpeningBalance()->text(), u"1,100.00"_s);
+        QCOMPARE(window.dueTab()->edtOpeningBalance()->text(), u"1,100.00"_s);
 
         QString html;
         TFrmReportForm::SetPreviewHook([&](QTextDocument &, const QString &h) { html = h; });
@@ -1494,7 +1495,7 @@ private Q_SLOTS:
 
         // Without the filter the name is the plain one again.
         tick.clear();
-        window.btnFilterGroupClick();
+        window.dueTab()->btnFilterGroupClick();
         QCOMPARE(label->text(), u"Opening balance:"_s);
         window.findChild<QPushButton *>(u"btnPrint"_s)->click();
         QVERIFY(html.contains(u"id=\"memOpeningLabel\">Opening balance<"_s));
@@ -1641,14 +1642,14 @@ private Q_SLOTS:
         window.show();
         openDueTab(window);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        QCOMPARE(window.grdDue()->view()->model()->rowCount(), 4);
+        QCOMPARE(window.dueTab()->grdDue()->view()->model()->rowCount(), 4);
         const QDate begin = fault == u"btnYearPrior"_s ? QDate(2029, 3, 1)
                             : fault == u"btnMonthNext"_s ? QDate(2030, 4, 1)
                                                          : QDate(2030, 3, 1);
 
         MessageRecorder messages;
         if (fault == u"overflow"_s) {
-            window.dtpEnd()->setDate(end);
+            window.dueTab()->dtpEnd()->setDate(end);
         } else {
             dm->adc->Execute(u"alter table xt_tc_due rename to xt_tc_due_gone"_s);
             window.findChild<QToolButton *>(fault)->click();
@@ -1657,13 +1658,13 @@ private Q_SLOTS:
         QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
         QVERIFY2(messages.lastText().contains(reason, Qt::CaseInsensitive), qPrintable(messages.lastText()));
         const QString failure = messages.lastText();
-        QCOMPARE(window.dueList().Failure(), failure);
-        QCOMPARE(window.dtpBegin()->date(), begin);
-        QCOMPARE(window.dtpEnd()->date(), end);
-        QCOMPARE(window.dueList().RecordCount(), 0);
-        QCOMPARE(window.grdDue()->view()->model()->rowCount(), 0);
-        QCOMPARE(window.DueStatusText(0), u"No due list: "_s + failure);
-        for (const QLineEdit *box : {window.edtIncome(), window.edtExpense(), window.edtEndingBalance()})
+        QCOMPARE(window.dueTab()->dueList().Failure(), failure);
+        QCOMPARE(window.dueTab()->dtpBegin()->date(), begin);
+        QCOMPARE(window.dueTab()->dtpEnd()->date(), end);
+        QCOMPARE(window.dueTab()->dueList().RecordCount(), 0);
+        QCOMPARE(window.dueTab()->grdDue()->view()->model()->rowCount(), 0);
+        QCOMPARE(window.dueTab()->DueStatusText(0), u"No due list: "_s + failure);
+        for (const QLineEdit *box : {window.dueTab()->edtIncome(), window.dueTab()->edtExpense(), window.dueTab()->edtEndingBalance()})
             QCOMPARE(box->text(), QString());
 
         int prints = 0;
@@ -1681,7 +1682,7 @@ private Q_SLOTS:
         });
         window.findChild<QPushButton *>(u"btnExport"_s)->click();
         QCOMPARE(asked, 0);
-        QVERIFY(!window.ExportDueList(out.filePath(u"due.xls"_s)));
+        QVERIFY(!window.dueTab()->ExportDueList(out.filePath(u"due.xls"_s)));
         QCOMPARE(messages.lastText(), u"The due list cannot be exported: it could not be computed.\n"_s + failure);
         QCOMPARE(messages.count(), 4);
         QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
@@ -1690,12 +1691,12 @@ private Q_SLOTS:
         if (fault != u"overflow"_s)
             dm->adc->Execute(u"alter table xt_tc_due_gone rename to xt_tc_due"_s);
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        QCOMPARE(window.dueList().Failure(), QString());
-        QCOMPARE(window.DueStatusText(0), u"Recordcount :4"_s);
-        QCOMPARE(window.edtExpense()->text(), u"500.00"_s);
+        QCOMPARE(window.dueTab()->dueList().Failure(), QString());
+        QCOMPARE(window.dueTab()->DueStatusText(0), u"Recordcount :4"_s);
+        QCOMPARE(window.dueTab()->edtExpense()->text(), u"500.00"_s);
         window.findChild<QPushButton *>(u"btnPrint"_s)->click();
         QCOMPARE(prints, 1);
-        QVERIFY(window.ExportDueList(out.filePath(u"due.xls"_s)));
+        QVERIFY(window.dueTab()->ExportDueList(out.filePath(u"due.xls"_s)));
         QVERIFY(QFile::exists(out.filePath(u"due.xls"_s)));
     }
 
@@ -1717,12 +1718,12 @@ private Q_SLOTS:
         QCOMPARE(messages.messages().first().caption, u"Message"_s);
 
         showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
-        window.btnMonthNextClick();
-        window.btnMonthPriorClick();
+        window.dueTab()->btnMonthNextClick();
+        window.dueTab()->btnMonthPriorClick();
         QCOMPARE(messages.count(), 1);
-        QCOMPARE(window.DueStatusText(0), u"Recordcount :3"_s);
-        QCOMPARE(window.edtIncome()->text(), u"1,000.00"_s);
-        QCOMPARE(window.edtEndingBalance()->text(), u"500.00"_s);
+        QCOMPARE(window.dueTab()->DueStatusText(0), u"Recordcount :3"_s);
+        QCOMPARE(window.dueTab()->edtIncome()->text(), u"1,000.00"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"500.00"_s);
     }
 
     void closeFreesTheWindow()

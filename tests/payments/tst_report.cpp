@@ -176,12 +176,19 @@ class TestReport : public QObject
     Q_OBJECT
 
 private:
-    void print(const QList<DueRow> &rows = {}, const QString &period = u"3/1/24 to 3/31/24"_s,
-               const QString &income = u"4,250.00"_s, const QString &expense = u"2,291.40"_s,
-               const QString &ending = u"1,958.60"_s)
+    void print(const QList<DueRow> &rows = {}, QDate from = QDate(2024, 3, 1), QDate to = QDate(2024, 3, 31))
     {
-        TFrmReportForm::Print(nullptr, rows, period, income, expense, ending);
+        DueSnapshot due;
+        due.rows = rows;
+        due.from = from;
+        due.to = to;
+        due.income = Money::fromString(u"4250"_s);
+        due.expense = Money::fromString(u"2291.40"_s);
+        due.ending = Money::fromString(u"1958.60"_s);
+        due.groupWords = u"all"_s;
+        print(due);
     }
+    void print(const DueSnapshot &due) { TFrmReportForm::Print(nullptr, due); }
 
     Printed m_printed;
 
@@ -286,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(TFrmReportForm::ReportTitle(), title);
     }
 
-    void headerAndTotalsShowTheHandedTexts()
+    void headerAndTotalsShowTheListsFigures()
     {
         TempProgramDir dir;
         QVERIFY(dir.isValid());
@@ -298,9 +305,12 @@ private Q_SLOTS:
         const QString ending = FormatFloat(u"#,###.00"_s, list.EndingBalance());
         QVERIFY(ending != FormatFloat(u"#,###.00"_s, list.Income() - list.Expense()));
 
-        print(list.rows(), u"3/1/24 to 3/31/24"_s, income, expense, ending);
+        print(SnapshotOf(list));
         QCOMPARE(m_printed.labelled(u"Account: "_s), u"Home & <Family>"_s);
-        QCOMPARE(m_printed.labelled(u"Period: "_s), u"3/1/24 to 3/31/24"_s);
+        // The period in the locale's short format, as the grid shows dates.
+        QCOMPARE(m_printed.labelled(u"Period: "_s),
+                 QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat) + u" to "_s
+                     + QLocale().toString(QDate(2024, 3, 31), QLocale::ShortFormat));
         QCOMPARE(m_printed.totalOf(u"Income"_s), income);
         QCOMPARE(m_printed.totalOf(u"Expense"_s), expense);
         QCOMPARE(m_printed.totalOf(u"Ending balance"_s), ending);
@@ -328,8 +338,7 @@ private Q_SLOTS:
         DueList list = marchDueList();
         list.GroupFilter = filter;
         list.GroupNames = names;
-        TFrmReportForm::Print(nullptr, list.rows(), u"3/1/24 to 3/31/24"_s, u"1.00"_s, u"2.00"_s, u"3.00"_s, {}, {}, {},
-                              list.GroupWords());
+        print(SnapshotOf(list));
         QCOMPARE(m_printed.labelled(u"Groups: "_s), words);
         const QLocale locale(QLocale::English, QLocale::UnitedStates);
         QCOMPARE(list.HeadingLines(u"Home"_s, locale),
@@ -369,7 +378,7 @@ private Q_SLOTS:
     {
         TempProgramDir dir;
         QVERIFY(dir.isValid());
-        print({}, u"1/1/24 to 1/31/24"_s, QString(), QString(), QString());
+        print({}, QDate(2024, 1, 1), QDate(2024, 1, 31));
         QCOMPARE(m_printed.count, 1);
         QCOMPARE(m_printed.tableStartingWith(dueHeader).size(), 1);
         QVERIFY(!m_printed.html.contains(u">{Date}<"_s));

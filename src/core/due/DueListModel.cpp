@@ -49,6 +49,23 @@ QVariant valueOf(const DueRow &row, int column)
 
 } // namespace
 
+DueSnapshot SnapshotOf(const DueList &list)
+{
+    DueSnapshot s;
+    s.rows = list.rows();
+    s.from = list.PeriodBegin;
+    s.to = list.PeriodEnd;
+    s.hasOpening = list.HasOpeningBalance();
+    s.opening = list.OpeningBalance();
+    s.income = list.Income();
+    s.expense = list.Expense();
+    s.ending = list.EndingBalance();
+    s.openingLabel = list.OpeningBalanceLabel();
+    s.groupIds = list.GroupIds;
+    s.groupWords = list.GroupWords();
+    return s;
+}
+
 DueListModel::DueListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {

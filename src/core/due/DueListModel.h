@@ -5,7 +5,30 @@
 
 #include <QAbstractTableModel>
 
+#include <QLocale>
+
 #include <functional>
+
+// The due list as every output takes it: the rows in the list's order, the
+// period, the opening balance and the totals as the model holds them, and the
+// group filter. A value, so a print or an export goes on with what was shown.
+struct DueSnapshot
+{
+    QList<DueRow> rows;
+    QDate from;
+    QDate to;
+    // Whether the period carries a starting balance; opening is zero without.
+    bool hasOpening = false;
+    Money opening;
+    Money income;
+    Money expense;
+    Money ending;
+    QString openingLabel;
+    QString groupIds;
+    QString groupWords;
+};
+
+DueSnapshot SnapshotOf(const DueList &list);
 
 // A due list as a table model, one row per due row in the list's order. The
 // columns are the fields of a due row: Date, Description, Charge, Payment,
@@ -23,6 +46,28 @@ public:
 
     const DueList &dueList() const { return m_list; }
     const DueRow &dueRow(int row) const { return m_list.rows().at(row); }
+
+    // What the list was computed for and what it sums to; every view and
+    // output of the list reads these.
+    QDate from() const { return m_list.PeriodBegin; }
+    QDate to() const { return m_list.PeriodEnd; }
+    bool hasOpening() const { return m_list.HasOpeningBalance(); }
+    Money opening() const { return m_list.OpeningBalance(); }
+    Money income() const { return m_list.Income(); }
+    Money expense() const { return m_list.Expense(); }
+    Money ending() const { return m_list.EndingBalance(); }
+    QString openingLabel() const { return m_list.OpeningBalanceLabel(); }
+    // The group filter: the ids kept (empty: all) and in words.
+    QString groupIds() const { return m_list.GroupIds; }
+    QString groupWords() const { return m_list.GroupWords(); }
+    // The lines above every output: the book, the period and the groups.
+    QStringList headingLines(const QString &book, const QLocale &locale = QLocale()) const
+    {
+        return m_list.HeadingLines(book, locale);
+    }
+    // Why the last computation failed; empty after one that succeeded.
+    QString failure() const { return m_list.Failure(); }
+    DueSnapshot snapshot() const { return SnapshotOf(m_list); }
 
     // Runs a change of the list (a new period, a refresh) as one reset of the
     // model. When the change throws, the list is emptied with the error's text

@@ -795,6 +795,13 @@ QStringList DueList::HeadingLines(const QString &book, const QLocale &locale) co
     };
 }
 
+void DueList::SetGroups(const QString &ids, const QString &names)
+{
+    GroupIds = ids;
+    GroupFilter = ids.isEmpty() ? QString() : u" and GroupID in ("_s + ids + u')';
+    GroupNames = ids.isEmpty() ? QString() : names;
+}
+
 QString DueList::GroupWords() const
 {
     return GroupFilter.isEmpty() ? u"all"_s : GroupNames;

@@ -146,6 +146,11 @@ public:
     QString GroupFilter;
     // The names of the groups GroupFilter keeps, as the group picker gave them.
     QString GroupNames;
+    // The ids of those groups, comma-separated; empty for every group.
+    QString GroupIds;
+    // Keeps the items of the groups with these ids (comma-separated, as the
+    // group picker gives them; empty: every group). Every output filters so.
+    void SetGroups(const QString &ids, const QString &names);
     // Read from the book by each refresh; the running balance starts from
     // the opening balance it gives.
     StartingBalance Start;

@@ -498,6 +498,8 @@ QString BalanceChart::toolTipAt(qreal x) const
 
 namespace {
 
+void paintList(QPainter *painter, const QRectF &target, const DueList &list, const QLocale &locale);
+
 const DueList &listOf(const DueListModel *model)
 {
     static const DueList none;
@@ -521,10 +523,17 @@ void BalanceChart::showToolTip(const QPointF &point, bool state)
 
 void BalanceChart::render(QPainter *painter, const QRectF &target)
 {
-    PaintBalanceChart(painter, target, listOf(m_model), locale());
+    paintList(painter, target, listOf(m_model), locale());
 }
 
-void PaintBalanceChart(QPainter *painter, const QRectF &target, const DueList &list, const QLocale &locale)
+void PaintBalanceChart(QPainter *painter, const QRectF &target, const DueListModel &model, const QLocale &locale)
+{
+    paintList(painter, target, model.dueList(), locale);
+}
+
+namespace {
+
+void paintList(QPainter *painter, const QRectF &target, const DueList &list, const QLocale &locale)
 {
     QGraphicsScene scene;
     auto *chart = new QChart;
@@ -543,12 +552,14 @@ void PaintBalanceChart(QPainter *painter, const QRectF &target, const DueList &l
     painter->restore();
 }
 
-QImage RenderBalanceChart(const DueList &list, QSize size, qreal devicePixelRatio, const QLocale &locale)
+} // namespace
+
+QImage RenderBalanceChart(const DueListModel &model, QSize size, qreal devicePixelRatio, const QLocale &locale)
 {
     QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
-    PaintBalanceChart(&painter, QRectF(QPointF(0, 0), QSizeF(size)), list, locale);
+    PaintBalanceChart(&painter, QRectF(QPointF(0, 0), QSizeF(size)), model, locale);
     return image;
 }

@@ -59,9 +59,9 @@ private:
 
 // The chart of a due list laid out for target and painted there, as it is
 // shown on screen; needs no window.
-void PaintBalanceChart(QPainter *painter, const QRectF &target, const DueList &list,
+void PaintBalanceChart(QPainter *painter, const QRectF &target, const DueListModel &model,
                        const QLocale &locale = QLocale());
 // The same as an image laid out for size, with devicePixelRatio times the pixels
 // (for a sharp print).
-QImage RenderBalanceChart(const DueList &list, QSize size, qreal devicePixelRatio = 1.0,
+QImage RenderBalanceChart(const DueListModel &model, QSize size, qreal devicePixelRatio = 1.0,
                           const QLocale &locale = QLocale());

@@ -547,14 +547,32 @@ int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, 
     return painted;
 }
 
-void TFrmReportForm::Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
-                           const QString &expense, const QString &endingBalance, const QString &opening,
-                           const QImage &chart, const QString &openingLabel, const QString &groups)
+DueReportValues DueReportValuesOf(const DueSnapshot &due, const QString &title, const QString &book,
+                                  const QLocale &locale)
+{
+    const QString totals = u"#,###.00"_s;
+    DueReportValues v;
+    v.memCaption = title;
+    v.memAccount = book;
+    v.memDate = locale.toString(due.from, QLocale::ShortFormat) + u" to "_s
+        + locale.toString(due.to, QLocale::ShortFormat);
+    v.memCharge = FormatFloat(totals, due.income);
+    v.memPayment = FormatFloat(totals, due.expense);
+    v.memEndValue = FormatFloat(totals, due.ending);
+    v.memOpening = due.hasOpening ? FormatFloat(totals, due.opening) : QString();
+    v.memOpeningLabel = due.openingLabel;
+    v.memGroups = due.groupWords;
+    return v;
+}
+
+void TFrmReportForm::Print(QWidget *owner, const DueSnapshot &due, const QImage &chart)
 {
     TFrmReportForm holder(owner);
-    holder.cds = rows;
+    holder.cds = due.rows;
     holder.chart = chart;
-    holder.ShowReport(period, income, expense, endingBalance, opening, openingLabel, groups);
+    const DueReportValues v = DueReportValuesOf(due, ReportTitle(), CurrentAccountName);
+    holder.ShowReport(v.memDate, v.memCharge, v.memPayment, v.memEndValue, v.memOpening, v.memOpeningLabel,
+                      v.memGroups);
 }
 
 TFrmReportForm::TFrmReportForm(QWidget *owner)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/due/DueSchedule.h"
+#include "core/due/DueListModel.h"
 
 #include <QImage>
 #include <QList>
@@ -31,6 +31,12 @@ struct DueReportValues
     QString memOpeningLabel; // its name; empty: the template's own
     QString memGroups;   // the group filter in words
 };
+
+// The header and footer values of a due list's report: the period in the
+// locale's short format, the totals with "#,###.00" as the due tab shows them,
+// no opening balance when the period carries none.
+DueReportValues DueReportValuesOf(const DueSnapshot &due, const QString &title, const QString &book,
+                                  const QLocale &locale = QLocale());
 
 // The report text: the template with the content of each value element
 // replaced and its row template repeated once per row, in the order given.
@@ -105,15 +111,10 @@ public:
 
     // The width a chart takes under the totals, in the report's units (the text's width).
     static constexpr int ChartWidth = 640;
-    // Prints the due rows (in the order to print) with the period and the three
-    // totals as the window shows them; returns after the preview has closed.
-    // The opening balance is empty when the period carries none; a chart given
-    // is printed under the totals, ChartWidth wide; openingLabel names the
-    // opening balance (empty: the template's name).
-    static void Print(QWidget *owner, const QList<DueRow> &rows, const QString &period, const QString &income,
-                      const QString &expense, const QString &endingBalance, const QString &opening = QString(),
-                      const QImage &chart = QImage(), const QString &openingLabel = QString(),
-                      const QString &groups = QString());
+    // Prints the due list (its rows in their order, its period, totals and
+    // group filter); returns after the preview has closed. A chart given is
+    // printed under the totals, ChartWidth wide.
+    static void Print(QWidget *owner, const DueSnapshot &due, const QImage &chart = QImage());
 
     // ReportTitle of ini/app.ini, "Due List" when the file or key is missing.
     static QString ReportTitle();

@@ -1,0 +1,278 @@
+#include "core/accounts/PasswordHash.h"
+#include "core/data/Tdm.h"
+#include "core/due/DueListModel.h"
+#include "TestLayout.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+// `tellmont due` run as a user's script runs it, on a copy of the sample book,
+// read back with Python's json and csv modules and held against the list the
+// model computes for the same period.
+class TestDueCommand : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Run
+    {
+        int code = -1;
+        QByteArray out;
+        QString err;
+    };
+
+    QString m_python;
+    QString m_script;
+
+    // The program copied beside the temporary layout, so a registered name
+    // finds the layout's registry.
+    static QString program(const TempProgramDir &dir) { return dir.path() + u"tellmont"_s; }
+
+    static bool install(const TempProgramDir &dir)
+    {
+        return QFile::copy(QString::fromUtf8(TELLMONT_BINARY), program(dir));
+    }
+
+    static Run run(const TempProgramDir &dir, const QStringList &arguments, const QString &password = QString())
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // No display of any kind: the command needs none.
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TELLMONT_PASSWORD"})
+            environment.remove(QString::fromLatin1(name));
+        if (!password.isNull())
+            environment.insert(u"TELLMONT_PASSWORD"_s, password);
+        process.setProcessEnvironment(environment);
+        process.start(program(dir), QStringList{u"due"_s} + arguments);
+        process.closeWriteChannel();
+        Run result;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.code = process.exitCode();
+        result.out = process.readAllStandardOutput();
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
+    bool readBack(const TempProgramDir &dir, const QByteArray &output, const QString &format, QJsonObject *out)
+    {
+        const QString file = dir.path() + u"due."_s + format;
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(output) != output.size())
+            return false;
+        f.close();
+        return ReadBackJson(m_python, m_script, {file, format}, out);
+    }
+
+    static Money amount(const QJsonValue &value)
+    {
+        bool ok = false;
+        const Money m = Money::fromString(value.toString(), &ok);
+        return ok ? m : Money::fromUnits(-1);
+    }
+
+    static DueSnapshot expected(const QString &groups)
+    {
+        DueListModel model;
+        model.rebuild([&groups](DueList &due) {
+            due.PeriodBegin = QDate(2025, 1, 1);
+            due.PeriodEnd = QDate(2025, 12, 31);
+            due.SetGroups(groups, QString());
+            due.RefreshDueList(dm->adc);
+        });
+        return model.snapshot();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_script = QFINDTESTDATA("read_due.py");
+        QVERIFY2(!m_script.isEmpty(), "read_due.py not found beside the test source");
+        m_python = PythonWith(u"csv"_s);
+        QVERIFY2(!m_python.isEmpty(), "python3 is needed to read the output back");
+    }
+
+    void outputIsTheModelsList_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("byPath");
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<bool>("starting");
+        QTest::newRow("json, registered name, every group, balance carried")
+            << u"json"_s << false << QString() << true;
+        QTest::newRow("csv, book path, every group") << u"csv"_s << true << QString() << false;
+        QTest::newRow("json, book path, two groups, balance carried") << u"json"_s << true << u"1,3"_s << true;
+        QTest::newRow("csv, registered name, one group") << u"csv"_s << false << u"6"_s << true;
+    }
+
+    void outputIsTheModelsList()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, byPath);
+        QFETCH(QString, groups);
+        QFETCH(bool, starting);
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(install(dir));
+        const QString book = dir.path() + u"db/Sample.tqx"_s;
+        // Quotes, a comma, a line break and letters beyond ASCII in both formats.
+        ChangeBook(book, {u"update xt_td_Payment set Description='Market stall, \"Saturday\"\nsales – Ü' "
+                          "where IncID in (12, 16)"_s});
+
+        QVERIFY(OpenTestBook());
+        if (starting)
+            WriteStartingBalance(dm->adc, {true, Money::fromString(u"-1000.55"_s), QDate(2024, 6, 1)});
+        const DueSnapshot want = expected(groups);
+        CloseSession();
+        QVERIFY(!want.rows.isEmpty());
+        QCOMPARE(want.hasOpening, starting);
+        if (starting)
+            QVERIFY(!want.opening.isZero());
+
+        QStringList arguments = {u"--book"_s, byPath ? book : u"Sample"_s, u"--from"_s, u"2025-01-01"_s,
+                                 u"--to"_s, u"2025-12-31"_s};
+        if (!groups.isEmpty())
+            arguments << u"--groups"_s << groups;
+        if (format == u"csv" || byPath)
+            arguments << u"--format"_s << format;
+        const Run got = run(dir, arguments);
+        QVERIFY2(got.code == 0, qPrintable(u"exit %1: %2"_s.arg(got.code).arg(got.err)));
+        QJsonObject read;
+        QVERIFY(readBack(dir, got.out, format, &read));
+
+        if (format == u"json") {
+            QCOMPARE(read.value(u"from"_s).toString(), u"2025-01-01"_s);
+            QCOMPARE(read.value(u"to"_s).toString(), u"2025-12-31"_s);
+            QCOMPARE(amount(read.value(u"opening"_s)), want.opening);
+            QCOMPARE(amount(read.value(u"income"_s)), want.income);
+            QCOMPARE(amount(read.value(u"expense"_s)), want.expense);
+            QCOMPARE(amount(read.value(u"ending"_s)), want.ending);
+        }
+        const QJsonArray rows = read.value(u"rows"_s).toArray();
+        QCOMPARE(rows.size(), want.rows.size());
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QJsonObject row = rows.at(r).toObject();
+            const DueRow &due = want.rows.at(r);
+            QCOMPARE(QDate::fromString(row.value(u"date"_s).toString(), Qt::ISODate), due.Date);
+            QCOMPARE(row.value(u"description"_s).toString(), due.Description);
+            QCOMPARE(amount(row.value(u"income"_s)), due.Charge);
+            QCOMPARE(amount(row.value(u"expense"_s)), due.Payment);
+            QCOMPARE(amount(row.value(u"balance"_s)), due.Balance);
+            QCOMPARE(row.value(u"status"_s).toString(), due.Status);
+            QCOMPARE(row.value(u"item"_s).toString(), due.PaymentIncID);
+        }
+    }
+
+    void errorsExitWithTheirCode_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("password"); // null: TELLMONT_PASSWORD unset
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const QStringList period = {u"--from"_s, u"2025-01-01"_s, u"--to"_s, u"2025-01-31"_s};
+        const QStringList sample = QStringList{u"--book"_s, u"Sample"_s} + period;
+        QTest::newRow("nothing given") << QStringList() << QString() << 2 << u"--book, --from and --to are needed."_s;
+        QTest::newRow("no period") << QStringList{u"--book"_s, u"Sample"_s} << QString() << 2
+                                   << u"--book, --from and --to are needed."_s;
+        QTest::newRow("date not ISO") << QStringList{u"--book"_s, u"Sample"_s, u"--from"_s, u"1/1/25"_s, u"--to"_s,
+                                                     u"2025-01-31"_s}
+                                      << QString() << 2 << u"is not a date YYYY-MM-DD"_s;
+        QTest::newRow("no such day") << QStringList{u"--book"_s, u"Sample"_s, u"--from"_s, u"2025-02-30"_s,
+                                                    u"--to"_s, u"2025-03-31"_s}
+                                     << QString() << 2 << u"is not a date YYYY-MM-DD"_s;
+        QTest::newRow("period backwards") << QStringList{u"--book"_s, u"Sample"_s, u"--from"_s, u"2025-02-01"_s,
+                                                         u"--to"_s, u"2025-01-31"_s}
+                                          << QString() << 2 << u"The period ends before it begins."_s;
+        QTest::newRow("unknown option") << sample + QStringList{u"--year"_s, u"2025"_s} << QString() << 2
+                                        << u"Unknown option --year."_s;
+        QTest::newRow("option without value") << sample + QStringList{u"--format"_s} << QString() << 2
+                                              << u"--format needs a value."_s;
+        QTest::newRow("unknown format") << sample + QStringList{u"--format"_s, u"xml"_s} << QString() << 2
+                                        << u"is neither json nor csv"_s;
+        QTest::newRow("group not a number") << sample + QStringList{u"--groups"_s, u"1) or (1=1"_s} << QString() << 2
+                                            << u"is not a list of group numbers"_s;
+        QTest::newRow("no such registered book") << QStringList{u"--book"_s, u"Nobody"_s} + period << QString() << 3
+                                                 << u"No account book is registered as \"Nobody\""_s;
+        QTest::newRow("no such book file") << QStringList{u"--book"_s, u"{dir}db/Gone.tqx"_s} + period << QString()
+                                           << 3 << u"nor is there such a book file"_s;
+        QTest::newRow("a file that is no book") << QStringList{u"--book"_s, u"{dir}db/Notes.tqx"_s} + period
+                                                << QString() << 3 << QString();
+        QTest::newRow("wrong password") << QStringList{u"--book"_s, u"Locked"_s} + period << u"guess"_s << 3
+                                        << u"Invalid Password!"_s;
+        QTest::newRow("wrong password, book by its path")
+            << QStringList{u"--book"_s, u"{dir}db/Locked.tqx"_s} + period << u"guess"_s << 3 << u"Invalid Password!"_s;
+        QTest::newRow("right password") << QStringList{u"--book"_s, u"Locked"_s} + period << u"s3cret"_s << 0
+                                        << QString();
+    }
+
+    void errorsExitWithTheirCode()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, password);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(install(dir));
+        QFile notes(dir.path() + u"db/Notes.tqx"_s);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a book\n");
+        notes.close();
+        // A second registered book, kept by a password.
+        QVERIFY(QFile::copy(dir.path() + u"db/Sample.tqx"_s, dir.path() + u"db/Locked.tqx"_s));
+        ChangeBook(dir.path() + u"db/Account.tqx"_s,
+                   {u"insert into xt_tc_Account(AccountName, CreateDate, LastName, PWD) values ('Locked', "
+                    "'2026-01-05 09:30:00', '.tqx', '%1')"_s.arg(HashPassword(u"s3cret"_s))});
+        for (QString &argument : arguments)
+            argument.replace(u"{dir}"_s, dir.path());
+
+        const Run got = run(dir, arguments, password);
+        QVERIFY2(got.code == code, qPrintable(u"exit %1: %2"_s.arg(got.code).arg(got.err)));
+        QVERIFY2(got.err.contains(message), qPrintable(got.err));
+        if (code != 0) {
+            QVERIFY(got.out.isEmpty());
+            QVERIFY(!got.err.trimmed().isEmpty());
+        } else {
+            QVERIFY(got.out.startsWith("{\"from\":\"2025-01-01\""));
+        }
+    }
+
+    void heldBookIsReadReadOnly()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(install(dir));
+        const QString book = dir.path() + u"db/Sample.tqx"_s;
+        QVERIFY(OpenTestBook());
+        const DueSnapshot want = expected(QString());
+        CloseSession();
+
+        const std::unique_ptr<QProcess> holder = HoldBookInOtherProcess(book);
+        QVERIFY(holder);
+        const Run got = run(dir, {u"--book"_s, u"Sample"_s, u"--from"_s, u"2025-01-01"_s, u"--to"_s,
+                                  u"2025-12-31"_s, u"--format"_s, u"csv"_s});
+        holder->closeWriteChannel();
+        holder->waitForFinished(10000);
+        QVERIFY2(got.code == 0, qPrintable(u"exit %1: %2"_s.arg(got.code).arg(got.err)));
+        QVERIFY2(got.err.contains(u"read-only"_s), qPrintable(got.err));
+        QJsonObject read;
+        QVERIFY(readBack(dir, got.out, u"csv"_s, &read));
+        QCOMPARE(read.value(u"rows"_s).toArray().size(), want.rows.size());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (const int held = RunBookHolder(argc, argv); held >= 0)
+        return held;
+    QCoreApplication app(argc, argv);
+    TestDueCommand test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_duecommand.moc"
