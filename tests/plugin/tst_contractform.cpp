@@ -48,7 +48,7 @@ private:
 
     static void addLine(TfrmContractAddForm *form, const QString &quantity, const QString &price)
     {
-        form->Label7Click();
+        form->addProductLine();
         const int line = form->linesModel()->rowCount() - 1;
         form->linesModel()->setData(form->linesModel()->index(line, TfrmContractAddForm::Quantity), quantity);
         form->linesModel()->setData(form->linesModel()->index(line, TfrmContractAddForm::Price), price);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         auto form = newForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->Label7Click();
+        form->addProductLine();
         QTableView *view = form->ui()->Tree->view();
         QCOMPARE(view->currentIndex().column(), int(TfrmContractAddForm::ProductName));
 
@@ -288,13 +288,13 @@ private Q_SLOTS:
         form->ui()->Tree->view()->setCurrentIndex(form->ui()->Tree->view()->model()->index(1, 2));
         QCOMPARE(form->selectedIndex(), 1);
         messages.answer(QMessageBox::No);
-        form->Label8Click();
+        form->deleteProductLine();
         QCOMPARE(form->linesModel()->rowCount(), 3);
         QCOMPARE(messages.lastText(), u"确实要删除当前行?"_s);
         QCOMPARE(messages.messages().last().defaultButton, QMessageBox::No);
 
         messages.answer(QMessageBox::Yes);
-        form->Label8Click();
+        form->deleteProductLine();
         QCOMPARE(form->linesModel()->rowCount(), 2);
         QCOMPARE(form->lineText(0, TfrmContractAddForm::LineNumber), u"1"_s);
         QCOMPARE(form->lineText(1, TfrmContractAddForm::LineNumber), u"2"_s);
@@ -304,7 +304,7 @@ private Q_SLOTS:
         form->linesModel()->removeRows(1, 1);
         form->ui()->Tree->view()->setCurrentIndex(form->ui()->Tree->view()->model()->index(0, 2));
         messages.answer(QMessageBox::Yes);
-        form->Label8Click();
+        form->deleteProductLine();
         QCOMPARE(form->linesModel()->rowCount(), 0);
         QCOMPARE(form->selectedIndex(), -1);
         QCOMPARE(form->ui()->lblSum->text(), u"0.00"_s);
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(form->ui()->lblBig->text().isEmpty());
 
         messages.clear();
-        form->Label8Click();
+        form->deleteProductLine();
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.lastText(), u"请选择一条数据!"_s);
         QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QFETCH(QString, codeColumn);
         auto form = newForm();
         const bool buyer = table == u"customer"_s;
-        buyer ? form->Label9Click() : form->Label10Click();
+        buyer ? form->pickCustomer() : form->pickSupplier();
         QVERIFY(form->ui()->pelSelect->isVisibleTo(form.get()));
         QCOMPARE(form->pickerTable(), table);
         const int count = scalar(u"select count(*) from "_s + table).toInt();
@@ -399,7 +399,7 @@ private Q_SLOTS:
         auto form = newForm();
         addLine(form.get(), u"3"_s, u"2"_s);
         QCOMPARE(form->lineText(0, TfrmContractAddForm::Amount), u"6"_s);
-        form->dxTreeList1Column2EditButtonClick();
+        form->pickProduct();
         QCOMPARE(form->pickerTable(), u"product"_s);
         form->ui()->edtName->setText(u"椅"_s);
         form->btnQueryClick();
@@ -419,7 +419,7 @@ private Q_SLOTS:
     void pickerEditsTheCatalogueAndKeepsItsWidths()
     {
         auto form = newForm();
-        form->Label9Click();
+        form->pickCustomer();
         selectPickerRow(form.get(), 0);
         const QString code = form->dataQuery()->text(u"客户编码"_s);
         DataGrid *grid = form->ui()->grdData;
@@ -499,7 +499,7 @@ private Q_SLOTS:
         auto form = newForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->Label9Click();
+        form->pickCustomer();
         selectPickerRow(form.get(), 0);
         const QString code = form->dataQuery()->text(u"客户编码"_s);
         DataGrid *grid = form->ui()->grdData;
@@ -554,11 +554,11 @@ private Q_SLOTS:
         form->setDocumentsFolder(documents.path());
         MessageRecorder messages;
         if (buyer) {
-            form->Label9Click();
+            form->pickCustomer();
             form->grdDataDblClick();
         }
         if (supplier) {
-            form->Label10Click();
+            form->pickSupplier();
             form->grdDataDblClick();
         }
         if (line)
@@ -576,7 +576,7 @@ private Q_SLOTS:
         }
         bool opened = false;
         TfrmContractAddForm::SetDocumentOpener([&](const QString &) { return opened = true; });
-        form->SpeedButton1Click();
+        form->exportToWord();
         TfrmContractAddForm::SetDocumentOpener(nullptr);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
@@ -584,6 +584,7 @@ private Q_SLOTS:
         QVERIFY(form->lastExportedFile().isEmpty());
         QVERIFY(QDir(documents.path()).isEmpty());
     }
+
 };
 
 // The tail of TestContractForm: a full export, read back by python-docx.
@@ -593,10 +594,10 @@ void TestContractForm::exportWritesTheDocumentAndOpensIt()
     QTemporaryDir documents;
     form->setDocumentsFolder(documents.path() + u"/文档"_s); // made when missing
     MessageRecorder messages;
-    form->Label9Click();
+    form->pickCustomer();
     selectPickerRow(form.get(), 1);
     form->grdDataDblClick();
-    form->Label10Click();
+    form->pickSupplier();
     form->grdDataDblClick();
     addLine(form.get(), u"2"_s, u"3.5"_s);
     form->ui()->edtContractID->setText(u"HT/2026-018"_s);
@@ -607,9 +608,9 @@ void TestContractForm::exportWritesTheDocumentAndOpensIt()
         opened << file;
         return opened.size() == 1; // the second time nothing can open it
     });
-    form->SpeedButton1Click();
+    form->exportToWord();
     const QString first = form->lastExportedFile();
-    form->SpeedButton1Click();
+    form->exportToWord();
     const QString second = form->lastExportedFile();
     TfrmContractAddForm::SetDocumentOpener(nullptr);
 
@@ -661,9 +662,9 @@ void TestContractForm::exportedTotalsAreTheScreensTotals()
     QTemporaryDir documents;
     form->setDocumentsFolder(documents.path());
     MessageRecorder messages;
-    form->Label9Click();
+    form->pickCustomer();
     form->grdDataDblClick();
-    form->Label10Click();
+    form->pickSupplier();
     form->grdDataDblClick();
     addLine(form.get(), u"1"_s, price);
     QCOMPARE(form->ui()->lblSum->text(), sum);
@@ -671,7 +672,7 @@ void TestContractForm::exportedTotalsAreTheScreensTotals()
     QVERIFY(capitalRow.endsWith(form->ui()->lblBig->text() + u"    ￥"_s + form->ui()->lblAll->text()));
 
     TfrmContractAddForm::SetDocumentOpener([](const QString &) { return true; });
-    form->SpeedButton1Click();
+    form->exportToWord();
     TfrmContractAddForm::SetDocumentOpener(nullptr);
     QVERIFY(!form->lastExportedFile().isEmpty());
 

@@ -70,7 +70,7 @@ TfrmDatabaseBackupForm::TfrmDatabaseBackupForm(QWidget *parent)
     ApplySkin();
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(40, 40));
     m_ui->edtPath->installEventFilter(this);
-    connect(m_ui->btn1, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btn1Click);
+    connect(m_ui->btn1, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::chooseBackupFile);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btnOKClick);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btnCancelClick);
 }
@@ -101,7 +101,7 @@ void TfrmDatabaseBackupForm::reportFailure(const QString &target, const QString 
                    1);
 }
 
-void TfrmDatabaseBackupForm::btn1Click()
+void TfrmDatabaseBackupForm::chooseBackupFile()
 {
     const QString chosen = chooseFile(this);
     if (chosen.isEmpty())

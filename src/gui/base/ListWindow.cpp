@@ -171,7 +171,7 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
 
     connect(m_ui->SBAdd, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBAddClick));
     connect(m_ui->SBEdit, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBEditClick));
-    connect(m_ui->RzToolButton2, &QToolButton::clicked, this, Guarded(this, &TListWindow::RzToolButton2Click));
+    connect(m_ui->RzToolButton2, &QToolButton::clicked, this, Guarded(this, &TListWindow::deleteSelectedRows));
     connect(m_ui->SBPrint, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBPrintClick));
     connect(m_ui->BtnBullets, &QToolButton::clicked, this, Guarded(this, &TListWindow::BtnBulletsClick));
     connect(m_ui->RzToolButton3, &QToolButton::clicked, this, &TListWindow::SBExitClick);
@@ -426,7 +426,7 @@ void TListWindow::deleteRow(const QString &key)
     dm->adc->Execute(u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u'=' + value);
 }
 
-void TListWindow::RzToolButton2Click()
+void TListWindow::deleteSelectedRows()
 {
     if (!PermissionCheck(RightCode("03")))
         return;

@@ -245,7 +245,7 @@ QLabel#Label9:focus, QLabel#Label10:focus, QLabel#Label7:focus, QLabel#Label8:fo
     setupKeys();
 
     m_ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, Guarded(this, &TfrmContractAddForm::SpeedButton1Click));
+    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, Guarded(this, &TfrmContractAddForm::exportToWord));
 
     m_adc->Close();
     m_adc->setConnectionString(connectionString);
@@ -301,7 +301,7 @@ void TfrmContractAddForm::setupLines()
     view->setItemDelegateForColumn(ProductName, new ProductNameDelegate(view, [this, view] {
         if (QApplication::focusWidget() && view->viewport()->isAncestorOf(QApplication::focusWidget()))
             m_pickerAt = view->viewport()->mapTo(this, view->visualRect(view->currentIndex()).bottomLeft());
-        RunGuarded([this] { dxTreeList1Column2EditButtonClick(); });
+        RunGuarded([this] { pickProduct(); });
     }));
     // The base's key preview (an application filter) already brings the
     // view's keys here; a filter of its own would take each Enter twice.
@@ -502,17 +502,17 @@ void TfrmContractAddForm::RefreshPicker()
     aq_DataAfterScroll();
 }
 
-void TfrmContractAddForm::Label9Click()
+void TfrmContractAddForm::pickCustomer()
 {
     ShowPicker(u"customer"_s);
 }
 
-void TfrmContractAddForm::Label10Click()
+void TfrmContractAddForm::pickSupplier()
 {
     ShowPicker(u"supplier"_s);
 }
 
-void TfrmContractAddForm::dxTreeList1Column2EditButtonClick()
+void TfrmContractAddForm::pickProduct()
 {
     ShowPicker(u"product"_s);
 }
@@ -579,11 +579,6 @@ void TfrmContractAddForm::grdDataChangedColumnsWidth()
     LoadColumnWidths(m_pickerTable, m_ui->grdData, FormName);
 }
 
-void TfrmContractAddForm::Image2Click()
-{
-    closePicker();
-}
-
 void TfrmContractAddForm::focusLineCell(int line, int value)
 {
     QTableView *view = m_ui->Tree->view();
@@ -592,7 +587,7 @@ void TfrmContractAddForm::focusLineCell(int line, int value)
     view->setCurrentIndex(view->model()->index(line, value));
 }
 
-void TfrmContractAddForm::Label7Click()
+void TfrmContractAddForm::addProductLine()
 {
     const int line = m_lines->rowCount();
     m_fillingLines = true;
@@ -606,7 +601,7 @@ void TfrmContractAddForm::Label7Click()
     focusLineCell(m_lines->rowCount() - 1, ProductName);
 }
 
-void TfrmContractAddForm::Label8Click()
+void TfrmContractAddForm::deleteProductLine()
 {
     if (m_selectedIndex < 0 || m_selectedIndex >= m_lines->rowCount()) {
         ShowPlainMessage(this, u"请选择一条数据!"_s, Caption, QMessageBox::Information);
@@ -772,7 +767,7 @@ ContractContent TfrmContractAddForm::contractContent()
     return c;
 }
 
-void TfrmContractAddForm::SpeedButton1Click()
+void TfrmContractAddForm::exportToWord()
 {
     // Leaving the grid ends a cell edit still open; the line is then recomputed.
     m_ui->Tree->commitEdit();
@@ -837,7 +832,7 @@ void TfrmContractAddForm::moveToNextCell()
         ++column;
     if (column >= LineValueCount) {
         if (row + 1 >= m_lines->rowCount()) {
-            RunGuarded([this] { Label7Click(); });
+            RunGuarded([this] { addProductLine(); });
             return;
         }
         ++row;
@@ -938,8 +933,8 @@ void TfrmContractAddForm::setupKeys()
     const QKeySequence linesPage(Qt::CTRL | Qt::Key_2);
     const QKeySequence exportWord(Qt::ALT | Qt::Key_E);
     const QKeySequence closeWindow(Qt::CTRL | Qt::Key_F4);
-    shortcut(addLine, [this] { RunGuarded([this] { Label7Click(); }); });
-    shortcut(deleteLine, [this] { RunGuarded([this] { Label8Click(); }); });
+    shortcut(addLine, [this] { RunGuarded([this] { addProductLine(); }); });
+    shortcut(deleteLine, [this] { RunGuarded([this] { deleteProductLine(); }); });
     shortcut(clausesPage, [this] {
         m_ui->RzPageControl2->setCurrentWidget(m_ui->TabSheet2);
         m_ui->dxTreeAttachment->view()->setFocus(Qt::ShortcutFocusReason);
@@ -1000,7 +995,7 @@ bool TfrmContractAddForm::eventFilter(QObject *watched, QEvent *event)
         if (watched == lines) {
             if (IsPickerKey(key) && lines->currentIndex().column() == ProductName) {
                 m_pickerAt = lines->viewport()->mapTo(this, lines->visualRect(lines->currentIndex()).bottomLeft());
-                RunGuarded([this] { dxTreeList1Column2EditButtonClick(); });
+                RunGuarded([this] { pickProduct(); });
                 return true;
             }
             if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && leaveLines(true))
@@ -1039,17 +1034,17 @@ bool TfrmContractAddForm::eventFilter(QObject *watched, QEvent *event)
                    && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier)) {
         void (TfrmContractAddForm::*handler)() = nullptr;
         if (watched == m_ui->Label9)
-            handler = &TfrmContractAddForm::Label9Click;
+            handler = &TfrmContractAddForm::pickCustomer;
         else if (watched == m_ui->Label10)
-            handler = &TfrmContractAddForm::Label10Click;
+            handler = &TfrmContractAddForm::pickSupplier;
         else if (watched == m_ui->Label7)
-            handler = &TfrmContractAddForm::Label7Click;
+            handler = &TfrmContractAddForm::addProductLine;
         else if (watched == m_ui->Label8)
-            handler = &TfrmContractAddForm::Label8Click;
+            handler = &TfrmContractAddForm::deleteProductLine;
         else if (watched == m_ui->lblSaveRole)
             handler = &TfrmContractAddForm::lblSaveRoleClick;
         else if (watched == m_ui->Image2)
-            handler = &TfrmContractAddForm::Image2Click;
+            handler = &TfrmContractAddForm::closePicker;
         if (handler) {
             RunGuarded([this, handler] { (this->*handler)(); });
             return true;

@@ -62,19 +62,18 @@ public:
     QString lineText(int line, int value) const;
 
     // Handlers, callable from tests; they may throw DbError (the guard sits in connect).
-    void Label9Click();
-    void Label10Click();
-    void dxTreeList1Column2EditButtonClick();
+    void pickCustomer();
+    void pickSupplier();
+    void pickProduct();
     void btnQueryClick();
     void grdDataDblClick();
     void grdDataChangedColumnsWidth();
     void aq_DataAfterScroll();
-    void Image2Click();
-    void Label7Click();
-    void Label8Click();
+    void addProductLine();
+    void deleteProductLine();
     void TreeEdited(int line);
     void lblSaveRoleClick();
-    void SpeedButton1Click();
+    void exportToWord();
 
     void ShowPicker(const QString &table);
     void RefreshPicker();
