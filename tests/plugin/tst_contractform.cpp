@@ -12,6 +12,7 @@
 #include "ui_ContractAddForm.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -585,6 +586,42 @@ private Q_SLOTS:
         QVERIFY(QDir(documents.path()).isEmpty());
     }
 
+    // Whether the desktop has a program for the document is asked in the
+    // background: the window goes on while the answer takes its time, and
+    // "no program" is said once it comes.
+    void exportDoesNotWaitForTheDesktopsAnswer()
+    {
+        QTemporaryDir bin;
+        const QString go = bin.filePath(u"go"_s);
+        QFile fake(bin.filePath(u"xdg-mime"_s));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write(QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.05; done\nexit 0\n").arg(go).toUtf8());
+        fake.close();
+        QVERIFY(fake.setPermissions(fake.permissions() | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        auto form = newForm();
+        QTemporaryDir documents;
+        form->setDocumentsFolder(documents.path());
+        MessageRecorder messages;
+        form->pickCustomer();
+        form->grdDataDblClick();
+        form->pickSupplier();
+        form->grdDataDblClick();
+        addLine(form.get(), u"1"_s, u"2"_s);
+        TfrmContractAddForm::SetDocumentOpener(nullptr);
+        form->exportToWord();
+        const QString file = form->lastExportedFile();
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(form->ui()->sBar->currentMessage().contains(QDir::toNativeSeparators(file)));
+        QCOMPARE(messages.count(), 0);
+
+        QFile(go).open(QIODevice::WriteOnly);
+        QTRY_COMPARE(messages.count(), 1);
+        QCOMPARE(messages.lastText(), u"没有安装Word应用程序!\n合同已导出到: "_s + QDir::toNativeSeparators(file));
+    }
 };
 
 // The tail of TestContractForm: a full export, read back by python-docx.
