@@ -104,7 +104,7 @@ void TestDatabaseBackupForm::browseNamesAndCopies()
     TfrmDatabaseBackupForm form;
     QCOMPARE(form.windowTitle(), u"File Backup"_s);
     QCOMPARE(TfrmDatabaseBackupForm::FileFilter(), u"Veldoro File (*.tqx);;All file(*.*) (*)"_s);
-    form.btn1Click();
+    form.chooseBackupFile();
     QCOMPARE(Child<QLineEdit>(&form, "edtPath")->text(), dir.filePath(written));
     QCOMPARE(dir.entryList(QDir::Files), QStringList{written});
     QCOMPARE(FileBytes(dir.filePath(written)), FileBytes(bookPath()));
@@ -118,7 +118,7 @@ void TestDatabaseBackupForm::browseStartsInTheLastFolder()
     choose(dir.filePath(u"first"_s));
     {
         TfrmDatabaseBackupForm form;
-        form.btn1Click();
+        form.chooseBackupFile();
     }
     // Never the program folder, where a dialog without a folder would open.
     QVERIFY(!m_startFolder.isEmpty());
@@ -126,7 +126,7 @@ void TestDatabaseBackupForm::browseStartsInTheLastFolder()
              qPrintable(m_startFolder));
     choose(dir.filePath(u"second"_s));
     TfrmDatabaseBackupForm form;
-    form.btn1Click();
+    form.chooseBackupFile();
     QCOMPARE(m_startFolder, dir.path());
     QVERIFY(QFile::exists(dir.filePath(u"second.tqx"_s)));
 }
@@ -147,7 +147,7 @@ void TestDatabaseBackupForm::browseThenCancelKeepsCopy()
     // A cancelled file dialog changes nothing.
     choose(QString());
     TfrmDatabaseBackupForm second;
-    second.btn1Click();
+    second.chooseBackupFile();
     QCOMPARE(Child<QLineEdit>(&second, "edtPath")->text(), QString());
     QCOMPARE(QDir(m_target->path()).entryList(QDir::Files), QStringList{u"keep.tqx"_s});
 }
@@ -171,7 +171,7 @@ void TestDatabaseBackupForm::okAfterBrowse()
     Tdm *session = dm;
     MessageRecorder messages;
     TfrmDatabaseBackupForm form;
-    form.btn1Click();
+    form.chooseBackupFile();
     form.btnOKClick();
     QCOMPARE(messages.texts(), QStringList{u"File backup successful!"_s});
     QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -188,7 +188,7 @@ void TestDatabaseBackupForm::okMakesItsOwnCopy()
     choose(target);
     MessageRecorder messages;
     TfrmDatabaseBackupForm form;
-    form.btn1Click();
+    form.chooseBackupFile();
     QVERIFY(QFile::remove(target));
     form.btnOKClick();
     QCOMPARE(messages.texts(), QStringList{u"File backup successful!"_s});
@@ -220,7 +220,7 @@ void TestDatabaseBackupForm::failedCopyIsReported()
     MessageRecorder messages;
     TfrmDatabaseBackupForm form;
     form.show();
-    form.btn1Click();
+    form.chooseBackupFile();
     QCOMPARE(messages.count(), 1);
     form.btnOKClick();
     QCOMPARE(messages.count(), 2);
@@ -252,7 +252,7 @@ void TestDatabaseBackupForm::fullDiskLeavesNoHalfCopy()
     choose(target);
     MessageRecorder messages;
     TfrmDatabaseBackupForm form;
-    form.btn1Click();
+    form.chooseBackupFile();
     disk.release();
 
     QCOMPARE(messages.count(), 1);
@@ -274,7 +274,7 @@ void TestDatabaseBackupForm::windowsStayBound()
     choose(target);
     MessageRecorder messages;
     TfrmDatabaseBackupForm form;
-    form.btn1Click();
+    form.chooseBackupFile();
     form.btnOKClick();
     QCOMPARE(messages.texts(), QStringList{u"File backup successful!"_s});
 

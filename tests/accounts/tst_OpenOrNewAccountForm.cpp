@@ -328,7 +328,7 @@ void TestOpenOrNewAccountForm::createWithoutPassword()
     auto form = showGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(u"Home"_s);
     setPasswordAnswer(QString(), QString());
-    form->Button3Click();
+    form->createAccount();
 
     QStringList expected{u"Set of books does not set the password to confirm?"_s};
     if (created)
@@ -361,7 +361,7 @@ void TestOpenOrNewAccountForm::createNeedsName()
     });
     MessageRecorder messages;
     auto form = showGate();
-    form->Button3Click();
+    form->createAccount();
     QCOMPARE(messages.texts(), QStringList{u"please Enter name!"_s});
     QCOMPARE(dialogs, 0);
     QCOMPARE(RegistryRows().size(), 1);
@@ -382,7 +382,7 @@ void TestOpenOrNewAccountForm::createMismatchKeepsDialogOpen()
         Child<QPushButton>(d, "Button1")->click();
         return d->result();
     });
-    form->Button3Click();
+    form->createAccount();
     QCOMPARE(messages.texts(), QStringList{u"Password and Confirm Password inconsistent"_s});
     QVERIFY(!QFileInfo::exists(m_dir->path() + u"db/Home.tqx"_s));
     QCOMPARE(RegistryRows().size(), 1);
@@ -404,7 +404,7 @@ void TestOpenOrNewAccountForm::createExistingNameInAnyCase()
     auto form = showGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(name);
     setPasswordAnswer(u"x"_s, u"x"_s);
-    form->Button3Click();
+    form->createAccount();
     QCOMPARE(messages.count(), 0);
     QCOMPARE(db.entryList(QDir::Files), files);
     QCOMPARE(RegistryNames(), QStringList{u"Sample"_s});
@@ -442,7 +442,7 @@ void TestOpenOrNewAccountForm::createOverUnlistedFile()
     auto form = showGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(name);
     setPasswordAnswer(u"x"_s, u"x"_s);
-    form->Button3Click();
+    form->createAccount();
 
     QVERIFY2(messages.lastText().contains(lastMessage), qPrintable(messages.lastText()));
     QCOMPARE(RegistryNames().contains(name), registered);
@@ -461,7 +461,7 @@ void TestOpenOrNewAccountForm::createCopyFails()
     auto form = showGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(u"Home"_s);
     setPasswordAnswer(u"x"_s, u"x"_s);
-    form->Button3Click();
+    form->createAccount();
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.lastText().contains(QDir::toNativeSeparators(DbFolder())), qPrintable(messages.lastText()));
     QVERIFY(messages.lastText().contains(u"Blank.tqx"_s));
@@ -477,7 +477,7 @@ void TestOpenOrNewAccountForm::createInsertFailsRemovesCopy()
     Child<QLineEdit>(form.get(), "edtNew")->setText(u"Home"_s);
     setPasswordAnswer(QString(), QString());
     messages.answer(QMessageBox::Yes);
-    form->Button3Click();
+    form->createAccount();
     QCOMPARE(messages.count(), 2);
     QVERIFY2(messages.lastText().contains(u"registry is read-only"_s), qPrintable(messages.lastText()));
     QVERIFY(!messages.texts().contains(u"Account Create Successfull!"_s));
@@ -527,7 +527,7 @@ void TestOpenOrNewAccountForm::deleteOpenBookChangesNothing()
     messages.answer(QMessageBox::Yes);
     auto form = showGate();
     selectByName(form.get(), u"Sample"_s);
-    form->Button1Click();
+    form->deleteAccount();
     QCOMPARE(messages.texts(), QStringList{u"Are you sure you want to delete this Account?\r\rSample"_s});
     QCOMPARE(FileBytes(m_dir->path() + u"db/Sample.tqx"_s), before);
     QCOMPARE(RegistryNames(), QStringList{u"Sample"_s});

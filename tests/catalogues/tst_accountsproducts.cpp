@@ -165,14 +165,14 @@ private Q_SLOTS:
 
         MessageRecorder recorder;
         list->grdData()->clearSelection();
-        list->RzToolButton2Click();
+        list->deleteSelectedRows();
         const int row = rowOfKey(*list, key);
         QVERIFY(row >= 0);
         list->grdData()->selectRow(row);
         recorder.answer(QMessageBox::Yes);
         StatementLog log(dm->adc);
         QVERIFY(log.isValid());
-        list->RzToolButton2Click();
+        list->deleteSelectedRows();
         QCOMPARE(log.startingWith(u"delete"_s), QStringList{deleteStatement});
 
         list->WhereText = u" and 1=0"_s;

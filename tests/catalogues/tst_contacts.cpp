@@ -203,7 +203,7 @@ private Q_SLOTS:
         MessageRecorder messages;
 
         list.grdData()->clearSelection();
-        list.RzToolButton2Click();
+        list.deleteSelectedRows();
         QCOMPARE(messages.texts(), QStringList{u"Select the record to be deleted"_s});
         QCOMPARE(messages.messages().first().caption, u"message"_s);
         QCOMPARE(idsInBook(), sampleIds);

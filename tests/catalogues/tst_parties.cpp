@@ -202,12 +202,12 @@ private Q_SLOTS:
 
         MessageRecorder messages;
         list->grdData()->clearSelection();
-        list->RzToolButton2Click();
+        list->deleteSelectedRows();
         list->grdData()->selectRow(1);
         messages.answer(QMessageBox::Yes);
         StatementLog log(dm->adc);
         QVERIFY(log.isValid());
-        list->RzToolButton2Click();
+        list->deleteSelectedRows();
         QCOMPARE(messages.texts(), QStringList({u"请选择要删除 的数据?"_s, u"确实要删除此记录吗?\r\r"_s}));
         for (const MessageRequest &m : messages.messages())
             QCOMPARE(m.caption, u"提示信息"_s);

@@ -409,11 +409,11 @@ void TestGridLayout::chooserSavesTickedInListOrder()
     form.OwnerName = Form;
     QSignalSpy finished(&form, &QDialog::finished);
     form.FormShow();
-    form.RzBitBtn2Click();
+    form.uncheckAll();
     QVERIFY(tickedItems(form).isEmpty());
     tick(form, u"Last"_s);
     tick(form, u"first"_s);
-    form.RzBitBtn3Click();
+    form.saveChoice();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(form.result(), int(QDialog::Accepted));
 
@@ -422,9 +422,9 @@ void TestGridLayout::chooserSavesTickedInListOrder()
     QVERIFY(readFile(CustomerIniFile()).contains("first=\r\nLast=\r\n"));
     QCOMPARE(ini.ReadSection(u"xt_vd_ContactfrmOther"_s), QStringList{u"first"_s});
 
-    form.RzBitBtn5Click();
+    form.checkAll();
     QCOMPARE(tickedItems(form).size(), form.chklst()->count());
-    form.RzBitBtn3Click();
+    form.saveChoice();
     QCOMPARE(ini.ReadSection(Key).size(), form.chklst()->count());
 }
 
@@ -472,8 +472,8 @@ void TestGridLayout::chooserCloseWritesNothing()
     form.OwnerName = Form;
     QSignalSpy finished(&form, &QDialog::finished);
     form.FormShow();
-    form.RzBitBtn5Click();
-    form.RzBitBtn4Click();
+    form.checkAll();
+    form.cancel();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QCOMPARE(readFile(CustomerIniFile()), before);
@@ -501,10 +501,10 @@ void TestGridLayout::showColumnSettingAppliesAtOnce()
         if (!form)
             return;
         seen = form->ViewName == View && form->OwnerName == Form && form->chklst()->count() > 0;
-        form->RzBitBtn2Click();
+        form->uncheckAll();
         tick(*form, u"Display"_s);
         tick(*form, u"ContactID"_s);
-        form->RzBitBtn3Click();
+        form->saveChoice();
         if (form->isVisible())
             form->reject();
     });
@@ -541,8 +541,8 @@ void TestGridLayout::layoutWriteOnAFullDisk()
         form.OwnerName = Form;
         QSignalSpy finished(&form, &QDialog::finished);
         form.FormShow();
-        form.RzBitBtn5Click();
-        form.RzBitBtn3Click();
+        form.checkAll();
+        form.saveChoice();
         QCOMPARE(finished.count(), 0);
     } else {
         DataGrid grid;

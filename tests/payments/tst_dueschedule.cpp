@@ -91,6 +91,7 @@ private Q_SLOTS:
     void openingBalanceCarriesTheStartForward();
     void openingBalanceOfPeriods_data();
     void openingBalanceOfPeriods();
+    void startingBalanceIsWrittenWhole();
 };
 
 void tst_DueSchedule::addMonths_data()
@@ -848,5 +849,38 @@ void tst_DueSchedule::spanPeriods()
     QTEST(newEnd, "newEnd");
 }
 
+// Amount and date are one setting: when the date cannot be stored the amount
+// written just before it goes back too, and the caller gets the book's error.
+void tst_DueSchedule::startingBalanceIsWrittenWhole()
+{
+    TempProgramDir dir;
+    QVERIFY(dir.isValid());
+    MessageRecorder messages;
+    QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
+    Connection *adc = dm->adc;
+    const StartingBalance first{true, Money::fromString(u"1000"_s), d(2026, 12, 1)};
+    WriteStartingBalance(adc, first);
+    adc->Execute(u"create trigger refuse_starting_date before insert on xt_tc_Setting "
+                 u"when new.Name = 'StartingBalanceDate' begin select raise(abort, 'no date today'); end"_s);
+
+    QString error;
+    try {
+        WriteStartingBalance(adc, StartingBalance{true, Money::fromString(u"2500"_s), d(2027, 1, 1)});
+    } catch (const DbError &e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains(u"no date today"_s), qPrintable(error));
+    const StartingBalance read = ReadStartingBalance(adc);
+    QVERIFY(read.isSet);
+    QCOMPARE(read.amount, first.amount);
+    QCOMPARE(read.date, first.date);
+    Query count(adc);
+    count.setSql(u"select count(*) from xt_tc_Setting where Name like 'StartingBalance%'"_s);
+    count.Open();
+    QCOMPARE(count.value(0, 0).toInt(), 2);
+    QCOMPARE(messages.count(), 0);
+}
+
 QTEST_GUILESS_MAIN(tst_DueSchedule)
 #include "tst_dueschedule.moc"
+

@@ -199,7 +199,7 @@ private Q_SLOTS:
         TfrmgroupListForm list(nullptr, u"0"_s);
         MessageRecorder messages;
         list.grdData()->clearSelection();
-        list.RzToolButton2Click();
+        list.deleteSelectedRows();
         QCOMPARE(messages.texts(), QStringList({u"Select the record to be deleted"_s}));
         QCOMPARE(messages.messages().first().caption, u"message"_s);
         QCOMPARE(namesInBook().size(), 6);
@@ -208,7 +208,7 @@ private Q_SLOTS:
         list.WhereText = u" and 1=0"_s;
         list.LoadList();
         QCOMPARE(list.StatusText(), u"Record count:0."_s);
-        list.RzToolButton2Click();
+        list.deleteSelectedRows();
         QCOMPARE(messages.count(), 0);
     }
 

@@ -94,7 +94,7 @@ void pickGroup(TfrmPaymentEditForm &dlg, const QString &name)
 
 void pickFrequency(TfrmPaymentEditForm &dlg, const QString &name)
 {
-    dlg.SpeedButton2Click(QPoint(250, 300));
+    dlg.selectFrequency(QPoint(250, 300));
     const int r = rowNamed(dlg, u"Frequency"_s, name);
     QVERIFY2(r >= 0, qPrintable(name));
     dlg.grdSelectDblClick(r);
@@ -647,7 +647,7 @@ void TestPaymentEditor::pickerSearch()
     if (group)
         dlg.btnSelectGroupClick(QPoint(250, 100));
     else
-        dlg.SpeedButton2Click(QPoint(250, 300));
+        dlg.selectFrequency(QPoint(250, 300));
     // A new pick starts unfiltered.
     QVERIFY(dlg.SelectFilter().isEmpty());
     QCOMPARE(dlg.aqSelect()->RecordCount(), group ? 8 : 10);
@@ -691,7 +691,7 @@ void TestPaymentEditor::frequencyPickerByStep()
     QFETCH(QStringList, names);
     TfrmPaymentEditForm dlg;
     dlg.show();
-    dlg.SpeedButton2Click(QPoint(250, 300));
+    dlg.selectFrequency(QPoint(250, 300));
     if (!text.isEmpty()) {
         QTest::keyClicks(child<QLineEdit>(dlg, u"edtSearch"_s), text);
         dlg.btnSearchClick();
@@ -737,7 +737,7 @@ void TestPaymentEditor::pickerUsesItsLayoutKeys()
     QCOMPARE(dlg.SelectTable(), u"xt_tc_group"_s);
     QCOMPARE(visible(), QStringList{u"GroupName"_s});
     QCOMPARE(grid->columnWidth(grid->columnByField(u"GroupName"_s)), 181);
-    dlg.SpeedButton2Click(QPoint(250, 300));
+    dlg.selectFrequency(QPoint(250, 300));
     QCOMPARE(dlg.SelectTable(), u"xt_tc_due"_s);
     QCOMPARE(visible(), (QStringList{u"Frequency"_s, u"DueName"_s}));
 
@@ -774,7 +774,7 @@ void TestPaymentEditor::pickerPlacement()
     if (group)
         dlg.btnSelectGroupClick(mouse);
     else
-        dlg.SpeedButton2Click(mouse);
+        dlg.selectFrequency(mouse);
     const QPoint wanted(mouse.x() - w / 2, group ? mouse.y() : mouse.y() - h - 10);
     // Inside the dialog and below its header.
     const int top = child<QWidget>(dlg, u"pelTop"_s)->geometry().bottom() + 1;
@@ -805,7 +805,7 @@ void TestPaymentEditor::pickerChooseAndClose()
     QCOMPARE(dlg.GroupID().toLongLong(), 6);
     QVERIFY(!picker(dlg)->isVisible());
 
-    dlg.SpeedButton2Click(QPoint(250, 300));
+    dlg.selectFrequency(QPoint(250, 300));
     dlg.grdSelectDblClick(rowNamed(dlg, u"Frequency"_s, u"Every 2 weeks"_s));
     QCOMPARE(child<QLineEdit>(dlg, u"edtDueName"_s)->text(), u"Every 2 weeks"_s);
     QCOMPARE(dlg.FrequencyID().toString(), u"03"_s);
@@ -813,7 +813,7 @@ void TestPaymentEditor::pickerChooseAndClose()
     QCOMPARE(child<QLineEdit>(dlg, u"edtGroupName"_s)->text(), u"Leisure"_s);
 
     // The close image hides the panel and chooses nothing.
-    dlg.SpeedButton2Click(QPoint(250, 300));
+    dlg.selectFrequency(QPoint(250, 300));
     QVERIFY(picker(dlg)->isVisible());
     QTest::mouseClick(child<QToolButton>(dlg, u"imgClose"_s), Qt::LeftButton);
     QVERIFY(!picker(dlg)->isVisible());
@@ -855,7 +855,7 @@ void TestPaymentEditor::newGroupOnlyWhileGroupsShow()
     dlg.btnSelectGroupClick(QPoint(250, 100));
     QVERIFY(button->isVisible());
     // The panel stays open while it switches to the frequencies.
-    dlg.SpeedButton2Click(QPoint(250, 300));
+    dlg.selectFrequency(QPoint(250, 300));
     QVERIFY(picker(dlg)->isVisible());
     QVERIFY(!button->isVisible());
     dlg.btnSelectGroupClick(QPoint(250, 100));

@@ -498,7 +498,7 @@ private Q_SLOTS:
         if (change == u"delete") {
             window.grdData()->selectRow(18);
             messages.answer(QMessageBox::Yes);
-            window.RzToolButton2Click();
+            window.deleteSelectedRows();
         }
         if (change.startsWith(u"new")) {
             QCOMPARE(mode, 1);
@@ -582,7 +582,7 @@ private Q_SLOTS:
         TfrmPaymentListForm window(nullptr, u"0"_s);
         MessageRecorder messages;
         window.grdData()->clearSelection();
-        window.RzToolButton2Click();
+        window.deleteSelectedRows();
         QCOMPARE(messages.texts(), QStringList({u"please select the data you want to delete."_s}));
         QCOMPARE(messages.messages().first().caption, u"Message"_s);
         QCOMPARE(idsInBook().size(), 19);
@@ -592,7 +592,7 @@ private Q_SLOTS:
         window.WhereText = u" and 1=0"_s;
         window.LoadList();
         QCOMPARE(window.StatusText(), u"Record count:0."_s);
-        window.RzToolButton2Click();
+        window.deleteSelectedRows();
         QCOMPARE(messages.count(), 0);
     }
 

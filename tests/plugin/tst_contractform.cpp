@@ -14,6 +14,7 @@
 #include "ui_ContractAddForm.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,7 +55,7 @@ private:
 
     static void addLine(TfrmContractAddForm *form, const QString &quantity, const QString &price)
     {
-        form->Label7Click();
+        form->addProductLine();
         const int line = form->linesModel()->rowCount() - 1;
         form->linesModel()->setData(form->linesModel()->index(line, TfrmContractAddForm::Quantity), quantity);
         form->linesModel()->setData(form->linesModel()->index(line, TfrmContractAddForm::Price), price);
@@ -252,7 +253,7 @@ private Q_SLOTS:
         auto form = newForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->Label7Click();
+        form->addProductLine();
         QTableView *view = form->ui()->Tree->view();
         QCOMPARE(view->currentIndex().column(), int(TfrmContractAddForm::ProductName));
 
@@ -294,13 +295,13 @@ private Q_SLOTS:
         form->ui()->Tree->view()->setCurrentIndex(form->ui()->Tree->view()->model()->index(1, 2));
         QCOMPARE(form->selectedIndex(), 1);
         messages.answer(QMessageBox::No);
-        form->Label8Click();
+        form->deleteProductLine();
         QCOMPARE(form->linesModel()->rowCount(), 3);
         QCOMPARE(messages.lastText(), u"确实要删除当前行?"_s);
         QCOMPARE(messages.messages().last().defaultButton, QMessageBox::No);
 
         messages.answer(QMessageBox::Yes);
-        form->Label8Click();
+        form->deleteProductLine();
         QCOMPARE(form->linesModel()->rowCount(), 2);
         QCOMPARE(form->lineText(0, TfrmContractAddForm::LineNumber), u"1"_s);
         QCOMPARE(form->lineText(1, TfrmContractAddForm::LineNumber), u"2"_s);
@@ -310,7 +311,7 @@ private Q_SLOTS:
         form->linesModel()->removeRows(1, 1);
         form->ui()->Tree->view()->setCurrentIndex(form->ui()->Tree->view()->model()->index(0, 2));
         messages.answer(QMessageBox::Yes);
-        form->Label8Click();
+        form->deleteProductLine();
         QCOMPARE(form->linesModel()->rowCount(), 0);
         QCOMPARE(form->selectedIndex(), -1);
         QCOMPARE(form->ui()->lblSum->text(), u"0.00"_s);
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(form->ui()->lblBig->text().isEmpty());
 
         messages.clear();
-        form->Label8Click();
+        form->deleteProductLine();
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.lastText(), u"请选择一条数据!"_s);
         QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
@@ -342,7 +343,7 @@ private Q_SLOTS:
         QFETCH(QString, codeColumn);
         auto form = newForm();
         const bool buyer = table == u"customer"_s;
-        buyer ? form->Label9Click() : form->Label10Click();
+        buyer ? form->pickCustomer() : form->pickSupplier();
         QVERIFY(form->ui()->pelSelect->isVisibleTo(form.get()));
         QCOMPARE(form->pickerTable(), table);
         const int count = scalar(u"select count(*) from "_s + table).toInt();
@@ -405,7 +406,7 @@ private Q_SLOTS:
         auto form = newForm();
         addLine(form.get(), u"3"_s, u"2"_s);
         QCOMPARE(form->lineText(0, TfrmContractAddForm::Amount), u"6"_s);
-        form->dxTreeList1Column2EditButtonClick();
+        form->pickProduct();
         QCOMPARE(form->pickerTable(), u"product"_s);
         form->ui()->edtName->setText(u"椅"_s);
         form->btnQueryClick();
@@ -425,7 +426,7 @@ private Q_SLOTS:
     void pickerEditsTheCatalogueAndKeepsItsWidths()
     {
         auto form = newForm();
-        form->Label9Click();
+        form->pickCustomer();
         selectPickerRow(form.get(), 0);
         const QString code = form->dataQuery()->text(u"客户编码"_s);
         DataGrid *grid = form->ui()->grdData;
@@ -505,7 +506,7 @@ private Q_SLOTS:
         auto form = newForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->Label9Click();
+        form->pickCustomer();
         selectPickerRow(form.get(), 0);
         const QString code = form->dataQuery()->text(u"客户编码"_s);
         DataGrid *grid = form->ui()->grdData;
@@ -564,11 +565,11 @@ private Q_SLOTS:
         form->setDocumentsFolder(documents.path());
         MessageRecorder messages;
         if (buyer) {
-            form->Label9Click();
+            form->pickCustomer();
             form->grdDataDblClick();
         }
         if (supplier) {
-            form->Label10Click();
+            form->pickSupplier();
             form->grdDataDblClick();
         }
         if (line)
@@ -586,13 +587,50 @@ private Q_SLOTS:
         }
         bool opened = false;
         TfrmContractAddForm::SetDocumentOpener([&](const QString &) { return opened = true; });
-        form->SpeedButton1Click();
+        form->exportToWord();
         TfrmContractAddForm::SetDocumentOpener(nullptr);
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.messages().last().caption, u"提示信息"_s);
         QVERIFY(!opened);
         QVERIFY(form->lastExportedFile().isEmpty());
         QVERIFY(QDir(documents.path()).isEmpty());
+    }
+
+    // Whether the desktop has a program for the document is asked in the
+    // background: the window goes on while the answer takes its time, and
+    // "no program" is said once it comes.
+    void exportDoesNotWaitForTheDesktopsAnswer()
+    {
+        QTemporaryDir bin;
+        const QString go = bin.filePath(u"go"_s);
+        QFile fake(bin.filePath(u"xdg-mime"_s));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write(QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.05; done\nexit 0\n").arg(go).toUtf8());
+        fake.close();
+        QVERIFY(fake.setPermissions(fake.permissions() | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        auto form = newForm();
+        QTemporaryDir documents;
+        form->setDocumentsFolder(documents.path());
+        MessageRecorder messages;
+        form->pickCustomer();
+        form->grdDataDblClick();
+        form->pickSupplier();
+        form->grdDataDblClick();
+        addLine(form.get(), u"1"_s, u"2"_s);
+        TfrmContractAddForm::SetDocumentOpener(nullptr);
+        form->exportToWord();
+        const QString file = form->lastExportedFile();
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(form->ui()->sBar->currentMessage().contains(QDir::toNativeSeparators(file)));
+        QCOMPARE(messages.count(), 0);
+
+        QFile(go).open(QIODevice::WriteOnly);
+        QTRY_COMPARE(messages.count(), 1);
+        QCOMPARE(messages.lastText(), u"没有安装Word应用程序!\n合同已导出到: "_s + QDir::toNativeSeparators(file));
     }
 };
 
@@ -603,10 +641,10 @@ void TestContractForm::exportWritesTheDocumentAndOpensIt()
     QTemporaryDir documents;
     form->setDocumentsFolder(documents.path() + u"/文档"_s); // made when missing
     MessageRecorder messages;
-    form->Label9Click();
+    form->pickCustomer();
     selectPickerRow(form.get(), 1);
     form->grdDataDblClick();
-    form->Label10Click();
+    form->pickSupplier();
     form->grdDataDblClick();
     addLine(form.get(), u"2"_s, u"3.5"_s);
     form->ui()->edtContractID->setText(u"HT/2026-018"_s);
@@ -617,9 +655,9 @@ void TestContractForm::exportWritesTheDocumentAndOpensIt()
         opened << file;
         return opened.size() == 1; // the second time nothing can open it
     });
-    form->SpeedButton1Click();
+    form->exportToWord();
     const QString first = form->lastExportedFile();
-    form->SpeedButton1Click();
+    form->exportToWord();
     const QString second = form->lastExportedFile();
     TfrmContractAddForm::SetDocumentOpener(nullptr);
 
@@ -671,9 +709,9 @@ void TestContractForm::exportedTotalsAreTheScreensTotals()
     QTemporaryDir documents;
     form->setDocumentsFolder(documents.path());
     MessageRecorder messages;
-    form->Label9Click();
+    form->pickCustomer();
     form->grdDataDblClick();
-    form->Label10Click();
+    form->pickSupplier();
     form->grdDataDblClick();
     addLine(form.get(), u"1"_s, price);
     QCOMPARE(form->ui()->lblSum->text(), sum);
@@ -681,7 +719,7 @@ void TestContractForm::exportedTotalsAreTheScreensTotals()
     QVERIFY(capitalRow.endsWith(form->ui()->lblBig->text() + u"    ￥"_s + form->ui()->lblAll->text()));
 
     TfrmContractAddForm::SetDocumentOpener([](const QString &) { return true; });
-    form->SpeedButton1Click();
+    form->exportToWord();
     TfrmContractAddForm::SetDocumentOpener(nullptr);
     QVERIFY(!form->lastExportedFile().isEmpty());
 
@@ -874,12 +912,12 @@ void TestContractForm::exportRemembersItsFolder()
     const auto exportOne = [this](const QString &documentsFolder) {
         auto form = newForm();
         form->setDocumentsFolder(documentsFolder);
-        form->Label9Click();
+        form->pickCustomer();
         form->grdDataDblClick();
-        form->Label10Click();
+        form->pickSupplier();
         form->grdDataDblClick();
         addLine(form.get(), u"1"_s, u"2"_s);
-        form->SpeedButton1Click();
+        form->exportToWord();
         return form->lastExportedFile();
     };
     const QString first = exportOne(folder);
@@ -922,7 +960,7 @@ void TestContractForm::hostQuitAsksOnlyForUnsavedEntries()
         QTest::keyClicks(form->ui()->edtContractID, typed);
     }
     if (line)
-        form->Label7Click();
+        form->addProductLine();
     QAction *quit = nullptr;
     const auto actions = host.menuBar()->findChildren<QAction *>();
     for (QAction *action : actions)
@@ -973,7 +1011,7 @@ void TestContractForm::deleteShowsTheLineItAsksAbout()
         inSightAtQuestion = lineInSight();
         return QMessageBox::Yes;
     });
-    form->Label8Click();
+    form->deleteProductLine();
     SetMessageHook({});
     QVERIFY(inSightAtQuestion);
     QCOMPARE(form->linesModel()->rowCount(), 29);

@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.OpenChildWindow(u"0201"_s);
         messages.answer(QMessageBox::No);
-        form.dxBarButton4Click();
+        form.closeProgram();
         QVERIFY(form.isVisible());
         QCOMPARE(form.childFrames().size(), 1);
         QCOMPARE(messages.count(), 1);

@@ -571,7 +571,7 @@ void TestUpdateCheck::saveSettingReportsFailure()
     TfrmExeUpdateForm form;
     form.show();
     form.findChild<QLineEdit *>(u"edtIP"_s)->setText(u"10.0.0.1"_s);
-    form.Button3Click();
+    form.saveServerAddress();
 
     QVERIFY(!QFile::exists(appIni()));
     QCOMPARE(messages.count(), 1);
@@ -607,7 +607,7 @@ void TestUpdateCheck::updaterThatCannotStartKeepsTellmont()
     MessageRecorder messages;
     TfrmExeUpdateForm form;
     form.show();
-    form.Button1Click();
+    form.checkForUpdate();
 
     QCOMPARE(m_started.size(), 1);
     QVERIFY(m_exits.isEmpty());
@@ -703,7 +703,7 @@ void TestUpdateCheck::updateTellsOutcome()
     MessageRecorder messages;
     TfrmExeUpdateForm form;
     form.show();
-    form.Button1Click();
+    form.checkForUpdate();
 
     if (newer) {
         QCOMPARE(messages.count(), 0);
@@ -742,7 +742,7 @@ void TestUpdateCheck::updateUsesSavedNotEditedAddress()
     auto *edit = form.findChild<QLineEdit *>(u"edtIP"_s);
     QCOMPARE(edit->text(), saved.address());
     edit->setText(typed.address());
-    form.Button1Click();
+    form.checkForUpdate();
 
     QCOMPARE(saved.requests.size(), 1);
     QVERIFY(typed.requests.isEmpty());
@@ -766,7 +766,7 @@ void TestUpdateCheck::cancelDuringCheckClosesQuietly()
 
     QElapsedTimer clock;
     clock.start();
-    form.Button1Click();
+    form.checkForUpdate();
 
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(server.requests.size(), 1);

@@ -36,12 +36,7 @@ Tdm::Tdm(QObject *owner, const QString &)
         return q;
     };
     AQ_Query = make("AQ_Query");
-    AQ_Query1 = make("AQ_Query1");
-    AQ_Query2 = make("AQ_Query2");
-    AQ_Query3 = make("AQ_Query3");
     AQ_Query4 = make("AQ_Query4");
-    dmasp = make("dmasp");
-    aqtmp = make("aqtmp");
 }
 
 void Tdm::setAccess(BookAccess access)

@@ -26,12 +26,7 @@ public:
     static void RunSql(Query *query, const QString &sql, int mode);
 
     Query *AQ_Query;
-    Query *AQ_Query1;
-    Query *AQ_Query2;
-    Query *AQ_Query3;
     Query *AQ_Query4;
-    Query *dmasp;
-    Query *aqtmp;
     Connection *adc;
 
     // How the session may use its book: the lock (none when read-only).

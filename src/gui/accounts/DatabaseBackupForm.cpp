@@ -76,7 +76,7 @@ TfrmDatabaseBackupForm::TfrmDatabaseBackupForm(QWidget *parent)
     // Enter presses the focused button, as in the other dialogs.
     for (QPushButton *button : {m_ui->btn1, m_ui->btnOK, m_ui->btnCancel})
         button->setAutoDefault(true);
-    connect(m_ui->btn1, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btn1Click);
+    connect(m_ui->btn1, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::chooseBackupFile);
     connect(m_ui->btnOK, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btnOKClick);
     connect(m_ui->btnCancel, &QPushButton::clicked, this, &TfrmDatabaseBackupForm::btnCancelClick);
 }
@@ -107,7 +107,7 @@ void TfrmDatabaseBackupForm::reportFailure(const QString &target, const QString 
                    1);
 }
 
-void TfrmDatabaseBackupForm::btn1Click()
+void TfrmDatabaseBackupForm::chooseBackupFile()
 {
     const QString chosen = chooseFile(this);
     if (chosen.isEmpty())

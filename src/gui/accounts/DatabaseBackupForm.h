@@ -26,7 +26,7 @@ public:
     explicit TfrmDatabaseBackupForm(QWidget *parent = nullptr);
     ~TfrmDatabaseBackupForm() override;
 
-    void btn1Click();
+    void chooseBackupFile();
     void edtPathDblClick();
     void btnOKClick();
     void btnCancelClick();

@@ -17,7 +17,7 @@ TfrmEnterAccountPwdForm::TfrmEnterAccountPwdForm(QWidget *parent)
     ApplySkin();
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TfrmEnterAccountPwdForm::btnOkClick);
-    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmEnterAccountPwdForm::Button1Click);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmEnterAccountPwdForm::cancel);
     // Enter in the field runs OK.
     connect(m_ui->edtPwd, &QLineEdit::returnPressed, m_ui->btnOk, &QPushButton::click);
 }
@@ -37,7 +37,7 @@ void TfrmEnterAccountPwdForm::btnOkClick()
     accept();
 }
 
-void TfrmEnterAccountPwdForm::Button1Click()
+void TfrmEnterAccountPwdForm::cancel()
 {
     reject();
 }

@@ -18,7 +18,7 @@ public:
 
     // Checks the typed password; on success sets CurrentAccountPassword and closes with OK.
     void btnOkClick();
-    void Button1Click();
+    void cancel();
 
     // The stored password hash of the book, set by the caller before showing.
     QString ExpectedPassword;

@@ -94,9 +94,9 @@ TfrmOpenOrNewAccountForm::TfrmOpenOrNewAccountForm(QWidget *parent)
     m_ui->edtNew->setValidator(new AccountNameValidator(m_ui->edtNew));
 
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::btnOkClick);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::Button2Click);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::Button3Click);
-    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::Button1Click);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::cancel);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::createAccount);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::deleteAccount);
     connect(m_ui->grdData, &QTableWidget::cellDoubleClicked, this, &TfrmOpenOrNewAccountForm::grdDataDblClick);
     connect(m_ui->grdData, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row >= 0 && m_aqData->Active())
@@ -218,12 +218,12 @@ void TfrmOpenOrNewAccountForm::grdDataDblClick()
     m_ui->btnOk->click();
 }
 
-void TfrmOpenOrNewAccountForm::Button2Click()
+void TfrmOpenOrNewAccountForm::cancel()
 {
     reject();
 }
 
-void TfrmOpenOrNewAccountForm::Button3Click()
+void TfrmOpenOrNewAccountForm::createAccount()
 {
     const QString name = m_ui->edtNew->text();
     if (name.isEmpty()) {
@@ -300,7 +300,7 @@ bool TfrmOpenOrNewAccountForm::offerUnlistedBook(const QString &name)
     return false;
 }
 
-void TfrmOpenOrNewAccountForm::Button1Click()
+void TfrmOpenOrNewAccountForm::deleteAccount()
 {
     if (!m_aqData->Active() || m_aqData->IsEmpty())
         return;
@@ -333,7 +333,7 @@ void TfrmOpenOrNewAccountForm::Button1Click()
 void TfrmOpenOrNewAccountForm::FormKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Button2Click();
+        cancel();
         return;
     }
     TTBas::FormKeyDown(event);

@@ -31,9 +31,9 @@ public:
     void FormShow() override;
     void btnOkClick();
     void grdDataDblClick();
-    void Button2Click();
-    void Button3Click();
-    void Button1Click();
+    void cancel();
+    void createAccount();
+    void deleteAccount();
     // True when a character typed into edtNew is kept.
     static bool edtNewKeyPress(QChar key);
 

@@ -15,7 +15,7 @@ TfrmSetAccountPasswordForm::TfrmSetAccountPasswordForm(QWidget *parent)
     ApplySkin();
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TfrmSetAccountPasswordForm::btnOkClick);
-    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmSetAccountPasswordForm::Button1Click);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmSetAccountPasswordForm::cancel);
     // Enter moves from the password to its confirmation, and there runs OK.
     connect(m_ui->edtPwd, &QLineEdit::returnPressed, this, [this] {
         m_ui->edtConfirm->setFocus(Qt::TabFocusReason);
@@ -44,7 +44,7 @@ void TfrmSetAccountPasswordForm::btnOkClick()
     accept();
 }
 
-void TfrmSetAccountPasswordForm::Button1Click()
+void TfrmSetAccountPasswordForm::cancel()
 {
     reject();
 }

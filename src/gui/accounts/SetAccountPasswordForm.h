@@ -17,7 +17,7 @@ public:
     ~TfrmSetAccountPasswordForm() override;
 
     void btnOkClick();
-    void Button1Click();
+    void cancel();
 
     // The password without surrounding blanks, read by the caller after OK.
     QString ChosenPassword;

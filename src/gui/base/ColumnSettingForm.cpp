@@ -41,10 +41,10 @@ TfrmColumnSettingForm::TfrmColumnSettingForm(QWidget *parent)
     }
     m_ui->chklst->setFont(font);
 
-    connect(m_ui->RzBitBtn5, &QPushButton::clicked, this, &TfrmColumnSettingForm::RzBitBtn5Click);
-    connect(m_ui->RzBitBtn2, &QPushButton::clicked, this, &TfrmColumnSettingForm::RzBitBtn2Click);
-    connect(m_ui->RzBitBtn3, &QPushButton::clicked, this, &TfrmColumnSettingForm::RzBitBtn3Click);
-    connect(m_ui->RzBitBtn4, &QPushButton::clicked, this, &TfrmColumnSettingForm::RzBitBtn4Click);
+    connect(m_ui->RzBitBtn5, &QPushButton::clicked, this, &TfrmColumnSettingForm::checkAll);
+    connect(m_ui->RzBitBtn2, &QPushButton::clicked, this, &TfrmColumnSettingForm::uncheckAll);
+    connect(m_ui->RzBitBtn3, &QPushButton::clicked, this, &TfrmColumnSettingForm::saveChoice);
+    connect(m_ui->RzBitBtn4, &QPushButton::clicked, this, &TfrmColumnSettingForm::cancel);
 }
 
 TfrmColumnSettingForm::~TfrmColumnSettingForm() = default;
@@ -94,19 +94,19 @@ void TfrmColumnSettingForm::FormShow()
     }
 }
 
-void TfrmColumnSettingForm::RzBitBtn5Click()
+void TfrmColumnSettingForm::checkAll()
 {
     for (int i = 0; i < m_ui->chklst->count(); ++i)
         m_ui->chklst->item(i)->setCheckState(Qt::Checked);
 }
 
-void TfrmColumnSettingForm::RzBitBtn2Click()
+void TfrmColumnSettingForm::uncheckAll()
 {
     for (int i = 0; i < m_ui->chklst->count(); ++i)
         m_ui->chklst->item(i)->setCheckState(Qt::Unchecked);
 }
 
-void TfrmColumnSettingForm::RzBitBtn3Click()
+void TfrmColumnSettingForm::saveChoice()
 {
     IniFile ini(CustomerIniFile());
     QList<std::pair<QString, QString>> shown;
@@ -128,7 +128,7 @@ void TfrmColumnSettingForm::RzBitBtn3Click()
     accept();
 }
 
-void TfrmColumnSettingForm::RzBitBtn4Click()
+void TfrmColumnSettingForm::cancel()
 {
     reject();
 }

@@ -28,10 +28,10 @@ public:
     // Fills the list from the view's fields and ticks the stored choice;
     // throws DbError when the view cannot be read.
     void FormShow();
-    void RzBitBtn5Click();
-    void RzBitBtn2Click();
-    void RzBitBtn3Click();
-    void RzBitBtn4Click();
+    void checkAll();
+    void uncheckAll();
+    void saveChoice();
+    void cancel();
 
 protected:
     void showEvent(QShowEvent *event) override;

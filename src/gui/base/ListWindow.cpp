@@ -173,7 +173,7 @@ TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescript
 
     connect(m_ui->SBAdd, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBAddClick));
     connect(m_ui->SBEdit, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBEditClick));
-    connect(m_ui->RzToolButton2, &QToolButton::clicked, this, Guarded(this, &TListWindow::RzToolButton2Click));
+    connect(m_ui->RzToolButton2, &QToolButton::clicked, this, Guarded(this, &TListWindow::deleteSelectedRows));
     connect(m_ui->SBPrint, &QToolButton::clicked, this, Guarded(this, &TListWindow::SBPrintClick));
     connect(m_ui->BtnBullets, &QToolButton::clicked, this, Guarded(this, &TListWindow::BtnBulletsClick));
     connect(m_ui->RzToolButton3, &QToolButton::clicked, this, &TListWindow::SBExitClick);
@@ -454,7 +454,7 @@ QString TListWindow::deleteQuestionText(QList<int> rows) const
     return text + (endsWithBreak ? QString() : u"\n\n"_s) + names.join(u'\n');
 }
 
-void TListWindow::RzToolButton2Click()
+void TListWindow::deleteSelectedRows()
 {
     if (!PermissionCheck(RightCode("03")))
         return;

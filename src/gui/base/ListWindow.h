@@ -139,7 +139,7 @@ public:
     void LoadList();
     void SBAddClick();
     void SBEditClick();
-    void RzToolButton2Click();
+    void deleteSelectedRows();
     void SBPrintClick();
     void BtnBulletsClick();
     void SBExitClick();

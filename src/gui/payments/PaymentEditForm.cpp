@@ -139,7 +139,7 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
     connect(m_ui->btnSelectGroup, &QToolButton::clicked, this,
             [this] { btnSelectGroupClick(mapFromGlobal(QCursor::pos())); });
     connect(m_ui->SpeedButton2, &QToolButton::clicked, this,
-            [this] { SpeedButton2Click(mapFromGlobal(QCursor::pos())); });
+            [this] { selectFrequency(mapFromGlobal(QCursor::pos())); });
     connect(m_ui->btnSearch, &QPushButton::clicked, this, &TfrmPaymentEditForm::btnSearchClick);
     connect(m_ui->btnCustom, &QPushButton::clicked, this, &TfrmPaymentEditForm::btnCustomClick);
     connect(m_ui->btnNewGroup, &QPushButton::clicked, this, Guarded(this, &TfrmPaymentEditForm::btnNewGroupClick));
@@ -502,7 +502,7 @@ void TfrmPaymentEditForm::btnSelectGroupClick(const QPoint &mouse)
     showPicker(QPoint(mouse.x() - panel.width() / 2, mouse.y()));
 }
 
-void TfrmPaymentEditForm::SpeedButton2Click(const QPoint &mouse)
+void TfrmPaymentEditForm::selectFrequency(const QPoint &mouse)
 {
     selectList(DueTable);
     // Above the button, which sits near the bottom of the dialog.

@@ -39,7 +39,7 @@ public:
     void chkEndClick();
     // The picker buttons; mouse is the pointer in the editor's client coordinates.
     void btnSelectGroupClick(const QPoint &mouse);
-    void SpeedButton2Click(const QPoint &mouse);
+    void selectFrequency(const QPoint &mouse);
     void btnSearchClick();
     void btnCustomClick();
     // Adds a group through the group editor; the saved group becomes the

@@ -67,7 +67,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
     m_groupBar->setObjectName(u"RzGroupBar1"_s);
     m_sizePanel = new SizePanel(m_groupBar, 199, this);
     m_sizePanel->setObjectName(u"RzSizePanel1"_s);
-    connect(m_sizePanel, &SizePanel::HotSpotClick, this, &TfrmMainForm::RzSizePanel1HotSpotClick);
+    connect(m_sizePanel, &SizePanel::HotSpotClick, this, &TfrmMainForm::sidePanelToggled);
     m_sizePanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_ui->layClient->insertWidget(0, m_sizePanel);
     m_ui->layClient->setStretchFactor(m_imgClient, 1);
@@ -99,11 +99,11 @@ void TfrmMainForm::buildMenusAndToolbar()
         connect(a, &QAction::triggered, this, handler);
     };
     const Ui::frmMainForm &ui = *m_ui;
-    wire(ui.dxBarButton2, QStyle::SP_DirOpenIcon, &TfrmMainForm::dxBarButton2Click, bool(OpenAccountDialogFactory()));
+    wire(ui.dxBarButton2, QStyle::SP_DirOpenIcon, &TfrmMainForm::openAccount, bool(OpenAccountDialogFactory()));
     // The toolbar shows the open-account command under a caption of its own.
-    wire(ui.dxBarButton2Tool, QStyle::SP_DirOpenIcon, &TfrmMainForm::dxBarButton2Click, ui.dxBarButton2->isEnabled());
-    wire(ui.dxBarButton93, QStyle::SP_DialogSaveButton, &TfrmMainForm::dxBarButton93Click, bool(BackupDialogFactory()));
-    wire(ui.dxBarButton4, QStyle::SP_DialogCloseButton, &TfrmMainForm::dxBarButton4Click, true);
+    wire(ui.dxBarButton2Tool, QStyle::SP_DirOpenIcon, &TfrmMainForm::openAccount, ui.dxBarButton2->isEnabled());
+    wire(ui.dxBarButton93, QStyle::SP_DialogSaveButton, &TfrmMainForm::backUpBook, bool(BackupDialogFactory()));
+    wire(ui.dxBarButton4, QStyle::SP_DialogCloseButton, &TfrmMainForm::closeProgram, true);
     ui.dxBarButton40->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     ui.dxBarButton105->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     ui.dxBarButton62->setIcon(s->standardIcon(QStyle::SP_DirHomeIcon));
@@ -111,14 +111,14 @@ void TfrmMainForm::buildMenusAndToolbar()
     ui.actProducts->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     ui.actSuppliers->setIcon(s->standardIcon(QStyle::SP_DirLinkIcon));
     ui.actCustomers->setIcon(s->standardIcon(QStyle::SP_DirOpenIcon));
-    wire(ui.dxBarButton63, QStyle::SP_CustomBase, &TfrmMainForm::RzGroup3Items1Click, true);
-    wire(ui.dxBarButton64, QStyle::SP_CustomBase, &TfrmMainForm::RzGroup3Items2Click, true);
-    wire(ui.dxBarButton61, QStyle::SP_FileDialogInfoView, &TfrmMainForm::dxBarButton61Click,
+    wire(ui.dxBarButton63, QStyle::SP_CustomBase, &TfrmMainForm::startCalculator, true);
+    wire(ui.dxBarButton64, QStyle::SP_CustomBase, &TfrmMainForm::startNotebook, true);
+    wire(ui.dxBarButton61, QStyle::SP_FileDialogInfoView, &TfrmMainForm::editReportTitle,
          bool(ReportTitleDialogFactory()));
-    wire(ui.dxBarButton97, QStyle::SP_DialogResetButton, &TfrmMainForm::dxBarButton97Click,
+    wire(ui.dxBarButton97, QStyle::SP_DialogResetButton, &TfrmMainForm::changePassword,
          bool(ChangePasswordDialogFactory()));
-    wire(ui.dxBarButton75, QStyle::SP_DialogHelpButton, &TfrmMainForm::dxBarButton75Click, true);
-    wire(ui.dxBarButton109, QStyle::SP_BrowserReload, &TfrmMainForm::dxBarButton109Click, bool(UpdateDialogFactory()));
+    wire(ui.dxBarButton75, QStyle::SP_DialogHelpButton, &TfrmMainForm::showHelp, true);
+    wire(ui.dxBarButton109, QStyle::SP_BrowserReload, &TfrmMainForm::checkForUpdate, bool(UpdateDialogFactory()));
 }
 
 void TfrmMainForm::buildNavigation()
@@ -139,28 +139,28 @@ void TfrmMainForm::buildNavigation()
     m_groupBar->addItem(u"navCustomers"_s, u"Customers"_s, s->standardIcon(QStyle::SP_DirOpenIcon));
     QToolButton *b = m_groupBar->addItem(u"RzGroup3Items1"_s, u"Calculator"_s,
                             s->standardIcon(QStyle::SP_ComputerIcon));
-    connect(b, &QToolButton::clicked, this, &TfrmMainForm::RzGroup3Items1Click);
+    connect(b, &QToolButton::clicked, this, &TfrmMainForm::startCalculator);
     b = m_groupBar->addItem(u"RzGroup3Items2"_s, u"Note book"_s,
                             s->standardIcon(QStyle::SP_FileIcon));
-    connect(b, &QToolButton::clicked, this, &TfrmMainForm::RzGroup3Items2Click);
+    connect(b, &QToolButton::clicked, this, &TfrmMainForm::startNotebook);
 
     m_groupBar->addGroup(u"RzGroup1"_s, u"Setting"_s, true);
     b = m_groupBar->addItem(u"RzGroup1Items0"_s, u"Change password"_s,
                             s->standardIcon(QStyle::SP_DialogResetButton));
     b->setEnabled(bool(ChangePasswordDialogFactory()));
-    connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton97Click);
+    connect(b, &QToolButton::clicked, this, &TfrmMainForm::changePassword);
 
     m_groupBar->addGroup(u"RzGroup4"_s, u"Help"_s, false);
     b = m_groupBar->addItem(u"RzGroup4Items1"_s, u"Help"_s,
                             s->standardIcon(QStyle::SP_DialogHelpButton));
-    connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton75Click);
+    connect(b, &QToolButton::clicked, this, &TfrmMainForm::showHelp);
     b = m_groupBar->addItem(u"RzGroup4Items2"_s, u"Online update"_s,
                             s->standardIcon(QStyle::SP_BrowserReload));
     b->setEnabled(bool(UpdateDialogFactory()));
-    connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton109Click);
+    connect(b, &QToolButton::clicked, this, &TfrmMainForm::checkForUpdate);
     b = m_groupBar->addItem(u"RzGroup4Items3"_s, u"Exit"_s,
                             s->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(b, &QToolButton::clicked, this, &TfrmMainForm::dxBarButton4Click);
+    connect(b, &QToolButton::clicked, this, &TfrmMainForm::closeProgram);
 }
 
 void TfrmMainForm::wireModules()
@@ -331,7 +331,7 @@ void TfrmMainForm::FormResize()
         sw->resize(m_childWidth, m_childHeight);
 }
 
-void TfrmMainForm::RzSizePanel1HotSpotClick()
+void TfrmMainForm::sidePanelToggled()
 {
     // The client area changes size only once the layout has run.
     QMetaObject::invokeMethod(this, &TfrmMainForm::FormResize, Qt::QueuedConnection);
@@ -419,47 +419,47 @@ void TfrmMainForm::runDialog(const std::function<QDialog *(QWidget *)> &factory)
     delete dialog;
 }
 
-void TfrmMainForm::dxBarButton2Click()
+void TfrmMainForm::openAccount()
 {
     OpenAnotherAccount();
 }
 
-void TfrmMainForm::dxBarButton93Click()
+void TfrmMainForm::backUpBook()
 {
     runDialog(BackupDialogFactory());
 }
 
-void TfrmMainForm::dxBarButton4Click()
+void TfrmMainForm::closeProgram()
 {
     close();
 }
 
-void TfrmMainForm::dxBarButton61Click()
+void TfrmMainForm::editReportTitle()
 {
     runDialog(ReportTitleDialogFactory());
 }
 
-void TfrmMainForm::dxBarButton97Click()
+void TfrmMainForm::changePassword()
 {
     runDialog(ChangePasswordDialogFactory());
 }
 
-void TfrmMainForm::dxBarButton75Click()
+void TfrmMainForm::showHelp()
 {
     HelpWindow::ShowHelp(this);
 }
 
-void TfrmMainForm::dxBarButton109Click()
+void TfrmMainForm::checkForUpdate()
 {
     runDialog(UpdateDialogFactory());
 }
 
-void TfrmMainForm::RzGroup3Items1Click()
+void TfrmMainForm::startCalculator()
 {
     StartFirstProgram(CalculatorPrograms());
 }
 
-void TfrmMainForm::RzGroup3Items2Click()
+void TfrmMainForm::startNotebook()
 {
     StartFirstProgram(TextEditorPrograms());
 }

@@ -47,15 +47,16 @@ public:
     QWidget *childWindow(const QString &moduleCode) const;
     QList<QMdiSubWindow *> childFrames() const;
 
-    void dxBarButton2Click();   // Open Account
-    void dxBarButton93Click();  // Backup
-    void dxBarButton4Click();   // Exit
-    void dxBarButton61Click();  // Report Title
-    void dxBarButton97Click();  // Change Password
-    void dxBarButton75Click();  // Help
-    void dxBarButton109Click(); // Online Update
-    void RzGroup3Items1Click(); // Calculator
-    void RzGroup3Items2Click(); // Note book
+    // The menu's and the side bar's commands.
+    void openAccount();
+    void backUpBook();
+    void closeProgram();
+    void editReportTitle();
+    void changePassword();
+    void showHelp();
+    void checkForUpdate();
+    void startCalculator();
+    void startNotebook();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,7 +69,7 @@ private:
     // Sizes the window to its remembered size (else the work area) with its frame on the screen.
     void fitOnScreen();
     void FormResize();
-    void RzSizePanel1HotSpotClick();
+    void sidePanelToggled();
     void buildMenusAndToolbar();
     void buildNavigation();
     void wireModules();

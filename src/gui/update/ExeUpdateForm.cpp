@@ -65,9 +65,9 @@ TfrmExeUpdateForm::TfrmExeUpdateForm(QWidget *parent)
     const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
     setFixedSize(QSize(width, height).expandedTo(minimumSizeHint()));
 
-    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmExeUpdateForm::Button1Click);
-    connect(m_ui->Button2, &QPushButton::clicked, this, &TfrmExeUpdateForm::Button2Click);
-    connect(m_ui->Button3, &QPushButton::clicked, this, &TfrmExeUpdateForm::Button3Click);
+    connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmExeUpdateForm::checkForUpdate);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &TfrmExeUpdateForm::cancel);
+    connect(m_ui->Button3, &QPushButton::clicked, this, &TfrmExeUpdateForm::saveServerAddress);
 }
 
 TfrmExeUpdateForm::~TfrmExeUpdateForm() = default;
@@ -84,7 +84,7 @@ void TfrmExeUpdateForm::FormShow()
     m_ui->edtIP->setText(UpdateIpSetting.get());
 }
 
-void TfrmExeUpdateForm::Button3Click()
+void TfrmExeUpdateForm::saveServerAddress()
 {
     QString error;
     if (!UpdateIpSetting.set(m_ui->edtIP->text(), &error)) {
@@ -94,7 +94,7 @@ void TfrmExeUpdateForm::Button3Click()
     ShowMessageBox(this, u"保存成功!"_s, 1);
 }
 
-void TfrmExeUpdateForm::Button1Click()
+void TfrmExeUpdateForm::checkForUpdate()
 {
     if (m_check)
         return;
@@ -137,7 +137,7 @@ void TfrmExeUpdateForm::Button1Click()
     exitProgram(0);
 }
 
-void TfrmExeUpdateForm::Button2Click()
+void TfrmExeUpdateForm::cancel()
 {
     reject();
 }

@@ -30,9 +30,9 @@ public:
     ~TfrmExeUpdateForm() override;
 
     void FormShow();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
+    void checkForUpdate();
+    void cancel();
+    void saveServerAddress();
 
     bool isChecking() const;
 

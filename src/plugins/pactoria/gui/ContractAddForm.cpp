@@ -8,19 +8,17 @@
 #include "core/data/DbError.h"
 #include "core/data/FieldRole.h"
 #include "core/data/Query.h"
-#include "core/data/QueryModel.h"
-#include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
 #include "core/values/DisplayFormat.h"
 #include "core/values/TextLimit.h"
 #include "gui/base/DataGrid.h"
-#include "gui/base/GridLayout.h"
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
 #include "gui/base/Public.h"
-#include "gui/base/Skin.h"
 #include "pactoria/core/AmountInCapitals.h"
+#include "pactoria/core/ContractClauses.h"
 #include "pactoria/core/ContractLayout.h"
+#include "pactoria/gui/CataloguePicker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,10 +27,8 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
@@ -45,7 +41,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -56,14 +51,6 @@ namespace {
 const QString Caption = u"提示信息"_s;
 const QString FormName = u"frmContractAddForm"_s;
 
-// Whether the capitals can say the value (0 to 9,999,999,999,999.99).
-bool Sayable(Money value)
-{
-    bool ok = false;
-    AmountInCapitals(value, &ok);
-    return ok;
-}
-
 // F4 or Alt+Down opens a list, as in a combo box.
 bool IsPickerKey(const QKeyEvent *key)
 {
@@ -73,37 +60,6 @@ bool IsPickerKey(const QKeyEvent *key)
 
 // A line value's text as last accepted, to go back to when an edit is refused.
 constexpr int AcceptedTextRole = Qt::UserRole + 1;
-
-const QColor FormColour = WindowsColour(13146231);
-const QColor EntryColour = WindowsColour(16056319);
-
-// The picker's grid edits the catalogue in place: each changed cell is posted
-// to its table at once.
-class CatalogueModel : public QueryModel
-{
-public:
-    using QueryModel::QueryModel;
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        Query *q = query();
-        if (role != Qt::EditRole || !q || !index.isValid() || index.column() >= q->fieldCount())
-            return false;
-        if (q->value(index.row(), index.column()) == value)
-            return true;
-        return RunGuarded([&] {
-            q->setRow(index.row());
-            q->Edit();
-            try {
-                q->setValue(q->field(index.column()).name, value);
-                q->Post();
-            } catch (...) {
-                q->Cancel();
-                throw;
-            }
-        });
-    }
-};
 
 // The product name is typed or picked: its editor carries the picker's button.
 class ProductNameDelegate : public QStyledItemDelegate
@@ -160,34 +116,11 @@ private:
     std::function<void()> m_pick;
 };
 
-// xdg-open says it succeeded even when no program takes the file's type, so
-// the desktop is asked first whether one does.
-bool OpenOnDesktop(const QString &fileName)
-{
-    QProcess query;
-    query.start(u"xdg-mime"_s,
-                {u"query"_s, u"default"_s, u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s});
-    if (!query.waitForFinished(5000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return false;
-    }
-    if (query.exitCode() != 0 || query.readAllStandardOutput().trimmed().isEmpty())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
-}
-
+// Set by tests; unset, the desktop is asked.
 TfrmContractAddForm::DocumentOpener &Opener()
 {
-    static TfrmContractAddForm::DocumentOpener opener = OpenOnDesktop;
+    static TfrmContractAddForm::DocumentOpener opener;
     return opener;
-}
-
-QString GeneralFormat(double value)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
 }
 
 } // namespace
@@ -203,19 +136,7 @@ TfrmContractAddForm::TfrmContractAddForm(QWidget *owner, const QString &extraTex
     m_ui->setupUi(this);
     setProperty("helpKeyword", u"333"_s);
     SetFreeOnClose(true);
-    QFont f(u"微软雅黑"_s);
-    f.setPointSize(9);
-    setFont(f);
     resize(930, 569);
-    setStyleSheet(uR"(
-QWidget#TabSheet1, QFrame#Panel2 { background-color: %1; }
-QFrame#Panel1 { background-color: silver; }
-QWidget#TabSheet1 QLineEdit { border: none; border-bottom: 1px solid #203864; background: transparent; padding: 1px 2px; }
-QWidget#TabSheet1 QDateEdit { background: white; }
-QLabel#Label9, QLabel#Label10, QLabel#Label7, QLabel#Label8, QLabel#lblSaveRole { color: #0000a0; text-decoration: underline; }
-QWidget#TabSheet1 QLabel#Label9, QWidget#TabSheet1 QLabel#Label10 { color: #00006a; }
-QLabel#Label9:focus, QLabel#Label10:focus, QLabel#Label7:focus, QLabel#Label8:focus, QLabel#lblSaveRole:focus { background-color: #fff3b0; }
-)"_s.arg(FormColour.name()));
 
     m_statusPanel0 = new QLabel(m_ui->sBar);
     m_statusPanel0->setObjectName(u"sBarPanel0"_s);
@@ -232,20 +153,23 @@ QLabel#Label9:focus, QLabel#Label10:focus, QLabel#Label7:focus, QLabel#Label8:fo
     m_ui->dtpDate->setSpecialValueText(u" "_s);
     m_ui->dtpDate->setDate(m_ui->dtpDate->minimumDate());
 
-    for (QLabel *link : {m_ui->Label9, m_ui->Label10, m_ui->Label7, m_ui->Label8, m_ui->lblSaveRole, m_ui->Image2})
+    for (QLabel *link : {m_ui->Label9, m_ui->Label10, m_ui->Label7, m_ui->Label8, m_ui->lblSaveRole})
         link->installEventFilter(this);
     // The text links are reached with Tab and followed with Space, as buttons are.
     for (QLabel *link : {m_ui->Label9, m_ui->Label10, m_ui->Label7, m_ui->Label8, m_ui->lblSaveRole})
         link->setFocusPolicy(Qt::TabFocus);
-    m_ui->Image1->installEventFilter(this);
 
     setupLines();
     setupClauses();
-    setupPicker();
+    m_picker = new CataloguePicker(this,
+                                   {m_ui->pelSelect, m_ui->Image1, m_ui->Image2, m_ui->edtName, m_ui->btnQuery,
+                                    m_ui->lblProductCount, m_ui->grdData, m_statusPanel0},
+                                   m_aqData, FormName);
+    connect(m_picker, &CataloguePicker::chosen, this, [this] { RunGuarded([this] { grdDataDblClick(); }); });
     setupKeys();
 
     m_ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, Guarded(this, &TfrmContractAddForm::SpeedButton1Click));
+    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, Guarded(this, &TfrmContractAddForm::exportToWord));
 
     m_adc->Close();
     m_adc->setConnectionString(connectionString);
@@ -264,7 +188,7 @@ TfrmContractAddForm::~TfrmContractAddForm() = default;
 
 void TfrmContractAddForm::SetDocumentOpener(DocumentOpener opener)
 {
-    Opener() = opener ? std::move(opener) : DocumentOpener(OpenOnDesktop);
+    Opener() = std::move(opener);
 }
 
 QString TfrmContractAddForm::documentsFolder() const
@@ -289,9 +213,9 @@ void TfrmContractAddForm::setupLines()
     }
     tree->setColumnVisible(ProductCode, false);
     tree->setEditableColumns({u"序号"_s, u"产品名称"_s, u"型号"_s, u"单位"_s, u"数量"_s, u"单价"_s, u"金额"_s});
-    tree->setCellStyleHook([](int, int column, QColor &background, QColor &) {
+    tree->setCellStyleHook([this](int, int column, QColor &background, QColor &) {
         if (column == Quantity || column == Price || column == Amount)
-            background = EntryColour;
+            background = m_entryColour;
     });
     QTableView *view = tree->view();
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -300,8 +224,8 @@ void TfrmContractAddForm::setupLines()
     view->setTabKeyNavigation(true);
     view->setItemDelegateForColumn(ProductName, new ProductNameDelegate(view, [this, view] {
         if (QApplication::focusWidget() && view->viewport()->isAncestorOf(QApplication::focusWidget()))
-            m_pickerAt = view->viewport()->mapTo(this, view->visualRect(view->currentIndex()).bottomLeft());
-        RunGuarded([this] { dxTreeList1Column2EditButtonClick(); });
+            m_picker->openAt(view->viewport()->mapTo(this, view->visualRect(view->currentIndex()).bottomLeft()));
+        RunGuarded([this] { pickProduct(); });
     }));
     // The base's key preview (an application filter) already brings the
     // view's keys here; a filter of its own would take each Enter twice.
@@ -340,33 +264,6 @@ void TfrmContractAddForm::setupClauses()
     grid->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
-void TfrmContractAddForm::setupPicker()
-{
-    m_ui->pelSelect->hide();
-    m_ui->pelSelect->raise();
-    m_ui->Image2->setPixmap(style()->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16, 16));
-    DataGrid *grid = m_ui->grdData;
-    grid->setSourceModel(new CatalogueModel(m_aqData, grid));
-    grid->view()->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    grid->view()->horizontalHeader()->setStyleSheet(u"QHeaderView::section { background-color: %1; }"_s.arg(EntryColour.name()));
-    grid->view()->verticalHeader()->setVisible(true); // the record indicator
-
-    connect(m_ui->btnQuery, &QPushButton::clicked, this, Guarded(this, &TfrmContractAddForm::btnQueryClick));
-    connect(m_ui->edtName, &QLineEdit::returnPressed, this, Guarded(this, &TfrmContractAddForm::btnQueryClick));
-    grid->setSpaceChoosesRow(true);
-    connect(grid, &DataGrid::DblClick, this, [this](int row) {
-        if (row >= 0)
-            RunGuarded([this] { grdDataDblClick(); });
-    });
-    connect(grid, &DataGrid::ChangedColumnsWidth, this, Guarded(this, &TfrmContractAddForm::grdDataChangedColumnsWidth));
-    connect(grid, &DataGrid::ColumnClick, this, [this, grid](int column) {
-        m_aqData->setSort(QString());
-        m_aqData->setSort(GetGridSortText(grid, column));
-    });
-    connect(m_aqData, &Query::currentRowChanged, this, [this] { aq_DataAfterScroll(); });
-    connect(m_aqData, &Query::reset, this, [this] { aq_DataAfterScroll(); });
-}
-
 QString TfrmContractAddForm::lineText(int line, int value) const
 {
     const QStandardItem *item = m_lines->item(line, value);
@@ -381,48 +278,6 @@ void TfrmContractAddForm::setLineText(int line, int value, const QString &text)
     m_fillingLines = filling;
 }
 
-Money TfrmContractAddForm::LineMoney(const QString &text, bool *outOfRange)
-{
-    if (outOfRange)
-        *outOfRange = false;
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    // "NaN" and "inf" read as numbers, but they are none.
-    if (!ok || !std::isfinite(value))
-        return {};
-    bool inRange = false;
-    const Money money = Money::fromDouble(value, &inRange);
-    if (!inRange && outOfRange)
-        *outOfRange = true;
-    return inRange ? money : Money();
-}
-
-TfrmContractAddForm::LineFigures TfrmContractAddForm::ComputeLine(const QString &quantityText,
-                                                                  const QString &priceText,
-                                                                  const QString &rateText)
-{
-    LineFigures figures;
-    const QString pastRange = u"金额超出范围: 数量、单价和合计最多为 9,999,999,999,999.99!"_s;
-    bool quantityPast = false;
-    bool pricePast = false;
-    bool ratePast = false;
-    const Money quantity = LineMoney(quantityText, &quantityPast);
-    const Money price = LineMoney(priceText, &pricePast);
-    const Money rate = LineMoney(rateText, &ratePast);
-    if (quantity.isNegative() || price.isNegative() || rate.isNegative()) {
-        figures.refusal = u"数量、单价和税率不能为负数!"_s;
-        return figures;
-    }
-    if (quantityPast || pricePast || ratePast || !Sayable(quantity) || !Sayable(price)
-        || !Money::multiplyChecked(quantity, price, 2, &figures.amount)
-        || !Money::multiplyChecked(figures.amount, rate, 2, &figures.tax) || !Sayable(figures.amount)
-        || !Sayable(figures.tax)) {
-        figures = LineFigures();
-        figures.refusal = pastRange;
-    }
-    return figures;
-}
-
 void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode)
 {
     // The session's routine, on the window's own queries.
@@ -431,33 +286,20 @@ void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode)
 
 void TfrmContractAddForm::LoadClauses()
 {
-    RunSql(m_aqQuery, u"select * from Contract_role where 合同编码="_s + m_contractCode + u" order by 合同序号"_s, 1);
+    const QList<ContractClause> clauses = ReadContractClauses(m_aqQuery, m_contractCode);
     m_clauses->removeRows(0, m_clauses->rowCount());
-    for (m_aqQuery->First(); !m_aqQuery->Eof(); m_aqQuery->Next()) {
-        QList<QStandardItem *> row;
-        for (const QString &name : {u"IncID"_s, u"条款序号"_s, u"条款名称"_s, u"条款内容"_s})
-            row.append(new QStandardItem(m_aqQuery->text(name)));
-        m_clauses->appendRow(row);
-    }
+    for (const ContractClause &c : clauses)
+        m_clauses->appendRow({new QStandardItem(c.id), new QStandardItem(c.number), new QStandardItem(c.name),
+                              new QStandardItem(c.content)});
 }
 
 void TfrmContractAddForm::SaveClauses()
 {
-    // The texts are bound, not spliced: any text of the clause tree reaches the table as it is.
-    const auto text = [this](int row, int value) {
-        return LeftCharacters(m_clauses->item(row, value)->text(), FreeTextLength);
-    };
-    for (int r = 0; r < m_clauses->rowCount(); ++r) {
-        const QString id = m_clauses->item(r, 0)->text();
-        m_aqQuery->Close();
-        if (!id.isEmpty()) {
-            m_aqQuery->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
-            m_aqQuery->ExecSql({text(r, 2), text(r, 3), id.toLongLong()});
-        } else {
-            m_aqQuery->setSql(u"insert into Contract_role(条款序号,条款名称,条款内容) Values (?,?,?)"_s);
-            m_aqQuery->ExecSql({text(r, 1), text(r, 2), text(r, 3)});
-        }
-    }
+    QList<ContractClause> clauses;
+    for (int r = 0; r < m_clauses->rowCount(); ++r)
+        clauses.append({m_clauses->item(r, 0)->text(), m_clauses->item(r, 1)->text(), m_clauses->item(r, 2)->text(),
+                        m_clauses->item(r, 3)->text()});
+    WriteContractClauses(m_aqQuery, clauses);
 }
 
 void TfrmContractAddForm::lblSaveRoleClick()
@@ -469,85 +311,48 @@ void TfrmContractAddForm::lblSaveRoleClick()
     LoadClauses();
 }
 
-void TfrmContractAddForm::ShowPicker(const QString &table)
+QString TfrmContractAddForm::pickerTable() const
 {
-    m_pickerFilter.clear();
-    m_ui->edtName->clear();
-    m_pickerTable = table;
-    RefreshPicker();
-    QWidget *panel = m_ui->pelSelect;
-    if (!m_pickerReturn)
-        m_pickerReturn = QApplication::focusWidget();
-    const QPoint mouse = m_pickerAt ? *std::exchange(m_pickerAt, std::nullopt) : mapFromGlobal(QCursor::pos());
-    // Kept inside the window, so the panel cannot open out of reach.
-    const int x = qBound(0, mouse.x() - panel->width() / 2, qMax(0, width() - panel->width()));
-    const int y = qBound(0, mouse.y(), qMax(0, height() - panel->height()));
-    panel->move(x, y);
-    panel->show();
-    panel->raise();
-    m_ui->edtName->setFocus();
+    return m_picker->table();
 }
 
-void TfrmContractAddForm::RefreshPicker()
+QString TfrmContractAddForm::pickerFilter() const
 {
-    OpenGridQuery(FormName, m_pickerTable, m_aqData, m_ui->grdData, u"select * from "_s + m_pickerTable, m_pickerFilter);
-    // Every cell but the key can be corrected in place; rows are neither added nor deleted here.
-    QStringList editable;
-    const QString key = m_aqData->fieldCount() > 0 ? m_aqData->field(0).name : QString();
-    for (const Field &f : m_aqData->fields())
-        if (f.name != key)
-            editable.append(f.name);
-    m_ui->grdData->setEditableColumns(editable);
-    m_ui->lblProductCount->setText(u"记录数:"_s + QString::number(m_aqData->RecordCount()));
-    aq_DataAfterScroll();
+    return m_picker->filter();
 }
 
-void TfrmContractAddForm::Label9Click()
+void TfrmContractAddForm::pickCustomer()
 {
-    ShowPicker(u"customer"_s);
+    m_picker->open(u"customer"_s);
 }
 
-void TfrmContractAddForm::Label10Click()
+void TfrmContractAddForm::pickSupplier()
 {
-    ShowPicker(u"supplier"_s);
+    m_picker->open(u"supplier"_s);
 }
 
-void TfrmContractAddForm::dxTreeList1Column2EditButtonClick()
+void TfrmContractAddForm::pickProduct()
 {
-    ShowPicker(u"product"_s);
+    m_picker->open(u"product"_s);
 }
 
 void TfrmContractAddForm::btnQueryClick()
 {
-    const QString pattern = QuoteLike(m_ui->edtName->text());
-    if (m_pickerTable == u"customer"_s)
-        m_pickerFilter = u" and 客户名称 like "_s + pattern;
-    else if (m_pickerTable == u"supplier"_s)
-        m_pickerFilter = u" and 供方名称 like "_s + pattern;
-    else if (m_pickerTable == u"product"_s)
-        m_pickerFilter = u" and 产品名称 like "_s + pattern;
-    RefreshPicker();
-    m_ui->edtName->setFocus();
-}
-
-void TfrmContractAddForm::aq_DataAfterScroll()
-{
-    m_statusPanel0->setText(u" 共【"_s + QString::number(m_aqData->Active() ? m_aqData->RecordCount() : 0)
-                            + u"】条数据,第【"_s + QString::number(m_aqData->Active() ? m_aqData->RecNo() : 0)
-                            + u"】条。"_s);
+    m_picker->search();
 }
 
 void TfrmContractAddForm::grdDataDblClick()
 {
     if (!m_aqData->Active() || m_aqData->IsEmpty())
         return;
-    if (m_pickerTable == u"customer"_s) {
+    const QString table = m_picker->table();
+    if (table == u"customer"_s) {
         m_customerCode = m_aqData->text(u"客户编码"_s);
         m_ui->edtCustomer->setText(m_aqData->text(u"客户名称"_s));
-    } else if (m_pickerTable == u"supplier"_s) {
+    } else if (table == u"supplier"_s) {
         m_supplierCode = m_aqData->text(u"供方编码"_s);
         m_ui->edtSupplier->setText(m_aqData->text(u"供方名称"_s));
-    } else if (m_pickerTable == u"product"_s) {
+    } else if (table == u"product"_s) {
         const QModelIndex focused = m_ui->Tree->view()->currentIndex();
         if (focused.isValid()) {
             const int line = focused.row();
@@ -560,28 +365,12 @@ void TfrmContractAddForm::grdDataDblClick()
             focusLineCell(m_lines->rowCount() - 1, Price);
         }
     }
-    closePicker();
-}
-
-void TfrmContractAddForm::closePicker()
-{
-    QWidget *focus = QApplication::focusWidget();
-    const bool focusInPicker = focus && m_ui->pelSelect->isAncestorOf(focus);
-    m_ui->pelSelect->hide();
-    if ((focusInPicker || !focus) && m_pickerReturn && m_pickerReturn->isVisible())
-        m_pickerReturn->setFocus(Qt::OtherFocusReason);
-    m_pickerReturn = nullptr;
+    m_picker->close();
 }
 
 void TfrmContractAddForm::grdDataChangedColumnsWidth()
 {
-    SaveColumnWidths(m_pickerTable, m_ui->grdData, FormName);
-    LoadColumnWidths(m_pickerTable, m_ui->grdData, FormName);
-}
-
-void TfrmContractAddForm::Image2Click()
-{
-    closePicker();
+    m_picker->saveColumnWidths();
 }
 
 void TfrmContractAddForm::focusLineCell(int line, int value)
@@ -592,7 +381,7 @@ void TfrmContractAddForm::focusLineCell(int line, int value)
     view->setCurrentIndex(view->model()->index(line, value));
 }
 
-void TfrmContractAddForm::Label7Click()
+void TfrmContractAddForm::addProductLine()
 {
     const int line = m_lines->rowCount();
     m_fillingLines = true;
@@ -606,7 +395,7 @@ void TfrmContractAddForm::Label7Click()
     focusLineCell(m_lines->rowCount() - 1, ProductName);
 }
 
-void TfrmContractAddForm::Label8Click()
+void TfrmContractAddForm::deleteProductLine()
 {
     if (m_selectedIndex < 0 || m_selectedIndex >= m_lines->rowCount()) {
         ShowPlainMessage(this, u"请选择一条数据!"_s, Caption, QMessageBox::Information);
@@ -636,22 +425,16 @@ void TfrmContractAddForm::TreeEdited(int line)
     if (line < 0 || line >= m_lines->rowCount())
         return;
     // The rate is read at the time of the edit.
-    LineFigures figures = ComputeLine(lineText(line, Quantity), lineText(line, Price), m_ui->edtTaxRate->text());
-    const QString amount = GeneralFormat(figures.amount.toDouble());
-    const QString tax = GeneralFormat(figures.tax.toDouble());
+    ContractLines::Figures figures
+        = ContractLines::compute(lineText(line, Quantity), lineText(line, Price), m_ui->edtTaxRate->text());
+    const QString amount = ContractLines::figureText(figures.amount);
+    const QString tax = ContractLines::figureText(figures.tax);
     if (figures.refusal.isEmpty()) {
         // The total as it will be read back from the line texts.
-        Money total;
-        bool sayable = true;
-        for (int other = 0; other < m_lines->rowCount() && sayable; ++other) {
-            bool past = false;
-            const Money otherAmount = other == line ? figures.amount : LineMoney(lineText(other, Amount), &past);
-            const Money otherTax = other == line ? figures.tax : LineMoney(lineText(other, Tax), &past);
-            sayable = !past && Money::addChecked(total, otherAmount, &total) && Money::addChecked(total, otherTax, &total)
-                      && Sayable(total);
-        }
-        if (!sayable)
-            figures.refusal = u"金额超出范围: 数量、单价和合计最多为 9,999,999,999,999.99!"_s;
+        ContractLines after = lines();
+        after.setFigures(line, figures.amount, figures.tax);
+        if (!after.sums())
+            figures.refusal = ContractLines::pastRangeRefusal();
     }
     // A line the capitals could not say is refused before it changes anything.
     if (!figures.refusal.isEmpty()) {
@@ -673,30 +456,23 @@ void TfrmContractAddForm::TreeEdited(int line)
     RecalcTotals();
 }
 
-bool TfrmContractAddForm::TotalOfLines(Money *sumAmount, Money *sumTax, Money *total) const
+ContractLines TfrmContractAddForm::lines() const
 {
-    *sumAmount = *sumTax = *total = Money();
-    for (int line = 0; line < m_lines->rowCount(); ++line) {
-        bool amountPast = false;
-        bool taxPast = false;
-        const Money amount = LineMoney(lineText(line, Amount), &amountPast);
-        const Money tax = LineMoney(lineText(line, Tax), &taxPast);
-        if (amountPast || taxPast || !Money::addChecked(*sumAmount, amount, sumAmount)
-            || !Money::addChecked(*sumTax, tax, sumTax) || !Money::addChecked(*total, amount, total)
-            || !Money::addChecked(*total, tax, total))
-            return false;
-    }
-    return Sayable(*sumAmount) && Sayable(*sumTax) && Sayable(*total);
+    ContractLines lines;
+    for (int line = 0; line < m_lines->rowCount(); ++line)
+        lines.append({lineText(line, ProductCode), lineText(line, ProductName), lineText(line, Model),
+                      lineText(line, Unit), ContractLines::read(lineText(line, Quantity)),
+                      ContractLines::read(lineText(line, Price)), ContractLines::read(lineText(line, Amount)),
+                      ContractLines::read(lineText(line, Tax))});
+    return lines;
 }
 
 void TfrmContractAddForm::RecalcTotals()
 {
-    Money sumAmount;
-    Money sumTax;
-    Money total;
     // Figures and capitals come from the one total; outside what can be
     // spelled both stay empty rather than disagree.
-    if (!TotalOfLines(&sumAmount, &sumTax, &total)) {
+    const std::optional<ContractLines::Sums> sums = lines().sums();
+    if (!sums) {
         m_ui->lblSum->clear();
         m_ui->lblSumRate->clear();
         m_ui->lblAll->clear();
@@ -705,10 +481,10 @@ void TfrmContractAddForm::RecalcTotals()
     }
     // A leading 0 before the point: a tax of 0.17 does not read as 17.
     const QString pattern = u"#,##0.00"_s;
-    m_ui->lblSum->setText(FormatFloat(pattern, sumAmount));
-    m_ui->lblSumRate->setText(FormatFloat(pattern, sumTax));
-    m_ui->lblAll->setText(FormatFloat(pattern, total));
-    m_ui->lblBig->setText(AmountInCapitals(total));
+    m_ui->lblSum->setText(FormatFloat(pattern, sums->amount));
+    m_ui->lblSumRate->setText(FormatFloat(pattern, sums->tax));
+    m_ui->lblAll->setText(FormatFloat(pattern, sums->total));
+    m_ui->lblBig->setText(AmountInCapitals(sums->total));
 }
 
 QString TfrmContractAddForm::exportRefusal() const
@@ -721,10 +497,7 @@ QString TfrmContractAddForm::exportRefusal() const
         return u"请先增加产品!"_s;
     if (m_clauses->rowCount() == 0)
         return u"没有合同条款, 不能导出!"_s;
-    Money sumAmount;
-    Money sumTax;
-    Money total;
-    if (!TotalOfLines(&sumAmount, &sumTax, &total))
+    if (!lines().sums())
         return u"合计金额超出大写金额的范围 (最多 9,999,999,999,999.99), 不能导出!"_s;
     return QString();
 }
@@ -776,7 +549,7 @@ ContractContent TfrmContractAddForm::contractContent()
     return c;
 }
 
-void TfrmContractAddForm::SpeedButton1Click()
+void TfrmContractAddForm::exportToWord()
 {
     // Leaving the grid ends a cell edit still open; the line is then recomputed.
     m_ui->Tree->commitEdit();
@@ -817,9 +590,44 @@ void TfrmContractAddForm::SpeedButton1Click()
     wait.reset();
     const QString where = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
     m_ui->sBar->showMessage(u"合同已导出到: "_s + where);
-    if (!Opener()(fileName))
+    openDocument(fileName, where);
+}
+
+void TfrmContractAddForm::openDocument(const QString &fileName, const QString &where)
+{
+    const auto noProgram = [this, where] {
         ShowPlainMessage(this, u"没有安装Word应用程序!"_s + u"\n"_s + u"合同已导出到: "_s + where, Caption,
                          QMessageBox::Information);
+    };
+    if (const DocumentOpener &opener = Opener()) {
+        if (!opener(fileName))
+            noProgram();
+        return;
+    }
+    // xdg-open says it succeeded even when no program takes the file's type,
+    // so the desktop is asked first whether one does. The answer can take
+    // seconds: the window goes on meanwhile.
+    auto *query = new QProcess(this);
+    auto *timeout = new QTimer(query);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, query, &QProcess::kill);
+    const auto answered = [query, fileName, noProgram](bool hasProgram) {
+        query->disconnect();
+        query->deleteLater();
+        if (!hasProgram || !QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)))
+            noProgram();
+    };
+    connect(query, &QProcess::finished, this, [query, answered](int exitCode, QProcess::ExitStatus status) {
+        answered(status == QProcess::NormalExit && exitCode == 0
+                 && !query->readAllStandardOutput().trimmed().isEmpty());
+    });
+    connect(query, &QProcess::errorOccurred, this, [answered](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            answered(false);
+    });
+    timeout->start(5000);
+    query->start(u"xdg-mime"_s,
+                 {u"query"_s, u"default"_s, u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s});
 }
 
 void TfrmContractAddForm::moveToNextCell()
@@ -843,7 +651,7 @@ void TfrmContractAddForm::moveToNextCell()
         ++column;
     if (column >= LineValueCount) {
         if (row + 1 >= m_lines->rowCount()) {
-            RunGuarded([this] { Label7Click(); });
+            RunGuarded([this] { addProductLine(); });
             return;
         }
         ++row;
@@ -876,30 +684,6 @@ bool TfrmContractAddForm::leaveLines(bool forward)
     if (w != view)
         w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
-}
-
-bool TfrmContractAddForm::pickerKey(QWidget *watched, QKeyEvent *key)
-{
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (key->key() == Qt::Key_Escape) {
-        closePicker();
-        return true;
-    }
-    if (watched == m_ui->edtName && enter) {
-        RunGuarded([this] { btnQueryClick(); });
-        return true;
-    }
-    if (watched == m_ui->edtName && key->key() == Qt::Key_Down && m_aqData->RecordCount() > 0) {
-        m_ui->grdData->view()->setFocus(Qt::TabFocusReason);
-        if (!m_ui->grdData->view()->currentIndex().isValid())
-            m_ui->grdData->selectRow(0);
-        return true;
-    }
-    if (watched == m_ui->grdData->view() && enter) {
-        RunGuarded([this] { grdDataDblClick(); });
-        return true;
-    }
-    return false;
 }
 
 bool TfrmContractAddForm::dateKey(QKeyEvent *key)
@@ -944,8 +728,8 @@ void TfrmContractAddForm::setupKeys()
     const QKeySequence linesPage(Qt::CTRL | Qt::Key_2);
     const QKeySequence exportWord(Qt::ALT | Qt::Key_E);
     const QKeySequence closeWindow(Qt::CTRL | Qt::Key_F4);
-    shortcut(addLine, [this] { RunGuarded([this] { Label7Click(); }); });
-    shortcut(deleteLine, [this] { RunGuarded([this] { Label8Click(); }); });
+    shortcut(addLine, [this] { RunGuarded([this] { addProductLine(); }); });
+    shortcut(deleteLine, [this] { RunGuarded([this] { deleteProductLine(); }); });
     shortcut(clausesPage, [this] {
         m_ui->RzPageControl2->setCurrentWidget(m_ui->TabSheet2);
         m_ui->dxTreeAttachment->view()->setFocus(Qt::ShortcutFocusReason);
@@ -1005,57 +789,32 @@ bool TfrmContractAddForm::eventFilter(QObject *watched, QEvent *event)
         QTableView *lines = m_ui->Tree->view();
         if (watched == lines) {
             if (IsPickerKey(key) && lines->currentIndex().column() == ProductName) {
-                m_pickerAt = lines->viewport()->mapTo(this, lines->visualRect(lines->currentIndex()).bottomLeft());
-                RunGuarded([this] { dxTreeList1Column2EditButtonClick(); });
+                m_picker->openAt(lines->viewport()->mapTo(this, lines->visualRect(lines->currentIndex()).bottomLeft()));
+                RunGuarded([this] { pickProduct(); });
                 return true;
             }
             if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && leaveLines(true))
                 return true;
             if (key->key() == Qt::Key_Backtab && leaveLines(false))
                 return true;
-        } else if ((watched == m_ui->edtName || watched == m_ui->grdData->view()) && pickerKey(static_cast<QWidget *>(watched), key)) {
-            return true;
         } else if (watched == m_ui->dtpDate && dateKey(key)) {
             return true;
         }
     }
-    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
-                            || event->type() == QEvent::MouseButtonRelease;
-    if (watched == m_ui->Image1 && mouseEvent) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        QWidget *panel = m_ui->pelSelect;
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_dragOffset = mouse->globalPosition().toPoint() - panel->pos();
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove && m_dragging) {
-            const QPoint to = mouse->globalPosition().toPoint() - m_dragOffset;
-            panel->move(qBound(0, to.x(), qMax(0, width() - panel->width())),
-                        qBound(0, to.y(), qMax(0, height() - panel->height())));
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_dragging = false;
-            return true;
-        }
-    } else if ((event->type() == QEvent::MouseButtonRelease
-                && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-               || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
-                   && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier)) {
+    if ((event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        || (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space
+            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier)) {
         void (TfrmContractAddForm::*handler)() = nullptr;
         if (watched == m_ui->Label9)
-            handler = &TfrmContractAddForm::Label9Click;
+            handler = &TfrmContractAddForm::pickCustomer;
         else if (watched == m_ui->Label10)
-            handler = &TfrmContractAddForm::Label10Click;
+            handler = &TfrmContractAddForm::pickSupplier;
         else if (watched == m_ui->Label7)
-            handler = &TfrmContractAddForm::Label7Click;
+            handler = &TfrmContractAddForm::addProductLine;
         else if (watched == m_ui->Label8)
-            handler = &TfrmContractAddForm::Label8Click;
+            handler = &TfrmContractAddForm::deleteProductLine;
         else if (watched == m_ui->lblSaveRole)
             handler = &TfrmContractAddForm::lblSaveRoleClick;
-        else if (watched == m_ui->Image2)
-            handler = &TfrmContractAddForm::Image2Click;
         if (handler) {
             RunGuarded([this, handler] { (this->*handler)(); });
             return true;

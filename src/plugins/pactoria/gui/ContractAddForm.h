@@ -1,23 +1,21 @@
 #pragma once
 
 #include "core/data/BookOpening.h"
-#include "core/values/Money.h"
 #include "gui/base/TTBas.h"
+#include "pactoria/core/ContractLines.h"
 
-#include <QPoint>
-#include <QPointer>
+#include <QColor>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace Ui {
 class frmContractAddForm;
 }
 
+class CataloguePicker;
 class Connection;
-class DataGrid;
 class Query;
 class QLabel;
 class QStandardItemModel;
@@ -30,6 +28,7 @@ struct ContractParty;
 class TfrmContractAddForm : public TTBas
 {
     Q_OBJECT
+    Q_PROPERTY(QColor entryColour READ entryColour WRITE setEntryColour)
 public:
     // Product line values by column index.
     enum LineValue { LineNumber, ProductCode, ProductName, Model, Unit, Quantity, Price, Amount, Tax, LineValueCount };
@@ -57,50 +56,35 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     QString customerCode() const { return m_customerCode; }
     QString supplierCode() const { return m_supplierCode; }
-    QString pickerTable() const { return m_pickerTable; }
-    QString pickerFilter() const { return m_pickerFilter; }
+    QString pickerTable() const;
+    QString pickerFilter() const;
     QString lineText(int line, int value) const;
 
     // Handlers, callable from tests; they may throw DbError (the guard sits in connect).
-    void Label9Click();
-    void Label10Click();
-    void dxTreeList1Column2EditButtonClick();
+    void pickCustomer();
+    void pickSupplier();
+    void pickProduct();
     void btnQueryClick();
     void grdDataDblClick();
     void grdDataChangedColumnsWidth();
-    void aq_DataAfterScroll();
-    void Image2Click();
-    void Label7Click();
-    void Label8Click();
+    void addProductLine();
+    void deleteProductLine();
     void TreeEdited(int line);
     void lblSaveRoleClick();
-    void SpeedButton1Click();
+    void exportToWord();
 
-    void ShowPicker(const QString &table);
-    void RefreshPicker();
     void RecalcTotals();
     void LoadClauses();
     void SaveClauses();
     // Closes the query, sets its text, then executes it (mode 0) or opens it (mode 1).
     void RunSql(Query *query, const QString &sql, int mode);
 
-    // The amount a value of a product line stands for; text that is no finite
-    // number counts as 0. A finite number past the range of Money sets
-    // outOfRange and counts as 0.
-    static Money LineMoney(const QString &text, bool *outOfRange = nullptr);
-    // A line's 金额 (quantity × price) and 税金 (金额 × rate), each taken to the
-    // fen half away from zero as an invoice does; refusal says why the line
-    // cannot be taken (a negative value, or one the capitals cannot say).
-    struct LineFigures
-    {
-        Money amount;
-        Money tax;
-        QString refusal;
-    };
-    static LineFigures ComputeLine(const QString &quantity, const QString &price, const QString &rate);
-    // The sums over the lines as they stand; false when one of them is past
-    // what the capitals can say.
-    bool TotalOfLines(Money *sumAmount, Money *sumTax, Money *total) const;
+    // The lines as they stand, read into values.
+    ContractLines lines() const;
+
+    // The background of the cells typed into; the skin sets it.
+    QColor entryColour() const { return m_entryColour; }
+    void setEntryColour(const QColor &colour) { m_entryColour = colour; }
 
 protected:
     void FormKeyDown(QKeyEvent *event) override;
@@ -111,14 +95,10 @@ private:
     void FormClose();
     void setupLines();
     void setupClauses();
-    void setupPicker();
     void setupKeys();
     void markModified() { m_modified = true; }
     // Tab and Shift+Tab in the lines: out of the table past its last or first cell.
     bool leaveLines(bool forward);
-    // Keys of the picker panel: Enter queries or picks, Down goes to the rows, Esc closes.
-    bool pickerKey(QWidget *watched, QKeyEvent *key);
-    void closePicker();
     // The signing date: Tab leaves it, a digit typed while it is empty starts a date.
     bool dateKey(QKeyEvent *key);
     void setLineText(int line, int value, const QString &text);
@@ -128,6 +108,9 @@ private:
     // The export's own checks; the message to show, empty when it can go ahead.
     QString exportRefusal() const;
     ContractContent contractContent();
+    // Opens the written document with the desktop's program for it; says so
+    // when there is none. Asks the desktop in the background.
+    void openDocument(const QString &fileName, const QString &where);
 
     std::unique_ptr<Ui::frmContractAddForm> m_ui;
     Connection *m_adc;
@@ -139,26 +122,20 @@ private:
     QStandardItemModel *m_clauses;
     QLabel *m_statusPanel0;
     QLabel *m_statusPanel1;
+    CataloguePicker *m_picker = nullptr;
+    QColor m_entryColour;
 
     int m_selectedIndex = 0;
     QString m_customerCode;
     QString m_supplierCode;
-    QString m_pickerTable;
-    QString m_pickerFilter;
     QString m_contractCode;
 
     bool m_fillingLines = false;
     // The line value being edited while TreeEdited runs for it; -1 otherwise.
     int m_editedValue = -1;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
     QString m_documentsFolder;
     QString m_lastExportedFile;
     bool m_modified = false;
     // Enter's move to the next cell has waited once for the cell's editor to close.
     bool m_moveWaited = false;
-    // Where the picker opens when a key opened it; the mouse's place otherwise.
-    std::optional<QPoint> m_pickerAt;
-    // The field the picker gives the focus back to when it closes.
-    QPointer<QWidget> m_pickerReturn;
 };
