@@ -8,6 +8,7 @@
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "core/values/DisplayFormat.h"
+#include "core/values/StoredValue.h"
 #include "gui/base/DataGrid.h"
 #include "gui/base/GridLayout.h"
 #include "gui/base/HandlerGuard.h"
@@ -50,13 +51,7 @@ const QColor AlertColour(255, 89, 89);
 
 Money moneyOf(const QVariant &value)
 {
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>();
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return Money::fromUnits(value.toLongLong() * Money::Scale);
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    return ok ? Money::fromDouble(d) : Money();
+    return StoredValue::toMoney(value);
 }
 
 // Lays its items out left to right and starts a new row when the next one
