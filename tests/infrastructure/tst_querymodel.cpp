@@ -138,6 +138,9 @@ private Q_SLOTS:
         QTest::newRow("money from money") << int(Amount) << money(u"-0.0001"_s) << true << money(u"-0.0001"_s);
         QTest::newRow("money cleared") << int(Amount) << QVariant(u" "_s) << true << QVariant();
         QTest::newRow("money from words") << int(Amount) << QVariant(u"abc"_s) << false << QVariant();
+        QTest::newRow("money from a whole number beyond its range")
+            << int(Amount) << QVariant(qlonglong(1) << 62) << false << QVariant();
+        QTest::newRow("money from a real beyond its range") << int(Amount) << QVariant(1e300) << false << QVariant();
         QTest::newRow("integer from text") << int(Id) << QVariant(u" 42 "_s) << true << QVariant(qlonglong(42));
         QTest::newRow("integer from a fraction") << int(Id) << QVariant(u"4.5"_s) << false << QVariant();
         QTest::newRow("float from text") << int(Rate) << QVariant(u"2.25"_s) << true << QVariant(2.25);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/values/StoredValue.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -8,10 +10,7 @@
 #include <QVector>
 
 class Connection;
-class QSqlDatabase;
-struct sqlite3;
-
-enum class FieldType { Unknown, Integer, Float, Money, Text, Boolean, Date, DateTime };
+struct QueryRows;
 
 struct Field
 {
@@ -121,24 +120,11 @@ Q_SIGNALS:
     void rowChanged(int row);
 
 private:
-    // Rows are kept as one list of cells, row after row, fieldCount() to a row:
-    // no allocation per row.
-    struct Result {
-        QList<Field> fields;
-        QList<QVariant> cells;
-        int rows = 0;
-    };
     // The connection to run statements on; throws when it is closed or gone.
     Connection *openConnection() const;
-    Result fetch() const;
-    // Reads through the SQLite handle of the driver; false when the statement
-    // is one to leave to the driver.
-    bool fetchDirect(struct sqlite3 *db, Result *result) const;
-    Result fetchThroughDriver(const QSqlDatabase &db) const;
-    void adopt(Result result);
+    void adopt(QueryRows result);
     void applySort();
     QString updateTable() const;
-    QString primaryKey(const QString &table) const;
     void requireActive() const;
     // Cells of a stored row, by its bookmark.
     const QVariant &stored(int bookmark, int column) const
@@ -158,6 +144,8 @@ private:
     State m_state = State::Inactive;
     bool m_memory = false;
     QList<Field> m_fields;
+    // Rows are kept as one list of cells, row after row, fieldCount() to a row:
+    // no allocation per row.
     QList<QVariant> m_cells;
     int m_storedRows = 0;
     QList<int> m_order;

@@ -2,6 +2,7 @@
 
 #include "core/data/Query.h"
 #include "core/values/Money.h"
+#include "core/values/StoredValue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,16 +21,8 @@ QVariant toFieldType(FieldType type, const QVariant &value)
     bool ok = true;
     switch (type) {
     case FieldType::Money: {
-        if (isMoney)
-            return value;
-        if (isText) {
-            const Money m = Money::fromString(value.toString(), &ok);
-            return ok ? QVariant::fromValue(m) : QVariant();
-        }
-        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-            return QVariant::fromValue(Money::fromUnits(value.toLongLong() * Money::Scale));
-        const double d = value.toDouble(&ok);
-        return ok ? QVariant::fromValue(Money::fromDouble(d)) : QVariant();
+        const Money m = StoredValue::toMoney(value, &ok);
+        return ok ? QVariant::fromValue(m) : QVariant();
     }
     case FieldType::Integer: {
         if (isMoney)

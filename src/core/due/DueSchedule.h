@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/due/DueBook.h"
+#include "core/due/DuePeriod.h"
+#include "core/due/DueRules.h"
 #include "core/values/Money.h"
 
 #include <QDate>
@@ -14,125 +17,6 @@
 #include <utility>
 
 class Connection;
-
-// The fields of one xt_td_Payment row that the due expansion uses.
-struct PaymentItem
-{
-    qint64 IncID = 0;
-    QString Description;
-    Money Amount;
-    // False when the book's Amount is missing or not a number Money holds.
-    bool AmountRead = true;
-    QString Type; // "1" income, "0" expense
-    QDate DateBegin;
-    QDate DateEnd;
-    QString HasEnd; // "1" ends on DateEnd, "0" open-ended
-    QString FrequencyID;
-};
-
-// Offset, DaysType and LoopTime of one xt_tc_Due row.
-struct FrequencyRule
-{
-    int Offset = 0;
-    QString DaysType; // "W" weeks, "M" months
-    QString LoopTime; // "1" once
-};
-
-// One computed row of the due list.
-struct DueRow
-{
-    QDate Date;
-    QString Description;
-    Money Charge;
-    Money Payment;
-    Money Balance;
-    // Kept as its value; the text is made only where the key is shown.
-    QUuid PK;
-    QString Status;
-    QString PaymentIncID;
-
-    // The key as the list shows it: braced, upper case, 38 characters.
-    QString PKText() const;
-};
-Q_DECLARE_TYPEINFO(DueRow, Q_RELOCATABLE_TYPE);
-
-// The date n months on, its day clamped to the length of the target month
-// (31 January + 1 = 28 or 29 February). Invalid when out of range.
-QDate AddMonths(QDate date, int n);
-
-// The period moved by n months: a whole calendar month gives the whole target
-// month, any other period moves both ends by AddMonths.
-std::pair<QDate, QDate> ShiftPeriodDates(QDate begin, QDate end, int n);
-
-// The span the period buttons of the due list move by.
-enum class PeriodSpan { Month, Quarter, Year, TwelveMonths };
-
-// The period of the span that holds date: its calendar month, quarter or
-// year; for TwelveMonths the twelve months from date on.
-std::pair<QDate, QDate> SpanPeriod(PeriodSpan span, QDate date);
-// The period moved by n months for the span: a month span moves as
-// ShiftPeriodDates does; the calendar spans give the span that holds the moved
-// begin; twelve months keep their length from the moved begin.
-std::pair<QDate, QDate> ShiftSpanPeriod(PeriodSpan span, QDate begin, QDate end, int n);
-
-// A new random (version 4) GUID.
-QUuid NewGuid();
-// A GUID in registry form: braced, upper case, 38 characters.
-QString GuidText(const QUuid &guid);
-
-// What every row of one item shares: description (cut to 200 characters),
-// Charge and Payment split from Amount by Type, Status "count" and the IncID text.
-DueRow DueRowTemplate(const PaymentItem &item);
-
-// Whether the item's amount can be expanded: read, not negative and an amount
-// in the range the book stores exactly (Money::isAmount).
-bool AmountUsable(const PaymentItem &item);
-
-// How many rows ExpandItem would give, found without expanding them.
-qint64 DueOccurrenceCount(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd);
-
-// Appends the item's rows for the period [periodBegin, periodEnd]. rule is null
-// when the item's frequency row is missing, which yields no rows; so does a
-// repeating rule with an Offset below 1 or a DaysType other than "W" and "M",
-// and an item whose amount is not AmountUsable.
-void ExpandItem(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd,
-                QList<DueRow> &rows);
-// Occurrences every offset weeks from dateBegin, from the first on or after
-// periodBegin up to effectiveEnd.
-void ExpandWeekly(const DueRow &tmpl, QDate dateBegin, int offset, QDate periodBegin, QDate effectiveEnd,
-                  QList<DueRow> &rows);
-// Occurrence k falls on AddMonths(dateBegin, k * offset), so every occurrence
-// keeps the day of dateBegin where the month has it.
-void ExpandMonthly(const DueRow &tmpl, QDate dateBegin, int offset, QDate periodBegin, QDate effectiveEnd,
-                   QList<DueRow> &rows);
-// Appends one row dated date with the template's values, a new PK and Balance 0.
-void AppendDueRow(QList<DueRow> &rows, QDate date, const DueRow &tmpl);
-
-// The balance the book is known to have on a date (the bank balance on
-// 1 December, say); the due list carries it forward to the start of a period.
-struct StartingBalance
-{
-    bool isSet = false;
-    Money amount;
-    QDate date;
-
-    // Whether a period beginning then carries it (it begins on or after the date).
-    bool AppliesTo(QDate periodBegin) const;
-};
-
-// The book's starting balance from its settings (xt_tc_Setting); not set when
-// either value is missing or unreadable.
-StartingBalance ReadStartingBalance(Connection *adc);
-// Stores it, or removes it when it is not set, as one unit.
-void WriteStartingBalance(Connection *adc, const StartingBalance &value);
-
-// The balance at the start of a period: the starting amount plus the income
-// and minus the expense of every occurrence from the starting date to the day
-// before periodBegin, by the rules of the due list (an item whose amount is
-// not usable counts nothing). Zero without a starting balance or for a period
-// that begins before its date. Sums beyond the range of Money throw DbError.
-Money OpeningBalanceOf(const StartingBalance &start, const QList<PaymentItem> &items,
-                       const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf, QDate periodBegin);
 
 // The due list of a period: rows in date order with a running balance and totals.
 // Ignore marks live only until the next rebuild. Sums that would leave the range

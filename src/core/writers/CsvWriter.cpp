@@ -2,6 +2,7 @@
 
 #include "core/base/SafeFile.h"
 #include "core/values/Money.h"
+#include "core/values/StoredValue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,23 +16,26 @@ namespace {
 
 QString fieldText(const QVariant &value)
 {
-    if (value.isNull())
+    switch (StoredValue::cellKind(value)) {
+    case StoredValue::CellKind::Empty:
         return QString();
-    if (value.typeId() == qMetaTypeId<Money>())
+    case StoredValue::CellKind::Money:
         return value.value<Money>().toString();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
+    case StoredValue::CellKind::Boolean:
         return value.toBool() ? u"TRUE"_s : u"FALSE"_s;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::QDate:
-        return value.toDate().toString(u"yyyy-MM-dd"_s);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    default:
+    case StoredValue::CellKind::Number:
+        // Integers keep every digit; reals as many as a double holds.
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return QString::number(value.toDouble(), 'g', 15);
         return value.toString();
+    case StoredValue::CellKind::Date:
+        return value.toDate().toString(u"yyyy-MM-dd"_s);
+    case StoredValue::CellKind::DateTime:
+        return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    case StoredValue::CellKind::Text:
+        break;
     }
+    return value.toString();
 }
 
 void appendField(QString &line, const QString &text)

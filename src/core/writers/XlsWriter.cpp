@@ -2,9 +2,11 @@
 #include "core/values/DisplayFormat.h"
 
 #include "core/base/SafeFile.h"
-#include "core/writers/XlsxWriter.h"
-
 #include "core/values/Money.h"
+#include "core/values/StoredValue.h"
+#include "core/writers/CompoundFile.h"
+#include "core/writers/SheetCells.h"
+#include "core/writers/XlsxWriter.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -63,18 +65,6 @@ constexpr quint16 FontBold = 5; // the fifth FONT record: index 4 does not exist
 constexpr quint16 FormatDate = 165; // the grid's short date, a custom format
 constexpr quint16 FormatMoney = 4; // built-in "#,##0.00"
 constexpr quint16 FormatDateTime = 164; // first custom format
-
-// Compound file.
-constexpr int SectorSize = 512;
-constexpr quint32 FreeSect = 0xFFFFFFFF;
-constexpr quint32 EndOfChain = 0xFFFFFFFE;
-constexpr quint32 FatSect = 0xFFFFFFFD;
-constexpr quint32 DifSect = 0xFFFFFFFC;
-constexpr quint32 NoStream = 0xFFFFFFFF;
-constexpr int HeaderDifatEntries = 109;
-constexpr int EntriesPerSector = SectorSize / 4;
-// Streams below this size would live in the mini stream; the workbook is padded up to it.
-constexpr qsizetype MiniStreamCutoff = 4096;
 
 inline void put16(char *p, quint16 v) { qToLittleEndian(v, p); }
 inline void put32(char *p, quint32 v) { qToLittleEndian(v, p); }
@@ -183,17 +173,6 @@ bool encodeRk(double v, quint32 *rk)
     return false;
 }
 
-// Serial day number in the 1900 date system, which counts a 29 February 1900
-// that never was: dates from March 1900 on count from 30 December 1899.
-bool dateSerial(const QDate &date, double *serial)
-{
-    if (!date.isValid() || date < QDate(1900, 1, 1) || date > QDate(9999, 12, 31))
-        return false;
-    const QDate epoch = date < QDate(1900, 3, 1) ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    *serial = double(epoch.daysTo(date));
-    return true;
-}
-
 int integerDigits(double v)
 {
     const double a = std::fabs(v);
@@ -232,7 +211,6 @@ private:
     const int m_columns;
     const QStringList &m_headings;
     const quint16 m_headerRow;
-    const int m_moneyType = qMetaTypeId<Money>();
 
     QHash<QString, quint32> m_stringIndex;
     QList<QString> m_strings;
@@ -281,10 +259,10 @@ WorkbookBuilder::WorkbookBuilder(const QStringList &captions, const QList<QVecto
 WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
 {
     Cell c;
-    if (value.isNull()) // also a database NULL of any type
+    switch (StoredValue::cellKind(value)) {
+    case StoredValue::CellKind::Empty:
         return c;
-    const int type = value.metaType().id();
-    if (type == m_moneyType) {
+    case StoredValue::CellKind::Money: {
         const Money m = value.value<Money>();
         c.kind = Cell::Number;
         c.number = m.toDouble();
@@ -293,7 +271,7 @@ WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
         c.width = digits + (digits - 1) / 3 + 3 + (m.isNegative() ? 1 : 0);
         return c;
     }
-    if (XlsWriter::IsNumberType(type)) {
+    case StoredValue::CellKind::Number:
         c.number = value.toDouble();
         if (!std::isfinite(c.number)) {
             c.kind = Cell::Error;
@@ -304,31 +282,22 @@ WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
         c.width = std::min(11, integerDigits(c.number) + (c.number < 0 ? 1 : 0)
                                    + (c.number == std::floor(c.number) ? 0 : 4));
         return c;
-    }
-    switch (type) {
-    case QMetaType::QString:
-        c.text = XlsWriter::ClippedText(value.toString());
-        if (c.text.isEmpty())
-            return c;
-        c.kind = Cell::Text;
-        c.width = XlsWriter::DisplayWidth(c.text, 200);
-        return c;
-    case QMetaType::Bool:
+    case StoredValue::CellKind::Boolean:
         c.kind = Cell::Boolean;
         c.boolean = value.toBool();
         c.width = 5;
         return c;
-    case QMetaType::QDate:
-        if (dateSerial(value.toDate(), &c.number)) {
+    case StoredValue::CellKind::Date:
+        if (SheetCells::DateSerial(value.toDate(), &c.number)) {
             c.kind = Cell::Number;
             c.xf = XfDate;
             c.width = 10;
             return c;
         }
         break;
-    case QMetaType::QDateTime: {
+    case StoredValue::CellKind::DateTime: {
         const QDateTime dt = value.toDateTime();
-        if (dateSerial(dt.date(), &c.number)) {
+        if (SheetCells::DateSerial(dt.date(), &c.number)) {
             c.kind = Cell::Number;
             c.number += dt.time().msecsSinceStartOfDay() / 86400000.0;
             c.xf = XfDateTime;
@@ -337,15 +306,15 @@ WorkbookBuilder::Cell WorkbookBuilder::classify(const QVariant &value) const
         }
         break;
     }
-    default:
+    case StoredValue::CellKind::Text:
         break;
     }
-    // Dates Excel cannot hold and other types keep their text.
-    c.text = XlsWriter::ClippedText(type == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
-                                                  : value.toString());
+    // Texts, dates Excel cannot hold and other types keep their text.
+    c.text = SheetCells::ClippedText(value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                                       : value.toString());
     if (!c.text.isEmpty()) {
         c.kind = Cell::Text;
-        c.width = XlsWriter::DisplayWidth(c.text, 200);
+        c.width = SheetCells::DisplayWidth(c.text, 200);
     }
     return c;
 }
@@ -717,197 +686,21 @@ QList<QByteArray> WorkbookBuilder::pieces() const
     return all;
 }
 
-// Writes one stream named "Workbook" as a version 3 compound file. Layout: the
-// stream's sectors in one run, then the directory, the FAT and the DIFAT sectors.
-class CompoundFileWriter
-{
-public:
-    CompoundFileWriter(QIODevice &out, const QList<QByteArray> &pieces)
-        : m_out(out), m_pieces(pieces)
-    {
-    }
-    bool write();
-
-private:
-    bool put(const QByteArray &bytes) { return m_out.write(bytes) == bytes.size(); }
-    QByteArray header() const;
-    QByteArray directory() const;
-    QByteArray fat() const;
-    QByteArray difat() const;
-
-    QIODevice &m_out;
-    const QList<QByteArray> &m_pieces;
-    quint32 m_streamSize = 0;
-    quint32 m_streamSectors = 0;
-    quint32 m_fatSectors = 0;
-    quint32 m_difatSectors = 0;
-    quint32 directorySector() const { return m_streamSectors; }
-    quint32 firstFatSector() const { return m_streamSectors + 1; }
-    quint32 firstDifatSector() const { return firstFatSector() + m_fatSectors; }
-    quint32 totalSectors() const { return firstDifatSector() + m_difatSectors; }
-};
-
-bool CompoundFileWriter::write()
-{
-    qint64 size = 0;
-    for (const QByteArray &p : m_pieces)
-        size += p.size();
-    const qint64 padded = std::max<qint64>(size, MiniStreamCutoff);
-    m_streamSize = quint32(padded);
-    m_streamSectors = quint32((padded + SectorSize - 1) / SectorSize);
-
-    // The FAT must also map its own sectors and the DIFAT's, so grow both until they settle.
-    for (;;) {
-        const quint32 fat = (totalSectors() + EntriesPerSector - 1) / EntriesPerSector;
-        const quint32 difat = fat > HeaderDifatEntries
-            ? (fat - HeaderDifatEntries + EntriesPerSector - 2) / (EntriesPerSector - 1)
-            : 0;
-        if (fat == m_fatSectors && difat == m_difatSectors)
-            break;
-        m_fatSectors = fat;
-        m_difatSectors = difat;
-    }
-
-    if (!put(header()))
-        return false;
-    for (const QByteArray &p : m_pieces)
-        if (!put(p))
-            return false;
-    const qint64 tail = qint64(m_streamSectors) * SectorSize - size;
-    return put(QByteArray(tail, '\0')) && put(directory()) && put(fat()) && put(difat());
-}
-
-QByteArray CompoundFileWriter::header() const
-{
-    QByteArray h(SectorSize, '\0');
-    char *p = h.data();
-    static const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::memcpy(p, signature, 8);
-    put16(p + 24, 0x003E); // minor version
-    put16(p + 26, 0x0003); // major version: 512-byte sectors
-    put16(p + 28, 0xFFFE); // little-endian
-    put16(p + 30, 9); // sector shift
-    put16(p + 32, 6); // mini sector shift
-    put32(p + 40, 0); // directory sectors (always 0 in version 3)
-    put32(p + 44, m_fatSectors);
-    put32(p + 48, directorySector());
-    put32(p + 52, 0);
-    put32(p + 56, quint32(MiniStreamCutoff));
-    put32(p + 60, EndOfChain); // no mini FAT
-    put32(p + 64, 0);
-    put32(p + 68, m_difatSectors ? firstDifatSector() : EndOfChain);
-    put32(p + 72, m_difatSectors);
-    for (int i = 0; i < HeaderDifatEntries; ++i)
-        put32(p + 76 + 4 * i, quint32(i) < m_fatSectors ? firstFatSector() + quint32(i) : FreeSect);
-    return h;
-}
-
-QByteArray CompoundFileWriter::directory() const
-{
-    QByteArray d(SectorSize, '\0');
-    auto entry = [&d](int index, const QString &name, quint8 type, quint32 child, quint32 start, quint32 size) {
-        char *e = d.data() + index * 128;
-        for (qsizetype i = 0; i < name.size(); ++i)
-            put16(e + 2 * i, name.at(i).unicode());
-        put16(e + 64, name.isEmpty() ? 0 : quint16((name.size() + 1) * 2));
-        e[66] = char(type);
-        e[67] = 1; // black
-        put32(e + 68, NoStream);
-        put32(e + 72, NoStream);
-        put32(e + 76, child);
-        put32(e + 116, start);
-        put32(e + 120, size);
-    };
-    entry(0, u"Root Entry"_s, 5, 1, EndOfChain, 0);
-    entry(1, u"Workbook"_s, 2, NoStream, 0, m_streamSize);
-    entry(2, QString(), 0, NoStream, 0, 0);
-    entry(3, QString(), 0, NoStream, 0, 0);
-    d[2 * 128 + 67] = 0;
-    d[3 * 128 + 67] = 0;
-    return d;
-}
-
-QByteArray CompoundFileWriter::fat() const
-{
-    QByteArray f(qsizetype(m_fatSectors) * SectorSize, '\xFF');
-    char *p = f.data();
-    for (quint32 s = 0; s < m_streamSectors; ++s)
-        put32(p + 4 * s, s + 1 == m_streamSectors ? EndOfChain : s + 1);
-    put32(p + 4 * directorySector(), EndOfChain);
-    for (quint32 s = 0; s < m_fatSectors; ++s)
-        put32(p + 4 * (firstFatSector() + s), FatSect);
-    for (quint32 s = 0; s < m_difatSectors; ++s)
-        put32(p + 4 * (firstDifatSector() + s), DifSect);
-    return f;
-}
-
-QByteArray CompoundFileWriter::difat() const
-{
-    QByteArray d(qsizetype(m_difatSectors) * SectorSize, '\xFF');
-    char *p = d.data();
-    quint32 fatIndex = HeaderDifatEntries;
-    for (quint32 s = 0; s < m_difatSectors; ++s) {
-        char *sector = p + s * SectorSize;
-        for (int i = 0; i < EntriesPerSector - 1 && fatIndex < m_fatSectors; ++i, ++fatIndex)
-            put32(sector + 4 * i, firstFatSector() + fatIndex);
-        put32(sector + SectorSize - 4, s + 1 < m_difatSectors ? firstDifatSector() + s + 1 : EndOfChain);
-    }
-    return d;
-}
-
-QString cleanSheetName(const QString &name)
-{
-    QString n = name;
-    for (QChar &c : n)
-        if (c == u'[' || c == u']' || c == u':' || c == u'*' || c == u'?' || c == u'/' || c == u'\\'
-            || c.unicode() < 0x20)
-            c = u'_';
-    while (n.startsWith(u'\''))
-        n.remove(0, 1);
-    return n.trimmed().isEmpty() ? u"Sheet"_s : n;
-}
-
 } // namespace
 
 bool XlsWriter::IsNumberType(int metaTypeId)
 {
-    switch (metaTypeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return StoredValue::isNumberType(metaTypeId);
 }
 
 QString XlsWriter::ClippedText(QString text)
 {
-    if (text.size() > MaxTextLength) {
-        qsizetype n = MaxTextLength;
-        if (text.at(n - 1).isHighSurrogate())
-            --n;
-        text.truncate(n);
-    }
-    return text;
+    return SheetCells::ClippedText(std::move(text));
 }
 
 int XlsWriter::DisplayWidth(const QString &text, int cap)
 {
-    int w = 0;
-    for (QChar c : text) {
-        w += c.unicode() >= 0x1100 ? 2 : 1;
-        if (w > cap)
-            break;
-    }
-    return w;
+    return SheetCells::DisplayWidth(text, cap);
 }
 
 qsizetype XlsWriter::DataRowsPerSheetWith(qsizetype headingLines)
@@ -917,21 +710,11 @@ qsizetype XlsWriter::DataRowsPerSheetWith(qsizetype headingLines)
 
 QStringList XlsWriter::SheetNames(const QString &sheetName, qsizetype rowCount, qsizetype headingLines)
 {
-    const QString base = cleanSheetName(sheetName);
     const qsizetype perSheet = DataRowsPerSheetWith(headingLines);
     const qsizetype count = std::max<qsizetype>(1, (rowCount + perSheet - 1) / perSheet);
     QStringList names;
-    for (qsizetype i = 1; i <= count; ++i) {
-        const QString suffix = i == 1 ? QString() : u" (%1)"_s.arg(i);
-        QString name = base.left(31 - suffix.size());
-        if (name.at(name.size() - 1).isHighSurrogate())
-            name.chop(1);
-        while (name.endsWith(u'\''))
-            name.chop(1);
-        if (name.isEmpty())
-            name = u"Sheet"_s;
-        names << name + suffix;
-    }
+    for (qsizetype i = 1; i <= count; ++i)
+        names << SheetCells::SheetName(sheetName, i == 1 ? QString() : u" (%1)"_s.arg(i));
     return names;
 }
 
@@ -967,5 +750,5 @@ bool XlsWriter::Write(const QString &fileName, const QString &sheetName, const Q
         return fail(u"Cannot export: the workbook would exceed the size an Excel file can hold."_s);
 
     return SafeFile::Write(
-        fileName, [&pieces](QIODevice &out) { return CompoundFileWriter(out, pieces).write(); }, errorText);
+        fileName, [&pieces](QIODevice &out) { return WriteCompoundFile(out, pieces); }, errorText);
 }

@@ -4,7 +4,8 @@
 #include "core/base/SafeFile.h"
 #include "core/values/DisplayFormat.h"
 #include "core/values/Money.h"
-#include "core/writers/XlsWriter.h"
+#include "core/values/StoredValue.h"
+#include "core/writers/SheetCells.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -140,7 +141,8 @@ QString convertSection(const QString &section, bool *hasDigits)
 
 bool excelDate(const QDate &date)
 {
-    return date.isValid() && date >= QDate(1900, 1, 1) && date <= QDate(9999, 12, 31);
+    double serial = 0;
+    return SheetCells::DateSerial(date, &serial);
 }
 
 // The text a cell shows when its value is neither a number, a date Excel can
@@ -151,27 +153,36 @@ QString cellText(const QVariant &value)
         return value.toDate().toString(Qt::ISODate);
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-    return XlsWriter::ClippedText(value.toString());
+    return SheetCells::ClippedText(value.toString());
 }
 
 int cellWidth(const QVariant &value, const QString &pattern)
 {
-    if (value.isNull())
+    switch (StoredValue::cellKind(value)) {
+    case StoredValue::CellKind::Empty:
         return 0;
-    const int type = value.typeId();
-    if (type == qMetaTypeId<Money>())
+    case StoredValue::CellKind::Money:
         return int(FormatFloat(pattern.isEmpty() ? u"#,##0.00"_s : pattern, value.value<Money>()).size());
-    if (type == QMetaType::Bool)
+    case StoredValue::CellKind::Boolean:
         return 5;
-    if (XlsWriter::IsNumberType(type) && std::isfinite(value.toDouble()))
-        return int((pattern.isEmpty() ? QString::number(value.toDouble(), 'g', 11)
-                                      : FormatFloat(pattern, value.toDouble()))
-                       .size());
-    if (type == QMetaType::QDate && excelDate(value.toDate()))
-        return 10;
-    if (type == QMetaType::QDateTime && excelDate(value.toDateTime().date()))
-        return 19;
-    return XlsWriter::DisplayWidth(cellText(value), 100);
+    case StoredValue::CellKind::Number:
+        if (std::isfinite(value.toDouble()))
+            return int((pattern.isEmpty() ? QString::number(value.toDouble(), 'g', 11)
+                                          : FormatFloat(pattern, value.toDouble()))
+                           .size());
+        break;
+    case StoredValue::CellKind::Date:
+        if (excelDate(value.toDate()))
+            return 10;
+        break;
+    case StoredValue::CellKind::DateTime:
+        if (excelDate(value.toDateTime().date()))
+            return 19;
+        break;
+    case StoredValue::CellKind::Text:
+        break;
+    }
+    return SheetCells::DisplayWidth(cellText(value), 100);
 }
 
 QByteArray libraryPath(const QString &path)
@@ -215,7 +226,6 @@ private:
     const int m_columnCount;
     const QStringList &m_headings;
     const lxw_row_t m_headerRow;
-    const int m_moneyType = qMetaTypeId<Money>();
 
     lxw_format *m_header = nullptr;
     lxw_format *m_date = nullptr;
@@ -267,7 +277,7 @@ lxw_error SheetWriter::setup(const QList<QVector<QVariant>> &rows)
             widths[c] = std::max(widths[c], cellWidth(row.at(c), pattern(c)));
     };
     for (int c = 0; c < m_columns.size(); ++c)
-        widths[c] = XlsWriter::DisplayWidth(m_columns.at(c).caption, 100);
+        widths[c] = SheetCells::DisplayWidth(m_columns.at(c).caption, 100);
     const qsizetype head = std::min(rows.size(), Head);
     for (qsizetype r = 0; r < head; ++r)
         measure(rows.at(r));
@@ -289,12 +299,12 @@ lxw_error SheetWriter::setup(const QList<QVector<QVariant>> &rows)
 lxw_error SheetWriter::writeHeader()
 {
     for (qsizetype h = 0; h < m_headings.size(); ++h) {
-        const QByteArray line = XlsWriter::ClippedText(m_headings.at(h)).toUtf8();
+        const QByteArray line = SheetCells::ClippedText(m_headings.at(h)).toUtf8();
         if (const lxw_error e = worksheet_write_string(m_sheet, lxw_row_t(h), 0, line.constData(), nullptr))
             return e;
     }
     for (int c = 0; c < m_columns.size(); ++c) {
-        const QByteArray caption = XlsWriter::ClippedText(m_columns.at(c).caption).toUtf8();
+        const QByteArray caption = SheetCells::ClippedText(m_columns.at(c).caption).toUtf8();
         if (const lxw_error e = worksheet_write_string(m_sheet, m_headerRow, lxw_col_t(c), caption.constData(), m_header))
             return e;
     }
@@ -306,24 +316,42 @@ lxw_error SheetWriter::writeRow(lxw_row_t row, const QVector<QVariant> &values)
     for (int c = 0; c < values.size(); ++c) {
         const QVariant &value = values.at(c);
         const auto col = lxw_col_t(c);
-        if (value.isNull()) // also a database NULL of any type
-            continue;
-        const int type = value.typeId();
         lxw_error e = LXW_NO_ERROR;
-        if (type == m_moneyType) {
+        bool asText = false;
+        switch (StoredValue::cellKind(value)) {
+        case StoredValue::CellKind::Empty: // also a database NULL of any type
+            break;
+        case StoredValue::CellKind::Money:
             e = worksheet_write_number(m_sheet, row, col, value.value<Money>().toDouble(), m_moneyFormats.at(c));
-        } else if (type == QMetaType::Bool) {
+            break;
+        case StoredValue::CellKind::Boolean:
             e = worksheet_write_boolean(m_sheet, row, col, value.toBool() ? 1 : 0, nullptr);
-        } else if (XlsWriter::IsNumberType(type) && std::isfinite(value.toDouble())) {
-            e = worksheet_write_number(m_sheet, row, col, value.toDouble(), m_numberFormats.at(c));
-        } else if (type == QMetaType::QDate && excelDate(value.toDate())) {
-            lxw_datetime dt = toLxw(value.toDate());
-            e = worksheet_write_datetime(m_sheet, row, col, &dt, m_date);
-        } else if (type == QMetaType::QDateTime && excelDate(value.toDateTime().date())) {
-            const QDateTime v = value.toDateTime();
-            lxw_datetime dt = toLxw(v.date(), v.time());
-            e = worksheet_write_datetime(m_sheet, row, col, &dt, m_dateTime);
-        } else {
+            break;
+        case StoredValue::CellKind::Number:
+            asText = !std::isfinite(value.toDouble());
+            if (!asText)
+                e = worksheet_write_number(m_sheet, row, col, value.toDouble(), m_numberFormats.at(c));
+            break;
+        case StoredValue::CellKind::Date:
+            asText = !excelDate(value.toDate());
+            if (!asText) {
+                lxw_datetime dt = toLxw(value.toDate());
+                e = worksheet_write_datetime(m_sheet, row, col, &dt, m_date);
+            }
+            break;
+        case StoredValue::CellKind::DateTime:
+            asText = !excelDate(value.toDateTime().date());
+            if (!asText) {
+                const QDateTime v = value.toDateTime();
+                lxw_datetime dt = toLxw(v.date(), v.time());
+                e = worksheet_write_datetime(m_sheet, row, col, &dt, m_dateTime);
+            }
+            break;
+        case StoredValue::CellKind::Text:
+            asText = true;
+            break;
+        }
+        if (asText) {
             // Texts, dates Excel cannot hold, numbers that are not finite, other types.
             const QByteArray text = cellText(value).toUtf8();
             if (!text.isEmpty())
@@ -409,7 +437,7 @@ bool XlsxWriter::Write(const QString &fileName, const QString &sheetName, const 
     if (!book)
         return fail(libraryError(LXW_ERROR_MEMORY_MALLOC_FAILED, 0));
 
-    const QByteArray name = XlsWriter::SheetNames(sheetName, 0).constFirst().toUtf8();
+    const QByteArray name = SheetCells::SheetName(sheetName).toUtf8();
     lxw_error error = workbook_validate_sheet_name(book, name.constData());
     lxw_worksheet *sheet = error ? nullptr : workbook_add_worksheet(book, name.constData());
     if (sheet) {

@@ -2,6 +2,7 @@
 
 #include "core/values/DisplayFormat.h"
 #include "core/values/Money.h"
+#include "core/values/StoredValue.h"
 
 #include <QApplication>
 #include <QDate>
@@ -25,13 +26,12 @@ bool isShortDate(const QString &format)
     return format.compare(u"short date"_s, Qt::CaseInsensitive) == 0;
 }
 
-Money toMoney(const QVariant &value)
+// An amount shown as Money, exactly; one Money cannot hold is shown as its real.
+QString formatAmount(const QString &format, const QVariant &value)
 {
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>();
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return Money::fromUnits(value.toLongLong() * Money::Scale);
-    return Money::fromDouble(value.toDouble());
+    bool ok = false;
+    const Money m = StoredValue::toMoney(value, &ok);
+    return ok ? FormatFloat(format, m) : FormatFloat(format, value.toDouble());
 }
 
 bool isNumeric(FieldType type)
@@ -428,14 +428,12 @@ QString DataGridModel::displayText(const QVariant &value, FieldType type, const 
     const bool pattern = !format.isEmpty() && !isShortDate(format);
     switch (type) {
     case FieldType::Money:
-        return FormatFloat(pattern ? format : amountPattern(), toMoney(value));
+        return formatAmount(pattern ? format : amountPattern(), value);
     case FieldType::Integer:
         if (!pattern)
             return QString::number(value.toLongLong());
         // Whole numbers stay exact as amounts unless they are beyond an amount's range.
-        if (qAbs(value.toLongLong()) < std::numeric_limits<qint64>::max() / Money::Scale)
-            return FormatFloat(format, toMoney(value));
-        return FormatFloat(format, value.toDouble());
+        return formatAmount(format, value);
     case FieldType::Float:
         return FormatFloat(pattern ? format : QString(), value.toDouble());
     case FieldType::Boolean:

@@ -2,6 +2,7 @@
 
 #include "core/data/CurrentAccount.h"
 #include "core/data/Query.h"
+#include "core/values/StoredValue.h"
 #include "gui/base/DataGrid.h"
 #include "gui/base/HandlerGuard.h"
 #include "gui/payments/DueTab.h"
@@ -20,13 +21,7 @@ const QColor AlertColour(255, 89, 89);
 
 Money moneyOf(const QVariant &value)
 {
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>();
-    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
-        return Money::fromUnits(value.toLongLong() * Money::Scale);
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    return ok ? Money::fromDouble(d) : Money();
+    return StoredValue::toMoney(value);
 }
 
 } // namespace

@@ -1,0 +1,110 @@
+#include "core/data/QueryPosting.h"
+
+#include "core/data/DbError.h"
+#include "core/data/QueryReader.h"
+#include "core/values/StoredValue.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The quoted names and stored values of the changed fields, skipping one column (-1: none).
+void changedColumns(const QSqlDriver *driver, const QList<Field> &fields, const QVector<QVariant> &values,
+                    const QVector<bool> &changed, int skip, QStringList *columns, QVariantList *stored)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!changed.at(i) || i == skip)
+            continue;
+        *columns << driver->escapeIdentifier(fields.at(i).name, QSqlDriver::FieldName);
+        *stored << StoredValue::toStorage(fields.at(i).type, values.at(i));
+    }
+}
+
+} // namespace
+
+QString TableOfStatement(const QString &sql)
+{
+    static const QRegularExpression re(u"\\bfrom\\s+(\\[[^\\]]+\\]|[^\\s;]+)"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    QString t = m.hasMatch() ? m.captured(1) : QString();
+    if (t.startsWith(u'['))
+        t = t.mid(1, t.size() - 2);
+    return t;
+}
+
+QString PrimaryKeyOf(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    // Bound, so that any table name works without quoting.
+    q.prepare(u"select name from pragma_table_info(?) where pk=1"_s);
+    q.addBindValue(table);
+    if (!q.exec())
+        throw DbError(DriverErrorText(q.lastError()));
+    if (q.next())
+        return q.value(0).toString();
+    throw DbError(u"Table '%1' has no key to post by."_s.arg(table));
+}
+
+QVariant InsertRow(const QSqlDatabase &db, const QString &table, const QList<Field> &fields,
+                   const QVector<QVariant> &values, const QVector<bool> &changed)
+{
+    const QSqlDriver *driver = db.driver();
+    const QString quotedTable = driver->escapeIdentifier(table, QSqlDriver::TableName);
+    QStringList columns;
+    QVariantList stored;
+    // A new row takes a key the program gives it (an account code); otherwise
+    // the database numbers it.
+    changedColumns(driver, fields, values, changed, -1, &columns, &stored);
+    QString sql;
+    if (columns.isEmpty()) {
+        sql = u"insert into %1 default values"_s.arg(quotedTable);
+    } else {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << u"?"_s;
+        sql = u"insert into %1 (%2) values (%3)"_s.arg(quotedTable, columns.join(u','), marks.join(u','));
+    }
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : std::as_const(stored))
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(DriverErrorText(q.lastError()));
+    return q.lastInsertId();
+}
+
+void UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key, int keyColumn,
+               const QVariant &keyValue, const QList<Field> &fields, const QVector<QVariant> &values,
+               const QVector<bool> &changed)
+{
+    const QSqlDriver *driver = db.driver();
+    QStringList columns;
+    QVariantList stored;
+    // An edit never changes the key.
+    changedColumns(driver, fields, values, changed, keyColumn, &columns, &stored);
+    if (columns.isEmpty())
+        return;
+    QStringList sets;
+    for (const QString &c : std::as_const(columns))
+        sets << c + u"=?"_s;
+    QSqlQuery q(db);
+    q.prepare(u"update %1 set %2 where %3=?"_s.arg(driver->escapeIdentifier(table, QSqlDriver::TableName),
+                                                    sets.join(u','),
+                                                    driver->escapeIdentifier(key, QSqlDriver::FieldName)));
+    for (const QVariant &v : std::as_const(stored))
+        q.addBindValue(v);
+    q.addBindValue(StoredValue::toStorage(fields.at(keyColumn).type, keyValue));
+    if (!q.exec())
+        throw DbError(DriverErrorText(q.lastError()));
+    // Another program may have deleted the row since it was read.
+    if (q.numRowsAffected() == 0)
+        throw DbError(u"The record was changed or deleted by another user."_s);
+}

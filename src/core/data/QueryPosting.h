@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/data/Query.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class QSqlDatabase;
+
+// Writing one row of a query back to its table, by the table's key.
+
+// The table after "from" in the statement, brackets removed; empty when it names none.
+QString TableOfStatement(const QString &sql);
+// The table's primary key column; throws DbError when it has none.
+QString PrimaryKeyOf(const QSqlDatabase &db, const QString &table);
+// Inserts the changed values as a new row and gives the key the database
+// numbered it with. Throws DbError with the driver's text.
+QVariant InsertRow(const QSqlDatabase &db, const QString &table, const QList<Field> &fields,
+                   const QVector<QVariant> &values, const QVector<bool> &changed);
+// Stores the changed values but the key's in the row whose key is keyValue
+// (as the query holds it). Throws DbError with the driver's text, or when
+// another program has deleted the row.
+void UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key, int keyColumn,
+               const QVariant &keyValue, const QList<Field> &fields, const QVector<QVariant> &values,
+               const QVector<bool> &changed);

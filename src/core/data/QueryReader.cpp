@@ -1,0 +1,202 @@
+#include "core/data/QueryReader.h"
+
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/values/StoredValue.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Statement
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// isoDateOrText on the stored bytes: a date is exactly "yyyy-MM-dd" in ASCII
+// digits (other digits are not read as a date either way).
+bool computedDate(sqlite3_value *v, QDate *date)
+{
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return sqlite3_value_bytes(v) == 10 && StoredValue::asciiIsoDate(text, 10, date) && date->isValid();
+}
+
+// A few recent texts of one column. Codes, flags and names repeat down a
+// column; a repeat shares the text read before instead of allocating its own.
+// A column whose texts do not repeat stops looking.
+class RepeatedTexts
+{
+public:
+    QString text(sqlite3_value *v)
+    {
+        if (m_off)
+            return StoredValue::sqliteText(v);
+        const char *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
+        if (bytes > MaxBytes || bytes == 0)
+            return StoredValue::sqliteText(v);
+        quint64 head = 0;
+        std::memcpy(&head, p, size_t(std::min(bytes, 8)));
+        ++m_lookups;
+        // The last match first: a column often repeats its previous row.
+        for (int k = 0, at = m_last; k < m_used; ++k, at = (at + 1) % m_used) {
+            const Entry &e = m_entries[at];
+            if (e.head == head && e.bytes == bytes
+                && (bytes <= 8 || std::memcmp(e.rest.data(), p + 8, size_t(bytes - 8)) == 0)) {
+                ++m_hits;
+                m_last = at;
+                return e.text;
+            }
+        }
+        if (m_lookups >= 256 && m_hits < m_lookups / 2)
+            m_off = true;
+        Entry &e = m_entries[m_next];
+        m_last = m_next;
+        m_next = (m_next + 1) % Size;
+        m_used = std::max(m_used, m_next == 0 ? Size : m_next);
+        e.head = head;
+        e.bytes = bytes;
+        e.rest.assign(p + std::min(bytes, 8), size_t(std::max(bytes - 8, 0)));
+        e.text = QString::fromUtf8(p, bytes);
+        return e.text;
+    }
+
+private:
+    static constexpr int Size = 16;
+    static constexpr int MaxBytes = 64;
+    struct Entry
+    {
+        quint64 head = 0;
+        int bytes = 0;
+        std::string rest;
+        QString text;
+    };
+    std::array<Entry, Size> m_entries;
+    int m_used = 0;
+    int m_next = 0;
+    int m_last = 0;
+    int m_lookups = 0;
+    int m_hits = 0;
+    bool m_off = false;
+};
+
+FieldType typeFromStorage(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return FieldType::Integer;
+    case SQLITE_FLOAT:
+        return FieldType::Float;
+    default:
+        return FieldType::Text;
+    }
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
+// A statement SQLite would not take as one (a failing one, none, several at
+// once): the driver refuses it as well, in the words its errors have always had.
+[[noreturn]] void driverRefusal(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.exec(sql);
+    throw DbError(DriverErrorText(q.lastError()));
+}
+
+} // namespace
+
+QString DriverErrorText(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text.trimmed();
+}
+
+QueryRows ReadQueryRows(Connection *connection, const QString &sqlText)
+{
+    const QSqlDatabase db = connection->database();
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        throw DbError(u"The book is not open through SQLite."_s);
+
+    Statement s;
+    const QByteArray sql = sqlText.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &s.stmt, &tail) != SQLITE_OK || !s.stmt)
+        driverRefusal(db, sqlText);
+    if (tail && !QByteArrayView(tail, sql.constData() + sql.size() - tail).trimmed().isEmpty())
+        driverRefusal(db, sqlText);
+
+    QueryRows result;
+    QList<Field> &fields = result.fields;
+    const int n = sqlite3_column_count(s.stmt);
+    // A column computed by an expression has no declared type; a date among its
+    // texts (a view's "end date or 'no end'") is still read as a date.
+    QVector<bool> computed(n);
+    for (int i = 0; i < n; ++i) {
+        Field f;
+        f.name = QString::fromUtf8(sqlite3_column_name(s.stmt, i)).remove(u'"');
+        const char *decl = sqlite3_column_decltype(s.stmt, i);
+        f.declaredType = decl ? QString::fromUtf8(decl) : QString();
+        f.type = FieldTypeFromDeclared(f.declaredType);
+        computed[i] = f.declaredType.isEmpty();
+        fields << f;
+    }
+    QList<QVariant> &cellList = result.cells;
+    std::vector<RepeatedTexts> texts(static_cast<size_t>(n));
+    Field *fieldData = fields.data();
+    int rc;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        // Cells are built in their place, not assigned over empty ones.
+        for (int i = 0; i < n; ++i) {
+            // One call into the statement per cell; the value is read on this
+            // thread only, before the next step.
+            sqlite3_value *v = sqlite3_column_value(s.stmt, i);
+            const int storage = sqlite3_value_type(v);
+            FieldType &type = fieldData[i].type;
+            if (type == FieldType::Unknown && storage != SQLITE_NULL)
+                type = typeFromStorage(storage);
+            QDate d;
+            if (type == FieldType::Text && storage == SQLITE_TEXT) {
+                if (computed.at(i) && computedDate(v, &d))
+                    cellList.emplace_back(d);
+                else
+                    cellList.emplace_back(texts[size_t(i)].text(v));
+            } else if (computed.at(i) && type == FieldType::Text) {
+                cellList.emplace_back(StoredValue::isoDateOrText(StoredValue::fromSqlite(v, storage, type)));
+            } else {
+                cellList.emplace_back(StoredValue::fromSqlite(v, storage, type));
+            }
+        }
+        ++result.rows;
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)).trimmed());
+    for (Field &f : fields)
+        if (f.type == FieldType::Unknown)
+            f.type = FieldType::Text;
+    return result;
+}

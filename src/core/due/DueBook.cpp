@@ -1,0 +1,177 @@
+#include "core/due/DueBook.h"
+
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
+#include "core/data/SqlText.h"
+#include "core/due/DueSchedule.h"
+#include "core/values/StoredValue.h"
+
+#include <QSet>
+
+#include <limits>
+#include <tuple>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+FrequencyRule ruleOfRow(const Query &q, int row, int offset, int daysType, int loopTime)
+{
+    FrequencyRule r;
+    const QVariant o = q.value(row, offset);
+    // An Offset beyond int counts as broken like one below 1.
+    const qint64 steps = o.toLongLong();
+    r.Offset = (steps >= 1 && steps <= std::numeric_limits<int>::max()) ? int(steps) : 0;
+    r.DaysType = q.value(row, daysType).toString();
+    r.LoopTime = q.value(row, loopTime).toString();
+    return r;
+}
+
+const QString StartingAmountName = u"StartingBalance"_s;
+const QString StartingDateName = u"StartingBalanceDate"_s;
+
+} // namespace
+
+StartingBalance ReadStartingBalance(Connection *adc)
+{
+    Query settings(adc);
+    settings.setSql(u"select Name, Value from xt_tc_Setting where Name in ("_s + Quote(StartingAmountName) + u","_s
+                    + Quote(StartingDateName) + u")"_s);
+    settings.Open();
+    QString amountText;
+    QString dateText;
+    for (settings.First(); !settings.Eof(); settings.Next()) {
+        if (settings.text(u"Name"_s) == StartingAmountName)
+            amountText = settings.text(u"Value"_s);
+        else
+            dateText = settings.text(u"Value"_s);
+    }
+    StartingBalance start;
+    bool ok = false;
+    start.amount = Money::fromString(amountText, &ok);
+    start.date = QDate::fromString(dateText, Qt::ISODate);
+    start.isSet = ok && !amountText.isEmpty() && start.date.isValid();
+    if (!start.isSet)
+        start = StartingBalance();
+    return start;
+}
+
+void WriteStartingBalance(Connection *adc, const StartingBalance &value)
+{
+    Transaction transaction(adc);
+    adc->Execute(u"delete from xt_tc_Setting where Name in ("_s + Quote(StartingAmountName) + u","_s
+                 + Quote(StartingDateName) + u")"_s);
+    if (value.isSet) {
+        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values ("_s + Quote(StartingAmountName) + u","_s
+                     + Quote(value.amount.toString()) + u")"_s);
+        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values ("_s + Quote(StartingDateName) + u","_s
+                     + Quote(value.date.toString(Qt::ISODate)) + u")"_s);
+    }
+    transaction.commit();
+}
+
+const FrequencyRule *DueBookItems::ruleOf(const PaymentItem &item) const
+{
+    const auto it = rules.constFind(item.FrequencyID);
+    return it == rules.cend() ? nullptr : &it.value();
+}
+
+DueBookItems ReadDueItems(Connection *adc, const QString &groupFilter)
+{
+    DueBookItems book;
+    Query items(adc);
+    items.setSql(u"select * from xt_Td_payment where 1=1 "_s + groupFilter);
+    items.Open();
+    // One read of all frequencies instead of one look-up per item.
+    Query dues(adc);
+    dues.setSql(u"select * from xt_tc_Due"_s);
+    dues.Open();
+
+    auto column = [](const Query &q, const QString &name) {
+        const int c = q.fieldIndex(name);
+        if (c < 0)
+            throw DbError(u"Field '%1' not found."_s.arg(name));
+        return c;
+    };
+    const int dueId = column(dues, u"FrequencyID"_s);
+    const int dueOffset = column(dues, u"Offset"_s);
+    const int dueDaysType = column(dues, u"DaysType"_s);
+    const int dueLoopTime = column(dues, u"LoopTime"_s);
+    QHash<QString, FrequencyRule> &rules = book.rules;
+    rules.reserve(dues.RecordCount());
+    for (int r = 0; r < dues.RecordCount(); ++r) {
+        const QVariant id = dues.value(r, dueId);
+        // The first row of an id wins, as a look-up would return it.
+        if (!id.isNull() && !rules.contains(id.toString()))
+            rules.insert(id.toString(), ruleOfRow(dues, r, dueOffset, dueDaysType, dueLoopTime));
+    }
+
+    const int cIncID = column(items, u"IncID"_s);
+    const int cDescription = column(items, u"Description"_s);
+    const int cAmount = column(items, u"Amount"_s);
+    const int cType = column(items, u"Type"_s);
+    const int cDateBegin = column(items, u"DateBegin"_s);
+    const int cDateEnd = column(items, u"DateEnd"_s);
+    const int cHasEnd = column(items, u"HasEnd"_s);
+    const int cFrequencyID = column(items, u"FrequencyID"_s);
+    QList<PaymentItem> &list = book.items;
+    list.reserve(items.RecordCount());
+    QSet<QString> missing;
+    for (int r = 0; r < items.RecordCount(); ++r) {
+        PaymentItem &item = list.emplaceBack();
+        item.IncID = items.cell(r, cIncID).toLongLong();
+        item.Description = items.cell(r, cDescription).toString();
+        item.Amount = StoredValue::toMoney(items.cell(r, cAmount), &item.AmountRead);
+        item.Type = items.cell(r, cType).toString();
+        item.DateBegin = StoredValue::toDate(items.cell(r, cDateBegin));
+        item.DateEnd = StoredValue::toDate(items.cell(r, cDateEnd));
+        item.HasEnd = items.cell(r, cHasEnd).toString();
+        item.FrequencyID = items.cell(r, cFrequencyID).toString();
+        if (!rules.contains(item.FrequencyID))
+            missing.insert(item.FrequencyID);
+    }
+    // An id without an exact match may still match under the column's
+    // collation; ask the database the way a single look-up would.
+    for (const QString &id : std::as_const(missing)) {
+        Query one(adc);
+        one.setSql(u"select *   from xt_tc_due where FrequencyID="_s + Quote(id));
+        one.Open();
+        if (!one.IsEmpty())
+            rules.insert(id, ruleOfRow(one, 0, column(one, u"Offset"_s), column(one, u"DaysType"_s),
+                                       column(one, u"LoopTime"_s)));
+    }
+    return book;
+}
+
+void DueList::RefreshDueList(Connection *adc)
+{
+    const StartingBalance start = ReadStartingBalance(adc);
+    const DueBookItems book = ReadDueItems(adc, GroupFilter);
+    const StartingBalance previous = Start;
+    Start = start;
+    try {
+        Build(book.items, [&book](const PaymentItem &item) { return book.ruleOf(item); });
+    } catch (...) {
+        Start = previous;
+        throw;
+    }
+}
+
+void DueList::SetThisMonth(Connection *adc, QDate today)
+{
+    PeriodBegin = QDate(today.year(), today.month(), 1);
+    PeriodEnd = QDate(today.year(), today.month(), PeriodBegin.daysInMonth());
+    RefreshDueList(adc);
+}
+
+void DueList::SetThisMonth(Connection *adc)
+{
+    SetThisMonth(adc, QDate::currentDate());
+}
+
+void DueList::ShiftPeriod(int n, Connection *adc)
+{
+    std::tie(PeriodBegin, PeriodEnd) = ShiftPeriodDates(PeriodBegin, PeriodEnd, n);
+    RefreshDueList(adc);
+}

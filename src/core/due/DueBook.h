@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/due/DueRules.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class Connection;
+
+// What the due list reads from a book and the starting balance it keeps there.
+
+// The book's starting balance from its settings (xt_tc_Setting); not set when
+// either value is missing or unreadable.
+StartingBalance ReadStartingBalance(Connection *adc);
+// Stores it, or removes it when it is not set, as one unit.
+void WriteStartingBalance(Connection *adc, const StartingBalance &value);
+
+// The payment items of a book and the frequency rule of every FrequencyID they name.
+struct DueBookItems
+{
+    QList<PaymentItem> items;
+    QHash<QString, FrequencyRule> rules;
+
+    // The item's rule; null when the book has none for it.
+    const FrequencyRule *ruleOf(const PaymentItem &item) const;
+};
+
+// Reads the items that groupFilter (empty or " and GroupID in (...)") keeps
+// and their rules. A failing statement throws DbError.
+DueBookItems ReadDueItems(Connection *adc, const QString &groupFilter);
