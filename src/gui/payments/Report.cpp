@@ -341,7 +341,9 @@ public:
         m_onCancel = stop;
         const auto noCancel = qScopeGuard([this] { m_onCancel = {}; });
         job.start();
-        loop.exec();
+        // Without a progress window nothing blocks clicks on the windows
+        // behind, which wait until the report is ready.
+        loop.exec(m_show && !progressHook() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
         return !stopped && job.isReady();
     }
 
