@@ -16,7 +16,11 @@
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -144,6 +148,23 @@ QList<DueRow> manyRows(int count)
 int pdfPageCount(const QByteArray &pdf)
 {
     return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r"));
+}
+
+// The PDF of the pages, without what differs between two writes of the same pages.
+QByteArray pdfOf(ReportPages &pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(300);
+        pdf.setPageLayout(TFrmReportForm::ReportPageLayout());
+        pages.paint(&pdf);
+    }
+    QString text = QString::fromLatin1(buffer.data());
+    static const QRegularExpression stamps(u"\\(D:[0-9+\\-Z']*\\)|uuid:[0-9a-f-]+|\\d{4}-\\d\\d-\\d\\dT[0-9:+\\-Z.]+|/ID \\[.*\\]"_s);
+    text.replace(stamps, u"*"_s);
+    return text.toLatin1();
 }
 
 const QString RowsStep = u"Preparing the rows of the report..."_s;
@@ -670,6 +691,130 @@ private Q_SLOTS:
                     descriptions << t.at(r).at(1);
         QCOMPARE(descriptions.size(), 1250);
         QCOMPARE(descriptions.constLast(), u"Row 1250"_s);
+    }
+
+    // Cancel at the first step, in the progress window or by the hook, ends the
+    // print there: no preview opens.
+    void cancelAtTheFirstStepShowsNothing_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("hook") << false;
+        QTest::newRow("Cancel button") << true;
+    }
+
+    void cancelAtTheFirstStepShowsNothing()
+    {
+        QFETCH(bool, button);
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        TFrmReportForm::SetPreviewHook({});
+        int steps = 0;
+        if (!button)
+            TFrmReportForm::SetProgressHook([&steps](const QString &, int, int) { return ++steps < 1; });
+        bool previewed = false;
+        bool clicked = false;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (QPrintPreviewDialog *preview = shownPreview()) {
+                previewed = true;
+                preview->reject();
+            }
+            auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (button && !clicked && progress && progress->objectName() == u"prgReport") {
+                clicked = true;
+                if (auto *cancel = progress->findChild<QPushButton *>())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        watcher.start(5);
+        MessageRecorder messages;
+        print(manyRows(button ? 8000 : 3000));
+        QVERIFY(!previewed);
+        QCOMPARE(clicked, button);
+        QCOMPARE(steps, button ? 0 : 1);
+        QCOMPARE(messages.count(), 0);
+    }
+
+    // The work stops at its next step after cancel(), with nothing kept.
+    void jobStopsAtItsNextStep()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        ReportJob job({QString::fromUtf8(readFile(TFrmReportForm::TemplateFileName())),
+                       {u"Due List"_s, u"Sample"_s, u"1/1/24 to 12/31/24"_s, {}, {}, {}, {}, {}, {}}, manyRows(2000),
+                       QLocale(), {}, QFont(), TFrmReportForm::ReportPageLayout(), 300});
+        QStringList steps;
+        connect(&job, &ReportJob::progress, &job, [&](const QString &label, int value, int) {
+            steps << label + QString::number(value);
+            job.cancel();
+        }, Qt::DirectConnection);
+        QSignalSpy finished(&job, &ReportJob::finished);
+        job.start();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(steps, QStringList{RowsStep + u"0"_s});
+        QVERIFY(!job.isReady());
+        QVERIFY(!job.document());
+        QVERIFY(!job.pages());
+    }
+
+    // Made on another thread, the report is the one the window's thread makes:
+    // the same pages, painted the same; the preview's printer finds them laid out.
+    void jobGivesThePagesOfTheWindowThread()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        const QString tmpl = QString::fromUtf8(readFile(TFrmReportForm::TemplateFileName()));
+        const DueReportValues values{u"Due List"_s, u"Sample"_s, u"1/1/24 to 12/31/24"_s, u"1.00"_s,
+                                     u"2.00"_s, u"-1.00"_s, {}, {}, {}};
+        QFont font;
+        font.setPointSizeF(9);
+        const QList<DueRow> rows = manyRows(700);
+        QTextDocument here;
+        here.setDefaultFont(font);
+        QVERIFY(ReadReportHtml(here, RenderDueReport(tmpl, values, rows)));
+        here.setMetaInformation(QTextDocument::DocumentTitle, values.memCaption);
+        ReportPages herePages(here);
+        const QByteArray expected = pdfOf(herePages);
+
+        ReportJob job({tmpl, values, rows, QLocale(), {}, font, TFrmReportForm::ReportPageLayout(), 300});
+        QSignalSpy finished(&job, &ReportJob::finished);
+        job.start();
+        QVERIFY(finished.wait(60000));
+        QVERIFY(job.isReady());
+        QCOMPARE(job.document()->thread(), thread());
+        QCOMPARE(job.document()->toPlainText(), here.toPlainText());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(300);
+        printer.setPageLayout(TFrmReportForm::ReportPageLayout());
+        bool laidOutAgain = false;
+        const int count = job.pages()->layOut(&printer, [&laidOutAgain](int, int) { return laidOutAgain = true; });
+        QVERIFY(!laidOutAgain);
+        QVERIFY(count > 10);
+        const QByteArray painted = pdfOf(*job.pages());
+        QCOMPARE(pdfPageCount(painted), count);
+        QCOMPARE(pdfPageCount(expected), count);
+        QVERIFY(painted == expected);
+    }
+
+    // While the report is prepared the window's events go on: a call queued
+    // at the first step runs before the next step.
+    void windowEventsGoOnWhileTheReportIsPrepared()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        bool fired = false;
+        QList<bool> firedAt;
+        TFrmReportForm::SetProgressHook([&](const QString &, int, int) {
+            if (firedAt.isEmpty())
+                QMetaObject::invokeMethod(this, [&fired] { fired = true; }, Qt::QueuedConnection);
+            firedAt << fired;
+            return true;
+        });
+        print(manyRows(1250));
+        QCOMPARE(m_printed.count, 1);
+        QVERIFY(firedAt.size() > 2);
+        QCOMPARE(firedAt.first(), false);
+        QVERIFY(!firedAt.mid(1).contains(false));
     }
 
     // Read in parts, the report is the document setHtml() makes of it whole.

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,7 +36,10 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextFrame>
+#include <QThread>
 #include <QToolBar>
+
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -286,6 +290,11 @@ public:
             m_dialog->setMinimumDuration(0);
             m_dialog->setAutoClose(false);
             m_dialog->setAutoReset(false);
+            // Work on another thread stops at the click, not at its next step.
+            QObject::connect(m_dialog.get(), &QProgressDialog::canceled, m_dialog.get(), [this] {
+                if (m_onCancel)
+                    m_onCancel();
+            });
         }
         if (m_dialog->labelText() != label)
             m_dialog->setLabelText(label);
@@ -296,10 +305,53 @@ public:
         return !m_dialog->wasCanceled();
     }
 
+    // Runs the job, showing each of its steps, while the window's events go on;
+    // false when it was cancelled.
+    bool run(ReportJob &job)
+    {
+        QEventLoop loop;
+        bool stopped = false;
+        auto stop = [&] {
+            stopped = true;
+            job.cancel();
+            loop.quit();
+        };
+        // A modal progress window handles events inside step(), the next steps
+        // among them; they wait here so that each is shown once and in order.
+        QList<std::tuple<QString, int, int>> waiting;
+        bool showing = false;
+        // A test's hook answers each step before the work goes on, so a stop
+        // comes exactly where it says.
+        const Qt::ConnectionType each = progressHook() ? Qt::BlockingQueuedConnection : Qt::QueuedConnection;
+        QObject::connect(&job, &ReportJob::progress, &loop, [&](const QString &label, int value, int maximum) {
+            if (stopped)
+                return;
+            waiting.append({label, value, maximum});
+            if (showing)
+                return;
+            showing = true;
+            while (!waiting.isEmpty() && !stopped) {
+                const auto [l, v, m] = waiting.takeFirst();
+                if (!step(l, v, m))
+                    stop();
+            }
+            showing = false;
+        }, each);
+        QObject::connect(&job, &ReportJob::finished, &loop, &QEventLoop::quit);
+        m_onCancel = stop;
+        const auto noCancel = qScopeGuard([this] { m_onCancel = {}; });
+        job.start();
+        // Without a progress window nothing blocks clicks on the windows
+        // behind, which wait until the report is ready.
+        loop.exec(m_show && !progressHook() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        return !stopped && job.isReady();
+    }
+
 private:
     QWidget *m_parent;
     bool m_show;
     std::unique_ptr<QProgressDialog> m_dialog;
+    std::function<void()> m_onCancel;
 };
 
 QString RenderDueReport(const QString &templateHtml, const DueReportValues &values, const QList<DueRow> &rows,
@@ -471,7 +523,9 @@ int ReportPages::layOut(QPagedPaintDevice *device, const std::function<bool(int,
     if (m_layout && m_layout->pageRect == pageRect && m_layout->resolution == resolution)
         return m_layout->pages;
 
-    WaitCursor wait;
+    std::optional<WaitCursor> wait;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        wait.emplace();
     m_layout.reset();
     auto layout = std::make_unique<Layout>();
     layout->pageRect = pageRect;
@@ -565,6 +619,99 @@ DueReportValues DueReportValuesOf(const DueSnapshot &due, const QString &title, 
     return v;
 }
 
+ReportJob::ReportJob(Input input, QObject *parent)
+    : QObject(parent)
+    , m_input(std::move(input))
+{
+}
+
+ReportJob::~ReportJob()
+{
+    cancel();
+    m_pages.reset();
+    m_document.reset();
+    m_release.release();
+    if (m_thread)
+        m_thread->wait();
+}
+
+void ReportJob::start()
+{
+    m_thread.reset(QThread::create([this, home = thread()] {
+        run(home);
+        m_release.acquire();
+    }));
+    m_thread->start();
+}
+
+void ReportJob::cancel()
+{
+    m_cancel.store(true);
+}
+
+void ReportJob::run(QThread *home)
+{
+    const auto done = qScopeGuard([this] { Q_EMIT finished(); });
+    auto step = [this](const QString &label, int value, int maximum) {
+        if (m_cancel.load())
+            return false;
+        Q_EMIT progress(label, value, maximum);
+        return !m_cancel.load();
+    };
+    QString html = RenderDueReport(m_input.templateHtml, m_input.values, m_input.rows, m_input.locale,
+                                   [&step](qsizetype done, qsizetype total) {
+                                       return step(RowsLabel, int(done), int(total));
+                                   });
+    if (html.isEmpty() || m_cancel.load())
+        return;
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(m_input.font);
+    if (!ReadReportHtml(*document, html, [&step](int done, int total) { return step(ReadLabel, done, total); }))
+        return;
+    if (!m_input.chart.isNull()) {
+        const QUrl name(u"chart:balance"_s);
+        document->addResource(QTextDocument::ImageResource, name, m_input.chart);
+        QTextCursor cursor(document.get());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        QTextImageFormat image;
+        image.setName(name.toString());
+        // As wide as the totals table: the page's text width in the document's units.
+        image.setWidth(TFrmReportForm::ChartWidth);
+        image.setHeight(double(TFrmReportForm::ChartWidth) * m_input.chart.height() / qMax(1, m_input.chart.width()));
+        cursor.insertImage(image);
+    }
+    document->setMetaInformation(QTextDocument::DocumentTitle, m_input.values.memCaption);
+
+    std::unique_ptr<QBuffer> buffer;
+    std::unique_ptr<QPdfWriter> device;
+    std::unique_ptr<ReportPages> pages;
+    if (m_input.page.isValid()) {
+        // A PDF writer of the preview's page and resolution measures text as
+        // the printer does, so the preview and the PDF find the layout ready.
+        buffer = std::make_unique<QBuffer>();
+        device = std::make_unique<QPdfWriter>(buffer.get());
+        device->setResolution(m_input.resolution);
+        device->setPageLayout(m_input.page);
+        pages = std::make_unique<ReportPages>(*document);
+        if (pages->layOut(device.get(), [&step](int done, int total) { return step(LayoutLabel, done, total); })
+            == 0)
+            return;
+        pages->m_layout->document->moveToThread(home);
+        device->moveToThread(home);
+        buffer->moveToThread(home);
+    }
+    if (m_cancel.load())
+        return;
+    document->moveToThread(home);
+    m_html = std::move(html);
+    m_document = std::move(document);
+    m_buffer = std::move(buffer);
+    m_device = std::move(device);
+    m_pages = std::move(pages);
+    m_ready = true;
+}
+
 void TFrmReportForm::Print(QWidget *owner, const DueSnapshot &due, const QImage &chart)
 {
     TFrmReportForm holder(owner);
@@ -599,37 +746,24 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
     const DueReportValues values{title,   CurrentAccountName, period,       income, expense,
                                  endingBalance, opening, openingLabel, groups};
     // Every step of the preparation, up to the preview's first paint, is
-    // covered by one progress window with Cancel.
+    // covered by one progress window with Cancel; the work goes on another
+    // thread while this one keeps the windows alive.
     ReportProgress progress(m_owner, cds.size() >= LongReportRows);
-    const QString html = RenderDueReport(templateHtml, values, cds, QLocale(), [&progress](qsizetype done, qsizetype total) {
-        return progress.step(RowsLabel, int(done), int(total));
-    });
-    if (html.isEmpty())
+    ReportJob job({templateHtml, values, cds, QLocale(), chart, reportFont(),
+                   previewHook() ? QPageLayout() : ReportPageLayout(), PrintResolution});
+    if (!progress.run(job))
         return false;
-    QTextDocument document;
-    document.setDefaultFont(reportFont());
-    if (!ReadReportHtml(document, html,
-                        [&progress](int done, int total) { return progress.step(ReadLabel, done, total); }))
-        return false;
-    if (!chart.isNull()) {
-        const QUrl name(u"chart:balance"_s);
-        document.addResource(QTextDocument::ImageResource, name, chart);
-        QTextCursor cursor(&document);
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertBlock();
-        QTextImageFormat image;
-        image.setName(name.toString());
-        // As wide as the totals table: the page's text width in the document's units.
-        image.setWidth(ChartWidth);
-        image.setHeight(double(ChartWidth) * chart.height() / qMax(1, chart.width()));
-        cursor.insertImage(image);
-    }
-    document.setMetaInformation(QTextDocument::DocumentTitle, title);
-    preview(document, html, progress);
+    preview(*job.document(), job.html(), job.pages(), progress);
     return true;
 }
 
-void TFrmReportForm::preview(QTextDocument &document, const QString &html, ReportProgress &progress)
+QPageLayout TFrmReportForm::ReportPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+}
+
+void TFrmReportForm::preview(QTextDocument &document, const QString &html, ReportPages *laidOut,
+                             ReportProgress &progress)
 {
     if (previewHook()) {
         progress.finish();
@@ -640,12 +774,15 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html, Repor
     // portrait. The document keeps its own margins, so the page adds none.
     QPrinter printer(QPrinter::HighResolution);
     printer.setResolution(PrintResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(ReportPageLayout());
     printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
 
     // Laid out before the preview opens, with progress; the preview's first
     // paint then finds the layout ready for its page.
-    ReportPages pages(document);
+    std::optional<ReportPages> own;
+    if (!laidOut)
+        own.emplace(document);
+    ReportPages &pages = laidOut ? *laidOut : *own;
     const bool longReport = cds.size() >= LongReportRows;
     if (pages.layOut(&printer, [&progress](int done, int total) { return progress.step(LayoutLabel, done, total); })
         == 0)

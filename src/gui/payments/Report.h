@@ -2,18 +2,24 @@
 
 #include "core/due/DueListModel.h"
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QLocale>
 #include <QObject>
+#include <QPageLayout>
+#include <QSemaphore>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
-class QPageLayout;
+class QBuffer;
 class QPagedPaintDevice;
+class QPdfWriter;
 class QTextDocument;
+class QThread;
 class QWidget;
 class ReportProgress;
 
@@ -77,9 +83,66 @@ public:
     int paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress = {}, int maxPages = -1);
 
 private:
+    friend class ReportJob;
     struct Layout;
     const QTextDocument &m_document;
     std::unique_ptr<Layout> m_layout;
+};
+
+// The report made ready for the preview off the window's thread: the rows
+// filled into the template, read into a document and laid out on the page,
+// each step told by progress(). cancel() stops the work at its next step.
+class ReportJob : public QObject
+{
+    Q_OBJECT
+public:
+    struct Input
+    {
+        QString templateHtml;
+        DueReportValues values;
+        QList<DueRow> rows;
+        QLocale locale;
+        QImage chart;   // under the totals, ChartWidth wide; none: no chart
+        QFont font;
+        QPageLayout page; // the page to lay the report out on; invalid: not laid out
+        int resolution = 300;
+    };
+    explicit ReportJob(Input input, QObject *parent = nullptr);
+    // Stops the work and waits for it.
+    ~ReportJob() override;
+
+    void start();
+    void cancel();
+    bool isCancelled() const { return m_cancel.load(); }
+
+    // After finished(), unless stopped or the text came out empty: the report
+    // text, its document and, with a valid page, its pages laid out for it.
+    bool isReady() const { return m_ready; }
+    const QString &html() const { return m_html; }
+    QTextDocument *document() const { return m_document.get(); }
+    ReportPages *pages() const { return m_pages.get(); }
+
+Q_SIGNALS:
+    // From the worker; the slots get them in order.
+    void progress(const QString &label, int value, int maximum);
+    void finished();
+
+private:
+    void run(QThread *home);
+
+    Input m_input;
+    std::atomic<bool> m_cancel{false};
+    bool m_ready = false;
+    QString m_html;
+    std::unique_ptr<QTextDocument> m_document;
+    // The device the pages are laid out for: metrics only, nothing is painted on it.
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QPdfWriter> m_device;
+    std::unique_ptr<ReportPages> m_pages;
+    // The pages hold the worker's fonts, which end with its thread: it waits
+    // here until the pages are dropped.
+    QSemaphore m_release;
+    std::unique_ptr<QThread> m_thread;
 };
 
 // Holder of one due-list print: owns a copy of the rows, fills the template
@@ -143,8 +206,11 @@ public:
                     const QString &endingBalance, const QString &opening = QString(),
                     const QString &openingLabel = QString(), const QString &groups = QString());
 
+    // The page of the preview and of the PDF: A4 portrait, the document keeping its own margins.
+    static QPageLayout ReportPageLayout();
+
 private:
-    void preview(QTextDocument &document, const QString &html, ReportProgress &progress);
+    void preview(QTextDocument &document, const QString &html, ReportPages *pages, ReportProgress &progress);
 
     QWidget *m_owner = nullptr;
 };

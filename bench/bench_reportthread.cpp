@@ -1,0 +1,179 @@
+#include "core/due/DueSchedule.h"
+#include "gui/payments/Report.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The report prepared for the preview on the window's thread, as it was, and on
+// a worker while the window's event loop runs. Each reports when the preview
+// could show its first page, and the longest the event loop went without
+// handling its events (a 10 ms timer, the largest gap between its ticks).
+
+namespace {
+
+QString g_template;
+
+QList<DueRow> makeRows(int count)
+{
+    QList<DueRow> rows;
+    rows.reserve(count);
+    Money balance;
+    const QDate first(2020, 1, 1);
+    for (int i = 0; i < count; ++i) {
+        DueRow &r = rows.emplaceBack();
+        r.Date = first.addDays(i / 12);
+        r.Description = u"Item %1 of the household book"_s.arg(i % 12 + 1);
+        if (i % 3 == 0)
+            r.Charge = Money::fromUnits(1234500 + i);
+        else
+            r.Payment = Money::fromUnits(456700 + i);
+        balance = balance + r.Charge - r.Payment;
+        r.Balance = balance;
+        r.Status = i % 17 == 0 ? u"Ignore"_s : u"count"_s;
+        r.PK = NewGuid();
+        r.PaymentIncID = QString::number(i % 12 + 1);
+    }
+    return rows;
+}
+
+const DueReportValues values{u"Due List"_s, u"Household"_s, u"1/1/20 to 12/31/25"_s,
+                             u"4,250.00"_s, u"2,291.40"_s, u"1,958.60"_s, {}, {}, {}};
+
+QFont reportFont()
+{
+    QFont font;
+    font.setFamilies({u"DejaVu Sans"_s, u"WenQuanYi Micro Hei"_s, u"Noto Sans CJK SC"_s});
+    font.setPointSizeF(9);
+    return font;
+}
+
+// The largest interval between ticks of a 10 ms timer while it lives.
+class GapMeter
+{
+public:
+    GapMeter()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start(10);
+        m_clock.start();
+    }
+    void tick()
+    {
+        m_gap = std::max(m_gap, m_clock.restart());
+    }
+    double gapMs()
+    {
+        tick();
+        return double(m_gap);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_gap = 0;
+};
+
+// Pages painted into a PDF in memory; the seconds it took.
+double paintSeconds(ReportPages &pages, int *count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(300);
+    pdf.setPageLayout(TFrmReportForm::ReportPageLayout());
+    *count = pages.paint(&pdf);
+    return clock.nsecsElapsed() / 1e9;
+}
+
+// As before: each step on the window's thread, the events handled between the
+// steps as the progress window does.
+void BM_WindowThread(benchmark::State &state)
+{
+    const QList<DueRow> rows = makeRows(int(state.range(0)));
+    double first = 0, gap = 0, paint = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        GapMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        auto events = [](auto...) {
+            QCoreApplication::processEvents();
+            return true;
+        };
+        const QString html = RenderDueReport(g_template, values, rows, QLocale(), events);
+        QTextDocument document;
+        document.setDefaultFont(reportFont());
+        ReadReportHtml(document, html, events);
+        QBuffer buffer;
+        QPdfWriter device(&buffer);
+        device.setResolution(300);
+        device.setPageLayout(TFrmReportForm::ReportPageLayout());
+        ReportPages laidOut(document);
+        laidOut.layOut(&device, events);
+        first = clock.nsecsElapsed() / 1e9;
+        gap = meter.gapMs();
+        paint = paintSeconds(laidOut, &pages);
+    }
+    state.counters["first_page_s"] = first;
+    state.counters["max_gap_ms"] = gap;
+    state.counters["pages"] = pages;
+    state.counters["paint_s_per_100_pages"] = paint * 100 / std::max(1, pages);
+}
+BENCHMARK(BM_WindowThread)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// On a worker while the window's event loop runs.
+void BM_Worker(benchmark::State &state)
+{
+    const QList<DueRow> rows = makeRows(int(state.range(0)));
+    double first = 0, gap = 0, paint = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        GapMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        ReportJob job({g_template, values, rows, QLocale(), {}, reportFont(), TFrmReportForm::ReportPageLayout(), 300});
+        QEventLoop loop;
+        QObject::connect(&job, &ReportJob::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+        first = clock.nsecsElapsed() / 1e9;
+        gap = meter.gapMs();
+        paint = paintSeconds(*job.pages(), &pages);
+    }
+    state.counters["first_page_s"] = first;
+    state.counters["max_gap_ms"] = gap;
+    state.counters["pages"] = pages;
+    state.counters["paint_s_per_100_pages"] = paint * 100 / std::max(1, pages);
+}
+BENCHMARK(BM_Worker)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TempProgramDir dir;
+    QFile file(TFrmReportForm::TemplateFileName());
+    if (!dir.isValid() || !file.open(QIODevice::ReadOnly))
+        return 1;
+    g_template = QString::fromUtf8(file.readAll());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
