@@ -49,7 +49,9 @@ QLabel *addPanel(QStatusBar *bar, const QString &name, int minimumWidth, int str
 } // namespace
 
 DueTab::DueTab(QWidget *owner, DialogRunner runDialog)
-    : QWidget(owner),
+    // Built without a parent, as the page it becomes: the grid measures its rows
+    // with the font it is made with, and the list window's own font is larger.
+    : QWidget(nullptr),
       m_ui(std::make_unique<Ui::frmPaymentListForm>()),
       m_dueModel(new DueListModel(this)),
       m_owner(owner),
