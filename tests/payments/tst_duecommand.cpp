@@ -4,6 +4,7 @@
 #include "TestLayout.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -263,6 +264,42 @@ private Q_SLOTS:
         QVERIFY(readBack(dir, got.out, u"csv"_s, &read));
         QCOMPARE(read.value(u"rows"_s).toArray().size(), want.rows.size());
     }
+    // Without recorded states and day rules the list is the one the program
+    // gave before they existed, row for row: the digests were taken from the
+    // program of then on the same books.
+    void plainBooksGiveTheListOfBefore_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QByteArray>("digest");
+        QTest::newRow("sample book, twelve years") << 0 << u"2024-01-01"_s << u"2035-12-31"_s
+            << QByteArray("bb448e6bae2240e0d1900de8e900fc682f7cf6627c7ccf6b6c49bc1e9cdab744");
+        QTest::newRow("a thousand generated items, ten years") << 1000 << u"2026-01-01"_s << u"2035-12-31"_s
+            << QByteArray("7990ed5d770358a1c60f59635c1a3e023eeb348aa56a5f2c42a0a1d3c067f7b8");
+    }
+    void plainBooksGiveTheListOfBefore()
+    {
+        QFETCH(int, items);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QByteArray, digest);
+        TempProgramDir dir;
+        QVERIFY(install(dir));
+        QString book = u"Sample"_s;
+        if (items > 0) {
+            book = dir.path() + u"generated.tqx"_s;
+            QVERIFY(QFile::copy(dir.path() + u"db/Blank.tqx"_s, book));
+            QProcess make;
+            make.start(m_python, {QFINDTESTDATA("make_book.py"), book, QString::number(items), u"7"_s});
+            QVERIFY(make.waitForFinished(60000));
+            QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        }
+        const Run r = run(dir, {u"--book"_s, book, u"--from"_s, from, u"--to"_s, to});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(QCryptographicHash::hash(r.out, QCryptographicHash::Sha256).toHex(), digest);
+    }
+
 };
 
 int main(int argc, char **argv)

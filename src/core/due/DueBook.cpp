@@ -1,4 +1,5 @@
 #include "core/due/DueBook.h"
+#include "core/due/OccurrenceBook.h"
 
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
@@ -115,6 +116,9 @@ DueBookItems ReadDueItems(Connection *adc, const QString &groupFilter)
     const int cDateEnd = column(items, u"DateEnd"_s);
     const int cHasEnd = column(items, u"HasEnd"_s);
     const int cFrequencyID = column(items, u"FrequencyID"_s);
+    // Books of an older layout are read before their upgrade only read-only.
+    const int cDayRule = items.fieldIndex(u"DayRule"_s);
+    const int cShiftRule = items.fieldIndex(u"ShiftRule"_s);
     QList<PaymentItem> &list = book.items;
     list.reserve(items.RecordCount());
     QSet<QString> missing;
@@ -128,6 +132,11 @@ DueBookItems ReadDueItems(Connection *adc, const QString &groupFilter)
         item.DateEnd = StoredValue::toDate(items.cell(r, cDateEnd));
         item.HasEnd = items.cell(r, cHasEnd).toString();
         item.FrequencyID = items.cell(r, cFrequencyID).toString();
+        // A rule the program does not know (a hand-edited book) keeps the day it starts.
+        if (cDayRule >= 0)
+            item.DayRule = ParseDayRule(items.cell(r, cDayRule).toString()).value_or(MonthDayRule{});
+        if (cShiftRule >= 0)
+            item.ShiftRule = ParseShiftRule(items.cell(r, cShiftRule).toString()).value_or(WeekendShift::None);
         if (!rules.contains(item.FrequencyID))
             missing.insert(item.FrequencyID);
     }
@@ -148,12 +157,15 @@ void DueList::RefreshDueList(Connection *adc)
 {
     const StartingBalance start = ReadStartingBalance(adc);
     const DueBookItems book = ReadDueItems(adc, GroupFilter);
+    OccurrenceStates states = OccurrenceBook::ReadAll(adc);
     const StartingBalance previous = Start;
     Start = start;
+    std::swap(States, states);
     try {
         Build(book.items, [&book](const PaymentItem &item) { return book.ruleOf(item); });
     } catch (...) {
         Start = previous;
+        std::swap(States, states);
         throw;
     }
 }

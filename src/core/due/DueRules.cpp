@@ -166,6 +166,11 @@ qint64 DueOccurrenceCount(const PaymentItem &item, const FrequencyRule *rule, QD
         return start > end ? 0 : (end - start) / step + 1;
     }
     case DueSpan::Monthly: {
+        if (item.HasDayRules()) {
+            qint64 n = 0;
+            ForEachRuledMonthlyDate(item, rule->Offset, periodBegin, span.effectiveEnd, [&n](QDate) { ++n; });
+            return n;
+        }
         // Occurrences k run from the first in the period to the last not after the end.
         const int offset = rule->Offset;
         const qint64 first = MonthIndex(item.DateBegin);
@@ -200,6 +205,8 @@ void AppendDueRow(QList<DueRow> &rows, QDate date, const DueRow &tmpl)
 {
     DueRow &row = rows.emplaceBack(tmpl);
     row.Date = date;
+    if (!row.DueDate.isValid())
+        row.DueDate = date;
     row.Balance = Money();
     row.PK = NewGuid();
 }
@@ -235,8 +242,14 @@ bool StartingBalance::AppliesTo(QDate periodBegin) const
     return isSet && date.isValid() && periodBegin.isValid() && periodBegin >= date;
 }
 
+bool IsScheduledOn(const PaymentItem &item, const FrequencyRule *rule, QDate date)
+{
+    return date.isValid() && DueOccurrenceCount(item, rule, date, date) > 0;
+}
+
 Money OpeningBalanceOf(const StartingBalance &start, const QList<PaymentItem> &items,
-                       const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf, QDate periodBegin)
+                       const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf, QDate periodBegin,
+                       const OccurrenceStates *states)
 {
     if (!start.AppliesTo(periodBegin))
         return Money();
@@ -248,14 +261,28 @@ Money OpeningBalanceOf(const StartingBalance &start, const QList<PaymentItem> &i
     for (const PaymentItem &item : items) {
         if (!AmountUsable(item))
             continue;
-        const qint64 count = DueOccurrenceCount(item, ruleOf(item), start.date, last);
-        if (count == 0)
+        const FrequencyRule *rule = ruleOf(item);
+        const qint64 count = DueOccurrenceCount(item, rule, start.date, last);
+        const QList<OccurrenceState> *own = states ? &states->ofItem(item.IncID) : nullptr;
+        if (count == 0 && (!own || own->isEmpty()))
             continue;
-        const DueRow t = DueRowTemplate(item);
-        Money delta;
+        // The item's amounts in [start, last], its states applied, then signed by its type.
+        Money sum;
         qint64 units = 0;
-        if (!Money::subtractChecked(t.Charge, t.Payment, &delta) || __builtin_mul_overflow(delta.units(), count, &units)
-            || !Money::addChecked(opening, Money::fromUnits(units), &opening))
+        if (__builtin_mul_overflow(item.Amount.units(), count, &units))
+            ThrowDueSumOutOfRange();
+        sum = Money::fromUnits(units);
+        if (own && !own->isEmpty()) {
+            Money delta;
+            if (!StatesDelta(*own, [&](QDate d) { return IsScheduledOn(item, rule, d); }, item.Amount, start.date,
+                             last, &delta)
+                || !Money::addChecked(sum, delta, &sum))
+                ThrowDueSumOutOfRange();
+        }
+        const bool ok = item.Type == u"1"   ? Money::addChecked(opening, sum, &opening)
+                        : item.Type == u"0" ? Money::subtractChecked(opening, sum, &opening)
+                                            : true;
+        if (!ok)
             ThrowDueSumOutOfRange();
     }
     return opening;

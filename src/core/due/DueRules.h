@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/due/DuePeriod.h"
+#include "core/due/MonthDayRule.h"
+#include "core/due/OccurrenceState.h"
 #include "core/values/Money.h"
 
 #include <QDate>
@@ -9,6 +11,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 
 // The rules of the due list: which dates an item falls due on within a
 // period, and the rows and sums they give. Nothing here reads the book.
@@ -26,6 +29,12 @@ struct PaymentItem
     QDate DateEnd;
     QString HasEnd; // "1" ends on DateEnd, "0" open-ended
     QString FrequencyID;
+    // The day in the month and the weekend shift of a monthly item; the
+    // defaults keep the day of DateBegin.
+    MonthDayRule DayRule;
+    WeekendShift ShiftRule = WeekendShift::None;
+
+    bool HasDayRules() const { return DayRule.kind != MonthDayRule::Kind::StartDay || ShiftRule != WeekendShift::None; }
 };
 
 // Offset, DaysType and LoopTime of one xt_tc_Due row.
@@ -48,7 +57,14 @@ struct DueRow
     QUuid PK;
     QString Status;
     QString PaymentIncID;
+    // The scheduled date the row stands for (its state's key); Date differs
+    // from it for a paid or changed occurrence.
+    QDate DueDate;
+    // The recorded state of the occurrence, if any.
+    std::optional<OccurrenceState::Kind> State;
 
+    // Whether the row counts in the sums: a skipped occurrence does not.
+    bool Counts() const { return State != OccurrenceState::Skipped; }
     // The key as the list shows it: braced, upper case, 38 characters.
     QString PKText() const;
 };
@@ -104,8 +120,14 @@ struct StartingBalance
 // before periodBegin, by the rules of the due list (an item whose amount is
 // not usable counts nothing). Zero without a starting balance or for a period
 // that begins before its date. Sums beyond the range of Money throw DbError.
+// Recorded occurrence states count as the due list counts them: a skipped one
+// nowhere, a paid or changed one on its actual date with its actual amount.
 Money OpeningBalanceOf(const StartingBalance &start, const QList<PaymentItem> &items,
-                       const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf, QDate periodBegin);
+                       const std::function<const FrequencyRule *(const PaymentItem &)> &ruleOf, QDate periodBegin,
+                       const OccurrenceStates *states = nullptr);
+
+// Whether the item falls due on the date by its rules as they are now.
+bool IsScheduledOn(const PaymentItem &item, const FrequencyRule *rule, QDate date);
 
 // Throws the DbError of a due list sum beyond the range of Money.
 [[noreturn]] void ThrowDueSumOutOfRange();
@@ -156,6 +178,35 @@ void ForEachMonthlyDate(QDate dateBegin, int offset, QDate periodBegin, QDate ef
     }
 }
 
+// The months are those of ForEachMonthlyDate; the day within each comes from
+// the item's day rule, then its weekend shift. A date that the shift moves out
+// of [DateBegin, effectiveEnd] or before periodBegin is left out, one moved into
+// the period from a neighbouring month is taken.
+template <typename Sink>
+void ForEachRuledMonthlyDate(const PaymentItem &item, int offset, QDate periodBegin, QDate effectiveEnd, Sink &&sink)
+{
+    const QDate dateBegin = item.DateBegin;
+    if (offset < 1 || !dateBegin.isValid() || !periodBegin.isValid() || !effectiveEnd.isValid())
+        return;
+    qint64 k = 0;
+    // A step early: a shift can bring the next month's first days back into the period.
+    if (!FirstMonthlyStep(dateBegin, offset, periodBegin.addDays(-3), &k))
+        return;
+    k = std::max<qint64>(0, k - 1);
+    const qint64 first = MonthIndex(dateBegin);
+    const QDate from = std::max(periodBegin, dateBegin);
+    const QDate stop = effectiveEnd.addDays(3);
+    for (;; ++k) {
+        const QDate month = MonthDate(first + k * offset, 1);
+        if (!month.isValid() || month > stop)
+            break;
+        const QDate date = ApplyWeekendShift(item.DayRule.dayIn(month.year(), month.month(), dateBegin.day()),
+                                             item.ShiftRule);
+        if (date.isValid() && date >= from && date <= effectiveEnd)
+            sink(date);
+    }
+}
+
 template <typename Sink>
 void ForEachDueDate(const PaymentItem &item, const FrequencyRule *rule, QDate periodBegin, QDate periodEnd,
                     Sink &&sink)
@@ -171,7 +222,10 @@ void ForEachDueDate(const PaymentItem &item, const FrequencyRule *rule, QDate pe
         ForEachWeeklyDate(item.DateBegin, rule->Offset, periodBegin, span.effectiveEnd, sink);
         return;
     case DueSpan::Monthly:
-        ForEachMonthlyDate(item.DateBegin, rule->Offset, periodBegin, span.effectiveEnd, sink);
+        if (item.HasDayRules())
+            ForEachRuledMonthlyDate(item, rule->Offset, periodBegin, span.effectiveEnd, sink);
+        else
+            ForEachMonthlyDate(item.DateBegin, rule->Offset, periodBegin, span.effectiveEnd, sink);
         return;
     }
 }

@@ -23,7 +23,31 @@ struct Occurrence
 {
     qint64 day; // Julian day
     qsizetype item;
+    // Index into the list's recorded occurrences; -1 for a plain scheduled one.
+    qsizetype state = -1;
 };
+
+QString unmatchedStatesNote(const PaymentItem &item, int count)
+{
+    return u"%1 recorded occurrence(s) of the item %2 \"%3\" no longer fall on its schedule; they are kept "
+           u"but not applied."_s.arg(QString::number(count), QString::number(item.IncID), item.Description);
+}
+
+// The row of one occurrence from its item's template and, when it has one, its state.
+void setEffective(DueRow &row, const PaymentItem &item, const EffectiveOccurrence &e)
+{
+    row.DueDate = e.DueDate;
+    row.State = e.State;
+    if (!e.State)
+        return;
+    if (*e.State != OccurrenceState::Skipped) {
+        if (item.Type == u"1")
+            row.Charge = e.Amount;
+        else if (item.Type == u"0")
+            row.Payment = e.Amount;
+    }
+    row.Status = OccurrenceState::StatusText(*e.State);
+}
 
 // Stable by day: occurrences of one day keep the order they were found in.
 void sortByDay(std::vector<Occurrence> &occurrences)
@@ -104,7 +128,9 @@ void DueList::Build(const QList<PaymentItem> &items,
     // Dates first, rows after: sorting small records and writing the rows once
     // in date order costs far less than moving full rows around.
     std::vector<Occurrence> occurrences;
+    std::vector<EffectiveOccurrence> recorded;
     QStringList problems;
+    QStringList stateNotes;
     QSet<qint64> reported = m_reported;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const PaymentItem &item = items.at(i);
@@ -115,8 +141,29 @@ void DueList::Build(const QList<PaymentItem> &items,
             }
             continue;
         }
-        ForEachDueDate(item, ruleOf(item), PeriodBegin, PeriodEnd,
-                  [&](QDate date) { occurrences.push_back({date.toJulianDay(), i}); });
+        const FrequencyRule *rule = ruleOf(item);
+        const QList<OccurrenceState> &states = States.ofItem(item.IncID);
+        if (states.isEmpty()) {
+            ForEachDueDate(item, rule, PeriodBegin, PeriodEnd,
+                           [&](QDate date) { occurrences.push_back({date.toJulianDay(), i}); });
+            continue;
+        }
+        QList<QDate> scheduled;
+        ForEachDueDate(item, rule, PeriodBegin, PeriodEnd, [&](QDate date) { scheduled << date; });
+        int unmatched = 0;
+        const QList<EffectiveOccurrence> effective = EffectiveOccurrences(
+            scheduled, states, [&](QDate d) { return IsScheduledOn(item, rule, d); }, item.Amount, PeriodBegin,
+            PeriodEnd, &unmatched);
+        for (const EffectiveOccurrence &e : effective) {
+            if (!e.State) {
+                occurrences.push_back({e.Date.toJulianDay(), i});
+                continue;
+            }
+            occurrences.push_back({e.Date.toJulianDay(), i, qsizetype(recorded.size())});
+            recorded.push_back(e);
+        }
+        if (unmatched > 0)
+            stateNotes << unmatchedStatesNote(item, unmatched);
     }
     sortByDay(occurrences);
 
@@ -129,14 +176,23 @@ void DueList::Build(const QList<PaymentItem> &items,
             haveTemplate[i] = true;
         }
     }
+    auto rowOf = [&](const Occurrence &o) {
+        DueRow row = templates[size_t(o.item)];
+        const QDate date = QDate::fromJulianDay(o.day);
+        setEffective(row, items.at(o.item),
+                     o.state < 0 ? EffectiveOccurrence{date, date, {}, std::nullopt, true} : recorded[size_t(o.state)]);
+        return row;
+    };
     // The sums are checked before the old rows go, so a list that cannot be
     // summed leaves the previous one in place.
-    const Money opening = OpeningBalanceOf(Start, items, ruleOf, PeriodBegin);
+    const Money opening = OpeningBalanceOf(Start, items, ruleOf, PeriodBegin, &States);
     Money income;
     Money expense;
     Money balance = opening;
     for (const Occurrence &o : occurrences) {
-        const DueRow &t = templates[size_t(o.item)];
+        const DueRow t = o.state < 0 ? templates[size_t(o.item)] : rowOf(o);
+        if (!t.Counts())
+            continue;
         if (!Money::addChecked(income, t.Charge, &income) || !Money::addChecked(expense, t.Payment, &expense)
             || !Money::addChecked(balance, t.Charge, &balance)
             || !Money::subtractChecked(balance, t.Payment, &balance))
@@ -147,11 +203,14 @@ void DueList::Build(const QList<PaymentItem> &items,
     m_openingBalance = opening;
     m_rows = QList<DueRow>();
     m_rows.reserve(qsizetype(occurrences.size()));
-    for (const Occurrence &o : occurrences)
-        AppendDueRow(m_rows, QDate::fromJulianDay(o.day), templates[size_t(o.item)]);
+    for (const Occurrence &o : occurrences) {
+        const QDate date = QDate::fromJulianDay(o.day);
+        AppendDueRow(m_rows, date, o.state < 0 ? templates[size_t(o.item)] : rowOf(o));
+    }
     ComputeRunningBalance();
     ComputeTotals();
     m_problems = problems;
+    m_stateNotes = stateNotes;
     m_reported = reported;
     m_failure.clear();
 }
@@ -164,6 +223,7 @@ void DueList::Discard(const QString &reason)
     m_endingBalance = Money();
     m_openingBalance = Money();
     m_problems.clear();
+    m_stateNotes.clear();
     m_failure = reason;
 }
 
@@ -171,7 +231,10 @@ void DueList::ComputeRunningBalance()
 {
     Money balance = m_openingBalance;
     for (DueRow &row : m_rows) {
-        if (!Money::addChecked(balance, row.Charge, &balance) || !Money::subtractChecked(balance, row.Payment, &balance))
+        // A skipped occurrence keeps the balance of the row before.
+        if (row.Counts()
+            && (!Money::addChecked(balance, row.Charge, &balance)
+                || !Money::subtractChecked(balance, row.Payment, &balance)))
             ThrowDueSumOutOfRange();
         row.Balance = balance;
     }
@@ -183,7 +246,8 @@ void DueList::ComputeTotals()
     Money expense;
     Money ending;
     for (const DueRow &row : std::as_const(m_rows))
-        if (!Money::addChecked(income, row.Charge, &income) || !Money::addChecked(expense, row.Payment, &expense))
+        if (row.Counts()
+            && (!Money::addChecked(income, row.Charge, &income) || !Money::addChecked(expense, row.Payment, &expense)))
             ThrowDueSumOutOfRange();
     if (!Money::subtractChecked(income, expense, &ending) || !Money::addChecked(m_openingBalance, ending, &ending))
         ThrowDueSumOutOfRange();
@@ -197,14 +261,17 @@ void DueList::ToggleIgnore(int row)
     if (row < 0 || row >= m_rows.size())
         return;
     DueRow &r = m_rows[row];
-    const bool wasCounted = r.Status == u"count";
+    // A skipped occurrence counts nowhere already; Ignore is for the others.
+    if (!r.Counts())
+        return;
+    const bool wasCounted = r.Status != u"Ignore";
     Money d;
     Money ending;
     if (!Money::subtractChecked(r.Charge, r.Payment, &d)
         || !(wasCounted ? Money::subtractChecked(m_endingBalance, d, &ending)
                         : Money::addChecked(m_endingBalance, d, &ending)))
         ThrowDueSumOutOfRange();
-    r.Status = wasCounted ? u"Ignore"_s : u"count"_s;
+    r.Status = wasCounted ? u"Ignore"_s : r.State ? OccurrenceState::StatusText(*r.State) : u"count"_s;
     m_endingBalance = ending;
 }
 

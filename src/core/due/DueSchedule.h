@@ -38,6 +38,8 @@ public:
     // Read from the book by each refresh; the running balance starts from
     // the opening balance it gives.
     StartingBalance Start;
+    // What happened to single occurrences, read from the book by each refresh.
+    OccurrenceStates States;
 
     // Reads the items (with GroupFilter) and their frequencies and rebuilds the
     // list. A failing statement throws DbError and leaves the list as it was.
@@ -86,6 +88,10 @@ public:
     // One line for each item left out for its amount by the last computation
     // and not named by an earlier one.
     const QStringList &Problems() const { return m_problems; }
+    // One line for each item with recorded skipped or changed occurrences that
+    // no longer fall on its schedule (the item was edited since); they are kept
+    // but not applied.
+    const QStringList &StateNotes() const { return m_stateNotes; }
     // Why the last computation failed; empty after one that succeeded.
     const QString &Failure() const { return m_failure; }
     // Empties the list after a failed computation, so no earlier rows pass for
@@ -99,6 +105,7 @@ private:
     Money m_endingBalance;
     Money m_openingBalance;
     QStringList m_problems;
+    QStringList m_stateNotes;
     QSet<qint64> m_reported;
     QString m_failure;
 };

@@ -1,5 +1,6 @@
 #include "core/due/OccurrenceBook.h"
 
+#include "core/data/BookSchema.h"
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
@@ -22,6 +23,9 @@ QDate DateOf(const QVariant &v)
 
 OccurrenceStates ReadAll(Connection *adc)
 {
+    // A book of an older layout opened read-only has no states yet.
+    if (BookSchema::Version(adc) < 2)
+        return {};
     Query q(adc);
     q.setSql(u"select IncID, DueDate, State, ActualDate, ActualAmount, Note from xt_td_Occurrence"_s);
     q.Open();

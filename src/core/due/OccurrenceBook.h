@@ -8,8 +8,8 @@ class Connection;
 // text, as the items' dates are.
 namespace OccurrenceBook {
 
-// Every state of the book; a row that is not a complete state (a hand-edited
-// book) is left out.
+// Every state of the book (none in a book of an older layout); a row that is
+// not a complete state (a hand-edited book) is left out.
 OccurrenceStates ReadAll(Connection *adc);
 // Stores the state, replacing the one of the same occurrence. Throws DbError
 // for a state that is not complete, naming what is missing.
