@@ -3,7 +3,9 @@
 #include "core/values/DisplayFormat.h"
 #include "gui/payments/PaymentEditForm.h"
 #include "gui/payments/BalanceChart.h"
+#include "core/due/OccurrenceBook.h"
 #include "gui/payments/DueTab.h"
+#include "gui/payments/OccurrenceForm.h"
 #include "gui/payments/PaymentListForm.h"
 #include "gui/payments/StartingBalanceForm.h"
 #include "gui/payments/PaymentQueryForm.h"
@@ -30,6 +32,8 @@
 #include <QChart>
 #include <QLayout>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -835,6 +839,88 @@ private Q_SLOTS:
         QTest::keyClick(window.dueTab()->grdDue()->view(), Qt::Key_Space);
         QCOMPARE(cell(window, 2, u"Status"_s), u"Ignore"_s);
         QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"-300.00"_s);
+    }
+
+    // Skip, Paid, Back to the schedule on the current row, from the keyboard
+    // and the menu; an item that goes takes its recorded occurrences with it.
+    void occurrenceStatesOnTheDueTab()
+    {
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        insertItem(201, u"Rent"_s, u"500"_s, u"0"_s, u"2030-01-01"_s, u"05"_s, 1);
+        insertItem(202, u"Salary"_s, u"3000"_s, u"1"_s, u"2030-01-25"_s, u"05"_s, 2);
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        DueTab *due = window.dueTab();
+        QCOMPARE(statuses(window), QStringList({u"count"_s, u"count"_s}));
+
+        due->grdDue()->selectRow(1);
+        due->skipOccurrence();
+        QCOMPARE(statuses(window), QStringList({u"count"_s, u"Skipped"_s}));
+        QCOMPARE(due->edtIncome()->text(), u".00"_s);
+        QCOMPARE(due->edtEndingBalance()->text(), u"-500.00"_s);
+        QCOMPARE(cell(window, 1, u"Balance"_s), cell(window, 0, u"Balance"_s));
+        QColor background, text;
+        due->grdDue()->cellColours(1, dueColumn(window, u"Income"_s), background, text);
+        QCOMPARE(text, QColor(150, 150, 150));
+
+        // Paid later and less than planned.
+        window.SetDialogRunner([](QDialog *dialog) {
+            auto *form = qobject_cast<TfrmOccurrenceForm *>(dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->show();
+            [&] {
+                QCOMPARE(form->dateField()->date(), QDate(2030, 3, 1));
+                QCOMPARE(form->amountField()->text(), u"500"_s);
+            }();
+            form->dateField()->setDate(QDate(2030, 3, 3));
+            form->amountField()->setText(u"480"_s);
+            form->noteField()->setText(u"late"_s);
+            form->okButton()->click();
+            return form->result();
+        });
+        due->grdDue()->selectRow(0);
+        due->paidOccurrence();
+        QCOMPARE(statuses(window), QStringList({u"Paid"_s, u"Skipped"_s}));
+        QCOMPARE(cell(window, 0, u"Date"_s), shortDate(QDate(2030, 3, 3)));
+        QCOMPARE(due->edtExpense()->text(), u"480.00"_s);
+        QCOMPARE(due->grdDue()->rowToActOn(), 0);
+
+        // The menu opens on the current row from the keyboard, offering what applies.
+        auto *menu = due->findChild<QMenu *>(u"mnuOccurrence"_s);
+        QVERIFY(menu);
+        due->grdDue()->selectRow(1);
+        // What the Menu key or Shift+F10 sends: a context menu event of the keyboard.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QApplication::sendEvent(due->grdDue()->view()->viewport(), &key);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+        QVERIFY(menu->actions().at(3)->isEnabled());
+        menu->hide();
+
+        MessageRecorder messages;
+        messages.answer(QMessageBox::No);
+        due->backToSchedule();
+        QCOMPARE(statuses(window), QStringList({u"Paid"_s, u"Skipped"_s}));
+        QVERIFY2(messages.lastText().contains(u"\"Salary\""_s), qPrintable(messages.lastText()));
+        messages.answer(QMessageBox::Yes);
+        due->backToSchedule();
+        QCOMPARE(statuses(window), QStringList({u"Paid"_s, u"count"_s}));
+
+        // Deleting the rent takes its recorded payment along, after one question naming it.
+        openDefinitionsTab(window);
+        const int rentRow = int(idsInList(window).indexOf(201));
+        QVERIFY(rentRow >= 0);
+        window.grdData()->selectRow(rentRow);
+        window.findChild<QToolButton *>(u"RzToolButton2"_s)->click();
+        QVERIFY2(messages.lastText().endsWith(u"1 recorded occurrence(s) of the chosen item(s) are deleted with them."_s),
+                 qPrintable(messages.lastText()));
+        QCOMPARE(idsInBook(), QList<qint64>({202}));
+        QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 201), 0);
     }
 
     void ignoreLivesInTheDueListOnly()

@@ -424,6 +424,10 @@ bool TListWindow::rowInUse(const QString &key)
 
 void TListWindow::deleteRow(const QString &key)
 {
+    if (m_description.deleteWith) {
+        m_description.deleteWith(key);
+        return;
+    }
     const QString value = m_description.quoteKeyInDelete ? Quote(key) : key;
     dm->adc->Execute(u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u'=' + value);
 }
@@ -470,16 +474,19 @@ void TListWindow::deleteSelectedRows()
     // The rows to go are in sight while the question is asked; those that do
     // not fit are named in it.
     grid->revealSelection();
-    if (ShowPlainMessage(this, deleteQuestionText(rows), m_description.deleteQuestion.caption,
-                         QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        != QMessageBox::Yes)
-        return;
-
     const int current = m_aqData->row();
     const int keyColumn = m_aqData->fieldIndex(KeyField);
     QStringList keys;
     for (int row : rows)
         keys << m_aqData->value(row, keyColumn).toString();
+    QString question = deleteQuestionText(rows);
+    if (m_description.deleteNote)
+        if (const QString note = m_description.deleteNote(keys); !note.isEmpty())
+            question += u"\n\n"_s + note;
+    if (ShowPlainMessage(this, question, m_description.deleteQuestion.caption, QMessageBox::Information,
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return;
 
     // Rows deleted before a failing statement stay deleted, so the list is
     // reloaded in any case before the error goes on to the guard.

@@ -5,6 +5,7 @@
 #include "core/data/CurrentAccount.h"
 #include "core/data/DbError.h"
 #include "core/data/Tdm.h"
+#include "core/due/OccurrenceBook.h"
 #include "core/values/DisplayFormat.h"
 #include "gui/base/ArrowIcon.h"
 #include "gui/base/DataGrid.h"
@@ -13,6 +14,7 @@
 #include "gui/base/Messages.h"
 #include "gui/base/Public.h"
 #include "gui/payments/BalanceChart.h"
+#include "gui/payments/OccurrenceForm.h"
 #include "gui/payments/PaymentEditForm.h"
 #include "gui/payments/Report.h"
 #include "gui/payments/SelectGroupForm.h"
@@ -22,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -84,6 +87,7 @@ DueTab::DueTab(QWidget *owner, DialogRunner runDialog)
 
     setupDueGrid();
     setupChartAndSpan();
+    setupOccurrenceMenu();
 
     connect(m_ui->btnYearPrior, &QToolButton::clicked, this, Guarded(this, &DueTab::btnYearPriorClick));
     connect(m_ui->btnMonthPrior, &QToolButton::clicked, this, Guarded(this, &DueTab::btnMonthPriorClick));
@@ -211,6 +215,104 @@ void DueTab::colourDueCell(int row, int column, QColor &background, QColor &text
         text = AlertColour;
     if (field == DueListModel::Status && due.Status == u"Ignore")
         background = AlertColour;
+    // A skipped occurrence shows its amount greyed: it counts nowhere.
+    if (!due.Counts() && (field == DueListModel::Charge || field == DueListModel::Payment))
+        text = QColor(150, 150, 150);
+}
+
+void DueTab::setupOccurrenceMenu()
+{
+    m_occurrenceMenu = new QMenu(this);
+    m_occurrenceMenu->setObjectName(u"mnuOccurrence"_s);
+    const std::pair<QString, void (DueTab::*)()> entries[] = {
+        {u"Skip this occurrence"_s, &DueTab::skipOccurrence},
+        {u"Paid\u2026"_s, &DueTab::paidOccurrence},
+        {u"Change this occurrence\u2026"_s, &DueTab::changeOccurrence},
+        {u"Back to the schedule"_s, &DueTab::backToSchedule},
+    };
+    for (const auto &[text, handler] : entries)
+        m_occurrenceMenu->addAction(text, this, Guarded(this, handler));
+    QAbstractItemView *view = m_ui->grdDue->view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &DueTab::showOccurrenceMenu);
+}
+
+void DueTab::showOccurrenceMenu(const QPoint &at)
+{
+    const int row = m_ui->grdDue->rowToActOn();
+    if (row < 0 || row >= m_dueModel->rowCount())
+        return;
+    const DueRow &due = m_dueModel->dueRow(row);
+    const QList<QAction *> actions = m_occurrenceMenu->actions();
+    actions.at(0)->setEnabled(due.State != OccurrenceState::Skipped);
+    actions.at(3)->setEnabled(due.State.has_value());
+    // From the keyboard the menu opens at the current row, not where the mouse is.
+    QAbstractItemView *view = m_ui->grdDue->view();
+    const QRect cell = view->visualRect(view->currentIndex());
+    const QPoint place = view->viewport()->rect().contains(at) && !cell.contains(at) && cell.isValid()
+                             ? at
+                             : (cell.isValid() ? cell.bottomLeft() : at);
+    m_occurrenceMenu->popup(view->viewport()->mapToGlobal(place));
+}
+
+void DueTab::recordOccurrence(OccurrenceState::Kind kind)
+{
+    const int row = m_ui->grdDue->rowToActOn();
+    if (row < 0 || row >= m_dueModel->rowCount())
+        return;
+    const DueRow &due = m_dueModel->dueRow(row);
+    const qint64 item = due.PaymentIncID.toLongLong();
+    const QDate dueDate = due.DueDate;
+    const OccurrenceState *stored = dueList().States.find(item, dueDate);
+    if (kind == OccurrenceState::Skipped) {
+        if (stored && stored->State == OccurrenceState::Skipped)
+            return;
+        OccurrenceBook::Save(dm->adc, {item, dueDate, OccurrenceState::Skipped, {}, {}, {}});
+    } else {
+        // The form starts from what was recorded, else from the row's amount.
+        const Money shown = due.Charge.isZero() ? due.Payment : due.Charge;
+        TfrmOccurrenceForm form(dm->adc, kind, item, dueDate, shown, stored, m_owner);
+        if (m_runDialog(&form) != QDialog::Accepted)
+            return;
+    }
+    RefreshDueList();
+    m_ui->grdDue->setFocus();
+}
+
+void DueTab::skipOccurrence()
+{
+    recordOccurrence(OccurrenceState::Skipped);
+}
+
+void DueTab::paidOccurrence()
+{
+    recordOccurrence(OccurrenceState::Paid);
+}
+
+void DueTab::changeOccurrence()
+{
+    recordOccurrence(OccurrenceState::Changed);
+}
+
+void DueTab::backToSchedule()
+{
+    const int row = m_ui->grdDue->rowToActOn();
+    if (row < 0 || row >= m_dueModel->rowCount())
+        return;
+    const DueRow &due = m_dueModel->dueRow(row);
+    if (!due.State)
+        return;
+    const qint64 item = due.PaymentIncID.toLongLong();
+    const QDate dueDate = due.DueDate;
+    if (!ShowMessageBox(m_owner,
+                        u"Put \"%1\" of %2 back to the schedule? What was recorded for it (%3) is removed."_s.arg(
+                            due.Description, QLocale().toString(dueDate, PickerDateFormat()),
+                            OccurrenceState::StatusText(*due.State)),
+                        2))
+        return;
+    OccurrenceBook::Remove(dm->adc, item, dueDate);
+    RefreshDueList();
+    m_ui->grdDue->setFocus();
 }
 
 void DueTab::recompute(const std::function<void(DueList &)> &change)
@@ -242,9 +344,13 @@ void DueTab::showDueList()
 {
     if (auto *panel = m_ui->sDueBar->findChild<QLabel *>(u"sDueBarPanel0"_s)) {
         const QString &failure = m_dueModel->failure();
-        panel->setText(failure.isEmpty() ? u"Recordcount :"_s + QString::number(dueList().RecordCount())
-                                         : u"No due list: "_s + failure);
-        panel->setToolTip(failure);
+        const QStringList &notes = dueList().StateNotes();
+        QString text = failure.isEmpty() ? u"Recordcount :"_s + QString::number(dueList().RecordCount())
+                                         : u"No due list: "_s + failure;
+        if (failure.isEmpty() && !notes.isEmpty())
+            text += u"; "_s + notes.join(u' ');
+        panel->setText(text);
+        panel->setToolTip(failure.isEmpty() ? notes.join(u'\n') : failure);
     }
     showTotals();
     showPeriod();

@@ -21,6 +21,8 @@ class QLineEdit;
 // The due tab of the income and expense window: the due list of a period with
 // totals, Ignore marks, a group filter, the balance chart, printing and export.
 // Every output reads the one model the grid and the chart show.
+class QMenu;
+
 class DueTab : public QWidget
 {
     Q_OBJECT
@@ -55,6 +57,12 @@ public:
     void btnExportClick();
     void btnStartingBalanceClick();
     void btnChartClick(bool show);
+    // What happened to the occurrence of the current row, recorded in the book.
+    void skipOccurrence();
+    void paidOccurrence();
+    void changeOccurrence();
+    // Removes the recorded state of the current row's occurrence, after a question.
+    void backToSchedule();
     void cboSpanChange(int index);
 
     // Recomputes the due list for the period and group filter and shows it.
@@ -94,6 +102,9 @@ private:
     // Moves the period by months for the span and recomputes.
     void shiftPeriod(DueList &due, int months);
     void colourDueCell(int row, int column, QColor &background, QColor &text) const;
+    void setupOccurrenceMenu();
+    void showOccurrenceMenu(const QPoint &at);
+    void recordOccurrence(OccurrenceState::Kind kind);
     // Runs a change of the period or filter followed by a computation; when it
     // fails, the tab keeps the new period and filter with an empty list and the reason.
     void recompute(const std::function<void(DueList &)> &change);
@@ -112,4 +123,5 @@ private:
     PeriodSpan m_span = PeriodSpan::Month;
     bool m_dueComputed = false;
     ExportFileChooser m_saveFileChooser;
+    QMenu *m_occurrenceMenu = nullptr;
 };

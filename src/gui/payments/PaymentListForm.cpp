@@ -2,6 +2,8 @@
 
 #include "core/data/CurrentAccount.h"
 #include "core/data/Query.h"
+#include "core/data/Tdm.h"
+#include "core/due/OccurrenceBook.h"
 #include "core/values/StoredValue.h"
 #include "gui/base/DataGrid.h"
 #include "gui/base/HandlerGuard.h"
@@ -67,6 +69,15 @@ ListWindowDescription TfrmPaymentListForm::Description()
     d.noData = {u"No Data"_s, u"message"_s};
     d.noSelection = {u"please select the data you want to delete."_s, u"Message"_s};
     d.deleteQuestion = {u"do you want to delete the record?"_s, u"Message"_s};
+    // An item goes with what was recorded for its occurrences.
+    d.deleteNote = [](const QStringList &keys) {
+        int states = 0;
+        for (const QString &key : keys)
+            states += OccurrenceBook::CountOfItem(dm->adc, key.toLongLong());
+        return states == 0 ? QString()
+                           : u"%1 recorded occurrence(s) of the chosen item(s) are deleted with them."_s.arg(states);
+    };
+    d.deleteWith = [](const QString &key) { OccurrenceBook::DeleteItem(dm->adc, key.toLongLong()); };
     d.editor = EditorOf<TfrmPaymentEditForm>();
     d.queryDialog = [](QWidget *owner) { return std::make_unique<TfrmPaymentQueryForm>(owner); };
     return d;
