@@ -121,12 +121,12 @@ void tst_BalanceChart::followsTheModel()
              (QSet<QString>{u"Balance"_s, u"Income"_s, u"Expense"_s, u"Ignored"_s}));
 
     // A step line from the opening balance at the start of the period to its end.
-    const DueList &list = model.dueList();
     const QList<QPointF> line = balance->points();
     QCOMPARE(line.size(), 2 * 5 + 2);
     QCOMPARE(line.first(), QPointF(0, 340));
+    QCOMPARE(line.first().y(), model.opening().toDouble());
     QCOMPARE(line.last().x(), 31.0);
-    QCOMPARE(line.last().y(), list.rows().last().Balance.toDouble());
+    QCOMPARE(line.last().y(), model.dueRow(model.rowCount() - 1).Balance.toDouble());
     // Up by the salary in the middle of its date.
     QCOMPARE(line.at(1), QPointF(0.5, 340));
     QCOMPARE(line.at(2), QPointF(0.5, 1340));
@@ -141,8 +141,8 @@ void tst_BalanceChart::followsTheModel()
     QVERIFY(barsOf(ignoredOut, March).isEmpty());
 
     int rent = -1;
-    for (int r = 0; r < list.RecordCount(); ++r)
-        if (list.rows().at(r).PaymentIncID == u"2")
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.dueRow(r).PaymentIncID == u"2")
             rent = r;
     model.toggleIgnore(rent);
     // At once: the rent is stacked under the groceries as ignored, the line keeps the grid's balances.
@@ -159,7 +159,7 @@ void tst_BalanceChart::followsTheModel()
 
     // A new period resets the model; the chart follows.
     build(model, QDate(2030, 4, 1), QDate(2030, 4, 30), household::Items());
-    QCOMPARE(balance->points().last().y(), model.dueList().rows().last().Balance.toDouble());
+    QCOMPARE(balance->points().last().y(), model.dueRow(model.rowCount() - 1).Balance.toDouble());
     QCOMPARE(barsOf(expense, QDate(2030, 4, 1)).size(), 5); // groceries on the five Tuesdays
     QVERIFY(barsOf(ignoredOut, QDate(2030, 4, 1)).isEmpty());
 }

@@ -14,31 +14,29 @@ Money money(const char *text)
 
 // March 2030 from a starting balance of 500 on 1 February: the weekly
 // groceries of February (4 x 40) make an opening balance of 340.
-DueList marchList()
+void buildMarch(DueList &list)
 {
-    DueList list;
     list.PeriodBegin = QDate(2030, 3, 1);
     list.PeriodEnd = QDate(2030, 3, 31);
     list.Start = household::Start();
     list.Build(household::Items(), household::RuleOf);
-    return list;
 }
 
-int rowOf(const DueList &list, QDate date, qint64 item)
+int rowOf(const DueListModel &model, QDate date, qint64 item)
 {
-    for (int r = 0; r < list.RecordCount(); ++r)
-        if (list.rows().at(r).Date == date && list.rows().at(r).PaymentIncID == QString::number(item))
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.dueRow(r).Date == date && model.dueRow(r).PaymentIncID == QString::number(item))
             return r;
     return -1;
 }
 
-// What the grid shows as the balance after a date: its last row's.
-Money gridBalanceAfter(const DueList &list, QDate date)
+// What the grid shows as the balance after a date: the Balance cell of its last row.
+Money gridBalanceAfter(const DueListModel &model, QDate date)
 {
     Money balance;
-    for (const DueRow &row : list.rows())
-        if (row.Date == date)
-            balance = row.Balance;
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.dueRow(r).Date == date)
+            balance = model.data(model.index(r, DueListModel::Balance), Qt::EditRole).value<Money>();
     return balance;
 }
 
@@ -56,10 +54,11 @@ private Q_SLOTS:
 
 void tst_BalanceSeries::onePointPerDateWithTheGridsBalance()
 {
-    const DueList list = marchList();
-    QCOMPARE(list.RecordCount(), 7);
+    DueListModel model;
+    model.rebuild(buildMarch);
+    QCOMPARE(model.rowCount(), 7);
 
-    const BalancePoint opening = OpeningBalancePoint(list);
+    const BalancePoint opening = OpeningBalancePoint(model.snapshot());
     QCOMPARE(opening.date, QDate(2030, 3, 1));
     QCOMPARE(opening.balance, money("340"));
 
@@ -75,30 +74,31 @@ void tst_BalanceSeries::onePointPerDateWithTheGridsBalance()
         {QDate(2030, 3, 19), money("970"), money("0"), money("40")},
         {QDate(2030, 3, 26), money("930"), money("0"), money("40")},
     };
-    const QList<BalancePoint> points = BalancePoints(list);
+    const QList<BalancePoint> points = BalancePoints(model.snapshot());
     QCOMPARE(points.size(), expected.size());
     for (qsizetype i = 0; i < points.size(); ++i) {
         const BalancePoint &p = points.at(i);
         QCOMPARE(p.date, expected.at(i).date);
         QCOMPARE(p.balance, expected.at(i).balance);
-        QCOMPARE(p.balance, gridBalanceAfter(list, p.date));
+        QCOMPARE(p.balance, gridBalanceAfter(model, p.date));
         QCOMPARE(p.income, expected.at(i).income);
         QCOMPARE(p.expense, expected.at(i).expense);
         QVERIFY(p.ignoredIncome.isZero());
         QVERIFY(p.ignoredExpense.isZero());
     }
-    QCOMPARE(points.last().balance, list.EndingBalance());
+    QCOMPARE(points.last().balance, model.ending());
 }
 
 void tst_BalanceSeries::ignoredRowsAreSummedApart()
 {
-    DueList list = marchList();
+    DueListModel model;
+    model.rebuild(buildMarch);
     const QDate rentDay(2030, 3, 5);
     const QDate salaryDay(2030, 3, 1);
-    list.ToggleIgnore(rowOf(list, rentDay, 2));
-    list.ToggleIgnore(rowOf(list, salaryDay, 1));
+    model.toggleIgnore(rowOf(model, rentDay, 2));
+    model.toggleIgnore(rowOf(model, salaryDay, 1));
 
-    const QList<BalancePoint> points = BalancePoints(list);
+    const QList<BalancePoint> points = BalancePoints(model.snapshot());
     // A date whose only row is ignored keeps its point.
     QCOMPARE(points.size(), 5);
     const BalancePoint &salary = points.at(0);
@@ -113,26 +113,28 @@ void tst_BalanceSeries::ignoredRowsAreSummedApart()
     QCOMPARE(rent.ignoredExpense, money("300"));
     QVERIFY(rent.ignoredIncome.isZero());
     // The running balance stays as the grid shows it; only the ending balance moves.
-    QCOMPARE(rent.balance, gridBalanceAfter(list, rentDay));
+    QCOMPARE(rent.balance, gridBalanceAfter(model, rentDay));
     QCOMPARE(rent.balance, money("1000"));
-    QCOMPARE(list.EndingBalance(), money("930") - money("1000") + money("300"));
+    QCOMPARE(model.ending(), money("930") - money("1000") + money("300"));
 
-    list.ToggleIgnore(rowOf(list, rentDay, 2));
-    const BalancePoint again = BalancePoints(list).at(1);
+    model.toggleIgnore(rowOf(model, rentDay, 2));
+    const BalancePoint again = BalancePoints(model.snapshot()).at(1);
     QCOMPARE(again.expense, money("340"));
     QVERIFY(again.ignoredExpense.isZero());
 }
 
 void tst_BalanceSeries::emptyPeriodHasOnlyTheOpening()
 {
-    DueList list;
-    list.PeriodBegin = QDate(2030, 3, 1);
-    list.PeriodEnd = QDate(2030, 3, 31);
-    list.Start = StartingBalance{true, money("250.5"), QDate(2030, 1, 1)};
-    list.Build({}, household::RuleOf);
-    QVERIFY(BalancePoints(list).isEmpty());
-    const BalancePoint opening = OpeningBalancePoint(list);
-    QCOMPARE(opening.date, list.PeriodBegin);
+    DueListModel model;
+    model.rebuild([](DueList &list) {
+        list.PeriodBegin = QDate(2030, 3, 1);
+        list.PeriodEnd = QDate(2030, 3, 31);
+        list.Start = StartingBalance{true, money("250.5"), QDate(2030, 1, 1)};
+        list.Build({}, household::RuleOf);
+    });
+    QVERIFY(BalancePoints(model.snapshot()).isEmpty());
+    const BalancePoint opening = OpeningBalancePoint(model.snapshot());
+    QCOMPARE(opening.date, QDate(2030, 3, 1));
     QCOMPARE(opening.balance, money("250.5"));
 }
 

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -33,12 +35,21 @@ private:
     // finds the layout's registry.
     static QString program(const TempProgramDir &dir) { return dir.path() + u"tellmont"_s; }
 
-    static bool install(const TempProgramDir &dir)
+    static QString windowProgram(const TempProgramDir &dir) { return dir.path() + u"tellmont-window"_s; }
+    // The launcher finds it by its own real path.
+    static QString realWindowProgram(const TempProgramDir &dir)
     {
-        return QFile::copy(QString::fromUtf8(TELLMONT_BINARY), program(dir));
+        return QFileInfo(dir.path()).canonicalFilePath() + u"/tellmont-window"_s;
     }
 
-    static Run run(const TempProgramDir &dir, const QStringList &arguments, const QString &password = QString())
+    static bool install(const TempProgramDir &dir, bool withWindow = true)
+    {
+        return QFile::copy(QString::fromUtf8(TELLMONT_BINARY), program(dir))
+            && (!withWindow || QFile::copy(QString::fromUtf8(TELLMONT_WINDOW_BINARY), windowProgram(dir)));
+    }
+
+    static Run run(const TempProgramDir &dir, const QStringList &arguments, const QString &password = QString(),
+                   const QStringList &extraEnvironment = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -47,6 +58,8 @@ private:
             environment.remove(QString::fromLatin1(name));
         if (!password.isNull())
             environment.insert(u"TELLMONT_PASSWORD"_s, password);
+        for (const QString &pair : extraEnvironment)
+            environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
         process.setProcessEnvironment(environment);
         process.start(program(dir), QStringList{u"due"_s} + arguments);
         process.closeWriteChannel();
@@ -300,6 +313,75 @@ private Q_SLOTS:
         QCOMPARE(QCryptographicHash::hash(r.out, QCryptographicHash::Sha256).toHex(), digest);
     }
 
+
+    // The dynamic linker's own list of what it loads, dlopen()ed plug-ins too:
+    // a script's machine may have no widget or GUI library at all.
+    void dueLoadsNoGuiLibrary()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(install(dir));
+        const Run got = run(dir,
+                            {u"--book"_s, u"Sample"_s, u"--from"_s, u"2025-01-01"_s, u"--to"_s, u"2025-01-31"_s},
+                            QString(), {u"LD_DEBUG=libs"_s});
+        QVERIFY2(got.code == 0, qPrintable(u"exit %1: %2"_s.arg(got.code).arg(got.err)));
+        // The list is there at all: the core library is in it.
+        QVERIFY2(got.err.contains(u"libQt6Core.so"_s), qPrintable(got.err.left(2000)));
+        for (const QString &library : {u"libQt6Widgets"_s, u"libQt6Gui"_s})
+            QVERIFY2(!got.err.contains(library), qPrintable(library));
+        QVERIFY(!got.err.contains(u"tellmont-window"_s));
+    }
+
+    // Everything but `due` is the window program's: started beside the
+    // launcher with the arguments as given, it loads the widgets.
+    void otherArgumentsStartTheWindowProgram()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(install(dir));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        const QStringList arguments{u"Sample"_s, u"two words"_s};
+        process.start(program(dir), arguments);
+        QVERIFY(process.waitForStarted(10000));
+        const QString proc = u"/proc/%1/"_s.arg(process.processId());
+        bool windowUp = false;
+        QDeadlineTimer deadline(30000);
+        while (!windowUp && !deadline.hasExpired() && process.state() == QProcess::Running) {
+            QFile maps(proc + u"maps"_s);
+            windowUp = QFileInfo(proc + u"exe"_s).symLinkTarget() == realWindowProgram(dir)
+                && maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Widgets");
+            if (!windowUp)
+                QTest::qWait(50);
+        }
+        QFile cmdline(proc + u"cmdline"_s);
+        const QByteArray given = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        // It is still up a moment later: it waits at the gate.
+        const bool stayed = windowUp && !process.waitForFinished(1000);
+        process.kill();
+        process.waitForFinished(10000);
+        QVERIFY2(windowUp, process.readAllStandardError().constData());
+        QVERIFY(stayed);
+        QCOMPARE(given, (QStringList{program(dir)} + arguments).join(QChar(0)).toUtf8() + '\0');
+    }
+
+    void missingWindowProgramIsSaid()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(install(dir, false));
+        QProcess process;
+        process.start(program(dir), QStringList());
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(realWindowProgram(dir)), qPrintable(err));
+        QVERIFY2(err.contains(u"No such file or directory"_s), qPrintable(err));
+    }
 };
 
 int main(int argc, char **argv)

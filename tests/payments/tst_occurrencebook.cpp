@@ -97,25 +97,17 @@ private Q_SLOTS:
         QCOMPARE(OccurrenceBook::ReadAll(dm->adc).find(item, due)->State, OccurrenceState::Skipped);
     }
 
-    // The item and its states go together, or neither does.
-    void deletingAnItemTakesItsStates()
+    void removingAllStatesOfAnItem()
     {
         TempProgramDir dir;
         QVERIFY(OpenTestBook());
         const qint64 item = FirstItem();
         OccurrenceBook::Save(dm->adc, State(item, QDate(2026, 1, 1), OccurrenceState::Skipped));
+        OccurrenceBook::Save(dm->adc, State(item, QDate(2026, 2, 1), OccurrenceState::Skipped));
         OccurrenceBook::Save(dm->adc, State(item + 1, QDate(2026, 1, 1), OccurrenceState::Skipped));
-        dm->adc->Execute(u"create trigger refuse before delete on xt_td_Payment when old.IncID = %1 "
-                         "begin select raise(abort, 'refused'); end"_s.arg(item));
-        QVERIFY_THROWS_EXCEPTION(DbError, OccurrenceBook::DeleteItem(dm->adc, item));
-        QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, item), 1);
-
-        dm->adc->Execute(u"drop trigger refuse"_s);
-        OccurrenceBook::DeleteItem(dm->adc, item);
+        OccurrenceBook::RemoveAllOfItem(dm->adc, item);
         QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, item), 0);
         QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, item + 1), 1);
-        QCOMPARE(PeekScalar(dm->adc->databasePath(),
-                            u"select count(*) from xt_td_Payment where IncID = %1"_s.arg(item)).toInt(), 0);
     }
 };
 

@@ -911,11 +911,19 @@ private Q_SLOTS:
         due->backToSchedule();
         QCOMPARE(statuses(window), QStringList({u"Paid"_s, u"count"_s}));
 
-        // Deleting the rent takes its recorded payment along, after one question naming it.
+        // Deleting the rent takes its recorded payment along, after one question
+        // naming it, in one unit: a delete that fails keeps both.
         openDefinitionsTab(window);
         const int rentRow = int(idsInList(window).indexOf(201));
         QVERIFY(rentRow >= 0);
+        dm->adc->Execute(u"create trigger refuse before delete on xt_td_Payment "
+                         "begin select raise(abort, 'refused'); end"_s);
         window.grdData()->selectRow(rentRow);
+        window.findChild<QToolButton *>(u"RzToolButton2"_s)->click();
+        QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 201), 1);
+        QCOMPARE(idsInBook(), QList<qint64>({201, 202}));
+        dm->adc->Execute(u"drop trigger refuse"_s);
+        window.grdData()->selectRow(int(idsInList(window).indexOf(201)));
         window.findChild<QToolButton *>(u"RzToolButton2"_s)->click();
         QVERIFY2(messages.lastText().endsWith(u"1 recorded occurrence(s) of the chosen item(s) are deleted with them."_s),
                  qPrintable(messages.lastText()));

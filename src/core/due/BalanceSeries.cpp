@@ -2,12 +2,12 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-QList<BalancePoint> BalancePoints(const DueList &list)
+QList<BalancePoint> BalancePoints(const DueSnapshot &due)
 {
     QList<BalancePoint> points;
     // Amounts are never negative and the list's totals are range-checked, so
     // no sum of a date's rows can overflow.
-    for (const DueRow &row : list.rows()) {
+    for (const DueRow &row : due.rows) {
         if (points.isEmpty() || points.constLast().date != row.Date)
             points.append(BalancePoint{row.Date, {}, {}, {}, {}, {}});
         BalancePoint &point = points.last();
@@ -23,7 +23,7 @@ QList<BalancePoint> BalancePoints(const DueList &list)
     return points;
 }
 
-BalancePoint OpeningBalancePoint(const DueList &list)
+BalancePoint OpeningBalancePoint(const DueSnapshot &due)
 {
-    return BalancePoint{list.PeriodBegin, list.OpeningBalance(), {}, {}, {}, {}};
+    return BalancePoint{due.from, due.opening, {}, {}, {}, {}};
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/due/DueSchedule.h"
+#include "core/due/DueListModel.h"
 
 #include <QDate>
 #include <QList>
 
-// The due list summed per date, as the balance chart draws it.
+// The due list model's rows summed per date, as the balance chart draws them.
 struct BalancePoint
 {
     QDate date;
@@ -21,7 +21,7 @@ struct BalancePoint
 
 // One point per date that has rows, in date order. Ignoring a row moves its
 // amount to the ignored sums and leaves the balances as the grid shows them.
-QList<BalancePoint> BalancePoints(const DueList &list);
+QList<BalancePoint> BalancePoints(const DueSnapshot &due);
 
-// Where the balance line starts: PeriodBegin with the list's opening balance.
-BalancePoint OpeningBalancePoint(const DueList &list);
+// Where the balance line starts: the period's first day with its opening balance.
+BalancePoint OpeningBalancePoint(const DueSnapshot &due);

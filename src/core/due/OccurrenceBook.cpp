@@ -86,12 +86,9 @@ int CountOfItem(Connection *adc, qint64 incId)
     return q.IsEmpty() ? 0 : q.value(0, 0).toInt();
 }
 
-void DeleteItem(Connection *adc, qint64 incId)
+void RemoveAllOfItem(Connection *adc, qint64 incId)
 {
-    Transaction transaction(adc);
     adc->Execute(u"delete from xt_td_Occurrence where IncID = ?"_s, {incId});
-    adc->Execute(u"delete from xt_td_Payment where IncID = ?"_s, {incId});
-    transaction.commit();
 }
 
 } // namespace OccurrenceBook

@@ -18,7 +18,8 @@ void Save(Connection *adc, const OccurrenceState &state);
 void Remove(Connection *adc, qint64 incId, QDate dueDate);
 // How many states the item has.
 int CountOfItem(Connection *adc, qint64 incId);
-// Deletes the item and its states as one unit.
-void DeleteItem(Connection *adc, qint64 incId);
+// Removes every state of the item; the caller deletes the item in the same
+// transaction.
+void RemoveAllOfItem(Connection *adc, qint64 incId);
 
 } // namespace OccurrenceBook

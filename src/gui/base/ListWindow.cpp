@@ -424,12 +424,16 @@ bool TListWindow::rowInUse(const QString &key)
 
 void TListWindow::deleteRow(const QString &key)
 {
-    if (m_description.deleteWith) {
-        m_description.deleteWith(key);
+    const QString value = m_description.quoteKeyInDelete ? Quote(key) : key;
+    const QString sql = u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u'=' + value;
+    if (!m_description.deleteAlso) {
+        dm->adc->Execute(sql);
         return;
     }
-    const QString value = m_description.quoteKeyInDelete ? Quote(key) : key;
-    dm->adc->Execute(u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u'=' + value);
+    Transaction transaction(dm->adc);
+    m_description.deleteAlso(key);
+    dm->adc->Execute(sql);
+    transaction.commit();
 }
 
 QString TListWindow::deleteQuestionText(QList<int> rows) const

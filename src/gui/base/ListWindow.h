@@ -56,10 +56,10 @@ struct ListWindowDescription
     // The key goes into the delete statement as an SQL string.
     bool quoteKeyInDelete = false;
     // Rows that take others with them: a line added to the delete question for
-    // the keys to go (empty: nothing to add), and the delete of one row as a
-    // unit with what goes with it. Unset: the row alone.
+    // the keys to go (empty: nothing to add), and what goes with one row,
+    // deleted in the same transaction just before it. Unset: the row alone.
     std::function<QString(const QStringList &keys)> deleteNote;
-    std::function<void(const QString &key)> deleteWith;
+    std::function<void(const QString &key)> deleteAlso;
     // Clauses after the search filter, e.g. " order by IncID".
     QString orderClause;
 

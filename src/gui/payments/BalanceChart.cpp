@@ -154,7 +154,7 @@ public:
     BalancePlot(const BalancePlot &) = delete;
     BalancePlot &operator=(const BalancePlot &) = delete;
 
-    void show(const DueList &list, const QLocale &locale);
+    void show(const DueSnapshot &due, const QLocale &locale);
     QString toolTipAt(qreal x) const;
     // The date whose bars are nearest to x.
     qreal nearestBar(qreal x) const;
@@ -256,14 +256,14 @@ QAreaSeries *BalancePlot::addBars(const QString &name, const QBrush &brush)
     return area;
 }
 
-void BalancePlot::show(const DueList &list, const QLocale &locale)
+void BalancePlot::show(const DueSnapshot &due, const QLocale &locale)
 {
     m_locale = locale;
-    m_begin = list.PeriodBegin;
-    m_end = list.PeriodEnd;
-    m_opening = OpeningBalancePoint(list);
-    m_openingLabel = list.OpeningBalanceLabel();
-    m_points = BalancePoints(list);
+    m_begin = due.from;
+    m_end = due.to;
+    m_opening = OpeningBalancePoint(due);
+    m_openingLabel = due.openingLabel;
+    m_points = BalancePoints(due);
     const bool period = m_begin.isValid() && m_end.isValid() && m_begin <= m_end;
     if (!period)
         m_points.clear();
@@ -498,19 +498,18 @@ QString BalanceChart::toolTipAt(qreal x) const
 
 namespace {
 
-void paintList(QPainter *painter, const QRectF &target, const DueList &list, const QLocale &locale);
+void paintList(QPainter *painter, const QRectF &target, const DueSnapshot &due, const QLocale &locale);
 
-const DueList &listOf(const DueListModel *model)
+DueSnapshot snapshotOf(const DueListModel *model)
 {
-    static const DueList none;
-    return model ? model->dueList() : none;
+    return model ? model->snapshot() : SnapshotOf(DueList());
 }
 
 } // namespace
 
 void BalanceChart::refresh()
 {
-    m_plot->show(listOf(m_model), locale());
+    m_plot->show(snapshotOf(m_model), locale());
 }
 
 void BalanceChart::showToolTip(const QPointF &point, bool state)
@@ -523,24 +522,24 @@ void BalanceChart::showToolTip(const QPointF &point, bool state)
 
 void BalanceChart::render(QPainter *painter, const QRectF &target)
 {
-    paintList(painter, target, listOf(m_model), locale());
+    paintList(painter, target, snapshotOf(m_model), locale());
 }
 
 void PaintBalanceChart(QPainter *painter, const QRectF &target, const DueListModel &model, const QLocale &locale)
 {
-    paintList(painter, target, model.dueList(), locale);
+    paintList(painter, target, model.snapshot(), locale);
 }
 
 namespace {
 
-void paintList(QPainter *painter, const QRectF &target, const DueList &list, const QLocale &locale)
+void paintList(QPainter *painter, const QRectF &target, const DueSnapshot &due, const QLocale &locale)
 {
     QGraphicsScene scene;
     auto *chart = new QChart;
     scene.addItem(chart);
     BalancePlot plot(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), target.size()));
-    plot.show(list, locale);
+    plot.show(due, locale);
     // Laid out now, as no event loop runs before the scene is painted; new
     // labels may ask for another round.
     chart->layout()->activate();

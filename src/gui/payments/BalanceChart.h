@@ -10,7 +10,6 @@
 #include <memory>
 
 class BalancePlot;
-class DueList;
 class DueListModel;
 class QChart;
 class QChartView;

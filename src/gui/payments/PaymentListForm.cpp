@@ -77,7 +77,10 @@ ListWindowDescription TfrmPaymentListForm::Description()
         return states == 0 ? QString()
                            : u"%1 recorded occurrence(s) of the chosen item(s) are deleted with them."_s.arg(states);
     };
-    d.deleteWith = [](const QString &key) { OccurrenceBook::DeleteItem(dm->adc, key.toLongLong()); };
+    d.deleteAlso = [](const QString &key) {
+        if (OccurrenceBook::CountOfItem(dm->adc, key.toLongLong()) > 0)
+            OccurrenceBook::RemoveAllOfItem(dm->adc, key.toLongLong());
+    };
     d.editor = EditorOf<TfrmPaymentEditForm>();
     d.queryDialog = [](QWidget *owner) { return std::make_unique<TfrmPaymentQueryForm>(owner); };
     return d;
