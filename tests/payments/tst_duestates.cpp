@@ -1,3 +1,5 @@
+#include "core/due/BalanceSeries.h"
+#include "core/due/DueListModel.h"
 #include "core/due/DueSchedule.h"
 
 #include <QTest>
@@ -199,6 +201,19 @@ private Q_SLOTS:
         items[0].DateBegin = QDate(2026, 5, 30);
         QCOMPARE(Month(5, {}, items).RecordCount(), 0);
         QCOMPARE(Month(6, {}, items).rows().first().Date, QDate(2026, 6, 30));
+    }
+
+    // The chart counts a paid row as any counted one and leaves a skipped one out.
+    void chartOfRecordedRows()
+    {
+        DueList february = Month(2, {State(1, QDate(2026, 1, 1), OccurrenceState::Paid, QDate(2026, 2, 3), "480"),
+                                     State(2, QDate(2026, 2, 25), OccurrenceState::Skipped)});
+        const QList<BalancePoint> points = BalancePoints(SnapshotOf(february));
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points.at(1).date, QDate(2026, 2, 3));
+        QCOMPARE(points.at(1).expense, M("480"));
+        QCOMPARE(points.at(1).ignoredExpense, Money());
+        QCOMPARE(points.last().balance, february.EndingBalance());
     }
 };
 
