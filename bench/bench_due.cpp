@@ -183,6 +183,108 @@ void BM_OpeningBalanceTwentyYears(benchmark::State &state)
     state.counters["items"] = double(items.size());
 }
 
+// 5,000 recorded occurrences of the given items between 2005 and 2025, a
+// third each skipped, paid three days late and changed by a tenth.
+OccurrenceStates makeStates(const QList<PaymentItem> &items, const QHash<QString, FrequencyRule> &rules, int count)
+{
+    std::mt19937 random(20261213);
+    OccurrenceStates states;
+    int tries = 0;
+    while (states.size() < count && ++tries < count * 100) {
+        const PaymentItem &item = items.at(qsizetype(random() % items.size()));
+        const auto rule = rules.constFind(item.FrequencyID);
+        const QDate from = QDate(2005, 1, 1).addDays(random() % (20 * 365));
+        QDate due;
+        ForEachDueDate(item, rule == rules.cend() ? nullptr : &rule.value(), from, from.addDays(90), [&](QDate d) {
+            if (!due.isValid())
+                due = d;
+        });
+        if (!due.isValid())
+            continue;
+        OccurrenceState s{item.IncID, due, OccurrenceState::Skipped, {}, {}, {}};
+        switch (random() % 3) {
+        case 1:
+            s.State = OccurrenceState::Paid;
+            s.ActualDate = due.addDays(3);
+            s.ActualAmount = item.Amount.isZero() ? Money::fromUnits(1) : item.Amount;
+            break;
+        case 2:
+            s.State = OccurrenceState::Changed;
+            s.ActualDate = due;
+            s.ActualAmount = Money::fromUnits(item.Amount.units() + item.Amount.units() / 10 + 1);
+            break;
+        default:
+            break;
+        }
+        states.insert(s);
+    }
+    return states;
+}
+
+// The one-month build of 10,000 items with 5,000 recorded occurrences, beside
+// BM_BuildOneMonth without them.
+void BM_BuildOneMonthWithStates(benchmark::State &state)
+{
+    Book &b = book();
+    DueList list;
+    list.PeriodBegin = QDate(2015, 6, 1);
+    list.PeriodEnd = QDate(2015, 6, 30);
+    list.States = makeStates(b.items, b.rules, 5000);
+    for (auto _ : state) {
+        list.Build(b.items, [&b](const PaymentItem &item) {
+            const auto it = b.rules.constFind(item.FrequencyID);
+            return it == b.rules.cend() ? nullptr : &it.value();
+        });
+        benchmark::DoNotOptimize(list.EndingBalance());
+    }
+    state.counters["rows"] = list.RecordCount();
+    state.counters["states"] = double(list.States.size());
+}
+
+// The one-month refresh with 5,000 recorded occurrences stored in the book,
+// beside BM_RefreshOneMonth without them.
+void BM_RefreshOneMonthWithStates(benchmark::State &state)
+{
+    Book &b = book();
+    const OccurrenceStates states = makeStates(b.items, b.rules, 5000);
+    {
+        Transaction t(dm->adc);
+        for (const PaymentItem &item : std::as_const(b.items))
+            for (const OccurrenceState &s : states.ofItem(item.IncID)) {
+                const bool skipped = s.State == OccurrenceState::Skipped;
+                dm->adc->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount) "
+                                 "values (?, ?, ?, ?, ?)"_s,
+                                 {s.IncID, s.DueDate.toString(Qt::ISODate), QString(QChar::fromLatin1(s.State)),
+                                  skipped ? QVariant() : QVariant(s.ActualDate.toString(Qt::ISODate)),
+                                  skipped ? QVariant() : QVariant(s.ActualAmount.toString())});
+            }
+        t.commit();
+    }
+    refresh(state, QDate(2015, 6, 1), QDate(2015, 6, 30), QString());
+    dm->adc->Execute(u"delete from xt_td_Occurrence"_s);
+}
+
+// The twenty-year opening balance of 1,000 items with 5,000 recorded occurrences of them.
+void BM_OpeningBalanceTwentyYearsWithStates(benchmark::State &state)
+{
+    Book &b = book();
+    QList<PaymentItem> items;
+    for (int i = 0; i < b.items.size(); i += GroupCount)
+        items << b.items.at(i);
+    const OccurrenceStates states = makeStates(items, b.rules, 5000);
+    const StartingBalance start{true, Money::fromString(u"1000"_s), QDate(2005, 1, 1)};
+    Money opening;
+    for (auto _ : state) {
+        opening = OpeningBalanceOf(start, items, [&b](const PaymentItem &item) {
+            const auto it = b.rules.constFind(item.FrequencyID);
+            return it == b.rules.cend() ? nullptr : &it.value();
+        }, QDate(2025, 1, 1), &states);
+        benchmark::DoNotOptimize(opening);
+    }
+    state.counters["items"] = double(items.size());
+    state.counters["states"] = double(states.size());
+}
+
 void BM_RefreshMonthWithOpeningBalance(benchmark::State &state)
 {
     book();
@@ -229,11 +331,14 @@ QString peakMemory()
 } // namespace
 
 BENCHMARK(BM_RefreshOneMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshOneMonthWithStates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshTenYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildOneMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildOneMonthWithStates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildTenYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpeningBalanceTwentyYears)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpeningBalanceTwentyYearsWithStates)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshMonthWithOpeningBalance)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuidCreateUuid);
 BENCHMARK(BM_GuidNewGuid);
