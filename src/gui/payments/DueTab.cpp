@@ -253,6 +253,8 @@ void DueTab::showOccurrenceMenu(const QPoint &at)
                              ? at
                              : (cell.isValid() ? cell.bottomLeft() : at);
     m_occurrenceMenu->popup(view->viewport()->mapToGlobal(place));
+    // Enter at once chooses the first choice that applies, as arrows would reach it.
+    m_occurrenceMenu->setActiveAction(actions.at(0)->isEnabled() ? actions.at(0) : actions.at(1));
 }
 
 void DueTab::recordOccurrence(OccurrenceState::Kind kind)
@@ -275,7 +277,15 @@ void DueTab::recordOccurrence(OccurrenceState::Kind kind)
         if (m_runDialog(&form) != QDialog::Accepted)
             return;
     }
+    refreshKeepingRow(row);
+}
+
+void DueTab::refreshKeepingRow(int row)
+{
     RefreshDueList();
+    // The user goes on from the row acted on, not from the top.
+    if (const int rows = m_dueModel->rowCount(); rows > 0)
+        m_ui->grdDue->selectRow(std::min(row, rows - 1));
     m_ui->grdDue->setFocus();
 }
 
@@ -311,8 +321,7 @@ void DueTab::backToSchedule()
                         2))
         return;
     OccurrenceBook::Remove(dm->adc, item, dueDate);
-    RefreshDueList();
-    m_ui->grdDue->setFocus();
+    refreshKeepingRow(row);
 }
 
 void DueTab::recompute(const std::function<void(DueList &)> &change)

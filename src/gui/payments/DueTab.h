@@ -105,6 +105,7 @@ private:
     void setupOccurrenceMenu();
     void showOccurrenceMenu(const QPoint &at);
     void recordOccurrence(OccurrenceState::Kind kind);
+    void refreshKeepingRow(int row);
     // Runs a change of the period or filter followed by a computation; when it
     // fails, the tab keeps the new period and filter with an empty list and the reason.
     void recompute(const std::function<void(DueList &)> &change);

@@ -9,10 +9,13 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +70,18 @@ TfrmOccurrenceForm::TfrmOccurrenceForm(Connection *adc, OccurrenceState::Kind ki
     connect(m_ok, &QPushButton::clicked, this, Guarded(this, &TfrmOccurrenceForm::btnOkClick));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_date->setFocus();
+    // As small as its fields: the base dialog's size is for larger windows.
+    adjustSize();
+    resize(std::max(width(), 360), sizeHint().height());
+}
+
+void TfrmOccurrenceForm::FormKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    TTBas::FormKeyDown(event);
 }
 
 void TfrmOccurrenceForm::btnOkClick()

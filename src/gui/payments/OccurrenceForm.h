@@ -28,6 +28,9 @@ public:
     // nothing is stored. May throw DbError (the guard sits in connect).
     void btnOkClick();
 
+protected:
+    void FormKeyDown(QKeyEvent *event) override;
+
 private:
     Connection *m_adc;
     OccurrenceState m_state;
