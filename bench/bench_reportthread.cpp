@@ -18,7 +18,8 @@ using namespace Qt::Literals::StringLiterals;
 // The report prepared for the preview on the window's thread, as it was, and on
 // a worker while the window's event loop runs. Each reports when the preview
 // could show its first page, and the longest the event loop went without
-// handling its events (a 10 ms timer, the largest gap between its ticks).
+// handling its events (a 10 ms timer, the largest gap between its ticks);
+// the last hands the preview the first table of rows before the whole.
 
 namespace {
 
@@ -159,6 +160,54 @@ void BM_Worker(benchmark::State &state)
     state.counters["paint_s_per_100_pages"] = paint * 100 / std::max(1, pages);
 }
 BENCHMARK(BM_Worker)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// As the preview does now: the first table of rows read and laid out on the
+// window's thread as soon as the worker hands it over, the whole following on
+// the worker. first_page_s is when the first part's pages are ready,
+// whole_s when the whole is; the gap covers both.
+void BM_FirstPartFirst(benchmark::State &state)
+{
+    const QList<DueRow> rows = makeRows(int(state.range(0)));
+    double first = 0, whole = 0, gap = 0, onWindow = 0;
+    int firstPages = 0, pages = 0;
+    for (auto _ : state) {
+        GapMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        QBuffer buffer;
+        QPdfWriter device(&buffer);
+        device.setResolution(300);
+        device.setPageLayout(TFrmReportForm::ReportPageLayout());
+        ReportJob job({g_template, values, rows, QLocale(), {}, reportFont(), TFrmReportForm::ReportPageLayout(), 300});
+        QEventLoop loop;
+        std::unique_ptr<QTextDocument> firstDocument;
+        std::unique_ptr<ReportPages> firstLaidOut;
+        QObject::connect(&job, &ReportJob::firstPart, &loop, [&](const QString &html) {
+            QElapsedTimer here;
+            here.start();
+            firstDocument = std::make_unique<QTextDocument>();
+            firstDocument->setDefaultFont(reportFont());
+            ReadReportHtml(*firstDocument, html);
+            firstLaidOut = std::make_unique<ReportPages>(*firstDocument);
+            firstPages = firstLaidOut->layOut(&device);
+            first = clock.nsecsElapsed() / 1e9;
+            onWindow = here.nsecsElapsed() / 1e6;
+        });
+        QObject::connect(&job, &ReportJob::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+        whole = clock.nsecsElapsed() / 1e9;
+        gap = meter.gapMs();
+        pages = job.pages() ? job.pages()->layOut(&device) : 0;
+    }
+    state.counters["first_page_s"] = first;
+    state.counters["whole_s"] = whole;
+    state.counters["first_on_window_ms"] = onWindow;
+    state.counters["max_gap_ms"] = gap;
+    state.counters["first_pages"] = firstPages;
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_FirstPartFirst)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

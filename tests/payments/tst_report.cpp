@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -922,6 +923,88 @@ private Q_SLOTS:
         QCOMPARE(pdfPageCount(readFile(out.filePath(u"shown.pdf"_s))), 2);
         QVERIFY(!QFile::exists(out.filePath(u"cancelled.pdf"_s)));
         QCOMPARE(messages.count(), 0);
+    }
+
+    // A long report's preview opens on its first pages while the worker still
+    // lays out the whole: printing and saving are held back until the whole is
+    // shown, which is then what prints.
+    void longReportPreviewsItsFirstPagesBeforeTheWhole()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        TFrmReportForm::SetPreviewHook({});
+        QTemporaryDir out;
+        int chosen = 0;
+        TFrmReportForm::SetPdfFileChooser([&](QWidget *, const QString &) {
+            ++chosen;
+            return out.filePath(u"whole.pdf"_s);
+        });
+        struct Seen
+        {
+            int pages = 0;
+            QString title;
+            bool save = false;
+            bool print = false;
+            bool cancel = false;
+            int chosen = 0;
+        };
+        auto seen = [&chosen](QPrintPreviewDialog *preview, bool trySave) {
+            Seen s;
+            if (auto *view = preview->findChild<QPrintPreviewWidget *>())
+                s.pages = view->pageCount();
+            s.title = preview->windowTitle();
+            const QList<QAction *> actions = preview->findChild<QToolBar *>()->actions();
+            for (QAction *a : actions) {
+                if (a->text() == u"Print"_s)
+                    s.print = a->isEnabled();
+                if (a->objectName() == u"actCancelReport"_s)
+                    s.cancel = a->isVisible() && a->isEnabled();
+            }
+            auto *save = preview->findChild<QAction *>(u"actSavePdf"_s);
+            s.save = save->isEnabled();
+            if (trySave)
+                save->trigger();
+            s.chosen = chosen;
+            return s;
+        };
+        // The worker waits at each step of its layout until the hook has answered,
+        // so what the preview shows then is shown before the whole is laid out.
+        std::optional<Seen> during;
+        TFrmReportForm::SetProgressHook([&](const QString &label, int value, int maximum) {
+            if (label == LayoutStep && value > 0 && value < maximum && !during)
+                if (QPrintPreviewDialog *preview = shownPreview())
+                    during = seen(preview, true);
+            return true;
+        });
+        std::optional<Seen> after;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QPrintPreviewDialog *preview = shownPreview();
+            if (!preview || preview->windowTitle() != u"Preview"_s)
+                return;
+            closer.stop();
+            after = seen(preview, true);
+            preview->reject();
+        });
+        closer.start(10);
+        MessageRecorder messages;
+        print(manyRows(4000));
+        TFrmReportForm::SetPdfFileChooser({});
+        QCOMPARE(messages.count(), 0);
+        QVERIFY(during);
+        QVERIFY2(during->title.startsWith(u"Preview (preparing page "_s), qPrintable(during->title));
+        QVERIFY(during->pages > 0);
+        QVERIFY(!during->save);
+        QVERIFY(!during->print);
+        QVERIFY(during->cancel);
+        QCOMPARE(during->chosen, 0);
+        QVERIFY(after);
+        QVERIFY(after->save);
+        QVERIFY(after->print);
+        QVERIFY(!after->cancel);
+        QCOMPARE(after->chosen, 1);
+        QVERIFY(after->pages > during->pages);
+        QCOMPARE(pdfPageCount(readFile(out.filePath(u"whole.pdf"_s))), after->pages);
     }
 
     void savePdfWritesAnA4Document()

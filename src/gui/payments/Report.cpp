@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -37,8 +38,10 @@
 #include <QTextImageFormat>
 #include <QTextFrame>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -192,6 +195,9 @@ QString fillRow(const QString &rowHtml, const DueRow &row, const QLocale &locale
 }
 
 constexpr qsizetype RowsPerTable = 100;
+// The rows the preview opens on: a page and a bit, read and laid out on the
+// window's thread in a few tens of milliseconds.
+constexpr qsizetype FirstPartRows = 40;
 constexpr qsizetype RowsPerStep = 500;
 
 QString repeatRowTemplate(const QString &html, const QList<DueRow> &rows, const QLocale &locale,
@@ -305,9 +311,17 @@ public:
         return !m_dialog->wasCanceled();
     }
 
+    // How the job's steps reach this thread: a test's hook answers each step
+    // before the work goes on, so a stop comes exactly where it says.
+    static Qt::ConnectionType stepConnection()
+    {
+        return progressHook() ? Qt::BlockingQueuedConnection : Qt::QueuedConnection;
+    }
+
     // Runs the job, showing each of its steps, while the window's events go on;
-    // false when it was cancelled.
-    bool run(ReportJob &job)
+    // false when it was cancelled. Given first, it also ends when the job has
+    // the report's first part, which it then holds, the job going on.
+    bool run(ReportJob &job, QString *first = nullptr)
     {
         QEventLoop loop;
         bool stopped = false;
@@ -320,9 +334,7 @@ public:
         // among them; they wait here so that each is shown once and in order.
         QList<std::tuple<QString, int, int>> waiting;
         bool showing = false;
-        // A test's hook answers each step before the work goes on, so a stop
-        // comes exactly where it says.
-        const Qt::ConnectionType each = progressHook() ? Qt::BlockingQueuedConnection : Qt::QueuedConnection;
+        const Qt::ConnectionType each = stepConnection();
         QObject::connect(&job, &ReportJob::progress, &loop, [&](const QString &label, int value, int maximum) {
             if (stopped)
                 return;
@@ -338,13 +350,18 @@ public:
             showing = false;
         }, each);
         QObject::connect(&job, &ReportJob::finished, &loop, &QEventLoop::quit);
+        if (first)
+            QObject::connect(&job, &ReportJob::firstPart, &loop, [&](const QString &html) {
+                *first = html;
+                loop.quit();
+            });
         m_onCancel = stop;
         const auto noCancel = qScopeGuard([this] { m_onCancel = {}; });
         job.start();
         // Without a progress window nothing blocks clicks on the windows
         // behind, which wait until the report is ready.
         loop.exec(m_show && !progressHook() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-        return !stopped && job.isReady();
+        return !stopped && (job.isReady() || (first && !first->isEmpty()));
     }
 
 private:
@@ -565,6 +582,13 @@ int ReportPages::layOut(QPagedPaintDevice *device, const std::function<bool(int,
     return m_layout->pages;
 }
 
+qreal ReportPages::filledPages() const
+{
+    if (!m_layout || m_layout->body.height() <= 0)
+        return 0;
+    return m_layout->document->size().height() / m_layout->body.height();
+}
+
 int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress, int maxPages)
 {
     int pages = layOut(device);
@@ -651,7 +675,10 @@ void ReportJob::cancel()
 
 void ReportJob::run(QThread *home)
 {
-    const auto done = qScopeGuard([this] { Q_EMIT finished(); });
+    const auto done = qScopeGuard([this] {
+        m_done.store(true);
+        Q_EMIT finished();
+    });
     auto step = [this](const QString &label, int value, int maximum) {
         if (m_cancel.load())
             return false;
@@ -664,6 +691,17 @@ void ReportJob::run(QThread *home)
                                    });
     if (html.isEmpty() || m_cancel.load())
         return;
+    if (const qsizetype firstEnd = html.indexOf(PartMarker); firstEnd > 0) {
+        // The first table ends "</tr>\n</table>\n"; it is cut after its first rows.
+        const QString tableEnd = u"</table>\n"_s;
+        QString first = html.left(firstEnd);
+        qsizetype cut = first.endsWith(tableEnd) ? first.size() - tableEnd.size() : -1;
+        for (qsizetype i = 0; i < RowsPerTable - FirstPartRows + 1 && cut > 0; ++i)
+            cut = first.lastIndexOf(u"</tr>"_s, cut - 1);
+        if (cut > 0)
+            first = first.left(cut) + u"</tr>\n"_s + tableEnd;
+        Q_EMIT firstPart(first);
+    }
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(m_input.font);
     if (!ReadReportHtml(*document, html, [&step](int done, int total) { return step(ReadLabel, done, total); }))
@@ -751,9 +789,21 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
     ReportProgress progress(m_owner, cds.size() >= LongReportRows);
     ReportJob job({templateHtml, values, cds, QLocale(), chart, reportFont(),
                    previewHook() ? QPageLayout() : ReportPageLayout(), PrintResolution});
-    if (!progress.run(job))
+    // A long report's preview opens on its first table of rows, read and laid
+    // out here, while the worker goes on with the whole.
+    QString first;
+    const bool early = !previewHook() && cds.size() >= LongReportRows;
+    if (!progress.run(job, early ? &first : nullptr))
         return false;
-    preview(*job.document(), job.html(), job.pages(), progress);
+    if (job.isReady()) {
+        preview(*job.document(), job.html(), job.pages(), progress);
+        return true;
+    }
+    QTextDocument firstDocument;
+    firstDocument.setDefaultFont(reportFont());
+    ReadReportHtml(firstDocument, first);
+    firstDocument.setMetaInformation(QTextDocument::DocumentTitle, title);
+    preview(firstDocument, first, nullptr, progress, &job);
     return true;
 }
 
@@ -763,7 +813,7 @@ QPageLayout TFrmReportForm::ReportPageLayout()
 }
 
 void TFrmReportForm::preview(QTextDocument &document, const QString &html, ReportPages *laidOut,
-                             ReportProgress &progress)
+                             ReportProgress &progress, ReportJob *pending)
 {
     if (previewHook()) {
         progress.finish();
@@ -784,50 +834,122 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html, Repor
         own.emplace(document);
     ReportPages &pages = laidOut ? *laidOut : *own;
     const bool longReport = cds.size() >= LongReportRows;
-    if (pages.layOut(&printer, [&progress](int done, int total) { return progress.step(LayoutLabel, done, total); })
-        == 0)
+    const int firstCount =
+        pages.layOut(&printer, [&progress](int done, int total) { return progress.step(LayoutLabel, done, total); });
+    if (firstCount == 0)
         return;
     progress.finish();
 
     QPrintPreviewDialog dialog(&printer, m_owner);
     dialog.setWindowTitle(u"Preview"_s);
+    // The pages shown: the first part's until the job has laid out the whole.
+    ReportPages *current = &pages;
+    bool complete = !pending;
+    QString preparing;
     // Each page painted with progress; a stopped preview says how much of the
     // report it shows, and its PDF holds just those pages.
     int shown = -1;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         ReportProgress progress(&dialog, longReport);
-        const int count = pages.layOut(target, [&progress](int done, int total) {
+        const int count = current->layOut(target, [&progress](int done, int total) {
             return progress.step(LayoutLabel, done, total);
         });
-        const int painted = pages.paint(target, [&progress](int page, int total) {
+        const int painted = current->paint(target, [&progress](int page, int total) {
             return progress.step(PagesLabel, page, total);
         });
         shown = painted < count ? painted : -1;
-        dialog.setWindowTitle(shown >= 0 ? u"Preview (pages 1 to %1 of %2; stopped)"_s.arg(painted).arg(count)
-                                         : u"Preview"_s);
+        dialog.setWindowTitle(!complete ? preparing
+                              : shown >= 0 ? u"Preview (pages 1 to %1 of %2; stopped)"_s.arg(painted).arg(count)
+                                           : u"Preview"_s);
     });
 
     auto *savePdf = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton), u"Save as PDF"_s, &dialog);
     savePdf->setObjectName(u"actSavePdf"_s);
     savePdf->setShortcut(QKeySequence::Save);
-    connect(savePdf, &QAction::triggered, &dialog, [&dialog, &pages, &printer, &shown, longReport] {
+    connect(savePdf, &QAction::triggered, &dialog, [&dialog, &current, &complete, &printer, &shown, longReport] {
+        // Only the whole report is saved.
+        if (!complete)
+            return;
         const QString fileName = choosePdfFile(&dialog);
         if (fileName.isEmpty())
             return;
         QString error;
         ReportProgress progress(&dialog, longReport);
-        if (SavePdf(pages, printer.pageLayout(), fileName, &error, shown,
+        if (SavePdf(*current, printer.pageLayout(), fileName, &error, shown,
                     [&progress](int page, int total) { return progress.step(PdfLabel, page, total); }))
             RememberFolder(PdfFolderSetting, fileName);
         else if (!error.isEmpty())
             ShowPlainMessage(&dialog, u"Cannot save the report to "_s + QDir::toNativeSeparators(fileName) + u"\n"_s + error,
                              u"error"_s, QMessageBox::Critical, QMessageBox::Ok);
     });
-    if (QToolBar *bar = dialog.findChild<QToolBar *>()) {
+    QToolBar *bar = dialog.findChild<QToolBar *>();
+    if (bar) {
         bar->addSeparator();
         bar->addAction(savePdf);
     } else {
         dialog.addAction(savePdf);
+    }
+    // Until the whole is laid out the preview shows the first part: printing,
+    // saving and another page wait for it, Cancel stops it.
+    QList<QAction *> outputs{savePdf};
+    QAction *cancel = nullptr;
+    if (pending) {
+        if (bar)
+            for (QAction *a : bar->actions())
+                if (a->text() == u"Print"_s || a->text() == u"Page setup"_s)
+                    outputs << a;
+        for (QAction *a : std::as_const(outputs))
+            a->setEnabled(false);
+        cancel = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogCancelButton), u"Cancel"_s, &dialog);
+        cancel->setObjectName(u"actCancelReport"_s);
+        connect(cancel, &QAction::triggered, &dialog, [pending, &dialog] {
+            pending->cancel();
+            dialog.reject();
+        });
+        if (bar)
+            bar->addAction(cancel);
+        else
+            dialog.addAction(cancel);
+        const qreal parts = qreal(cds.size()) / FirstPartRows;
+        const int about = std::max(qRound(pages.filledPages() * parts), firstCount);
+        auto tell = [&dialog, &preparing, about](int page) {
+            preparing = u"Preview (preparing page %1 of about %2)"_s.arg(page).arg(about);
+            dialog.setWindowTitle(preparing);
+        };
+        tell(firstCount);
+        connect(pending, &ReportJob::progress, &dialog,
+                [&, pending, tell, about, firstCount](const QString &label, int value, int maximum) {
+                    if (complete)
+                        return;
+                    if (progressHook() && !progressHook()(label, value, maximum)) {
+                        pending->cancel();
+                        dialog.reject();
+                        return;
+                    }
+                    if (label == LayoutLabel && maximum > 0)
+                        tell(std::clamp(int(qint64(value) * about / maximum), firstCount, about));
+                },
+                ReportProgress::stepConnection());
+        auto whole = [&, pending, cancel] {
+            if (complete)
+                return;
+            if (!pending->isReady()) {
+                dialog.reject();
+                return;
+            }
+            complete = true;
+            current = pending->pages();
+            for (QAction *a : std::as_const(outputs))
+                a->setEnabled(true);
+            cancel->setVisible(false);
+            dialog.setWindowTitle(u"Preview"_s);
+            if (auto *view = dialog.findChild<QPrintPreviewWidget *>())
+                view->updatePreview();
+        };
+        connect(pending, &ReportJob::finished, &dialog, whole, Qt::QueuedConnection);
+        // It may have ended before the preview listened.
+        if (pending->isDone())
+            QTimer::singleShot(0, &dialog, whole);
     }
     // A sensible size of its own too, for desktops that do not maximise dialogs.
     if (const QScreen *screen = QGuiApplication::primaryScreen())

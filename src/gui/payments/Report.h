@@ -81,6 +81,8 @@ public:
     // negative; progress(page done, pages) returns false to stop. Gives the
     // number of pages painted.
     int paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress = {}, int maxPages = -1);
+    // How many pages the laid-out text fills, the last one in part; 0 before layOut().
+    qreal filledPages() const;
 
 private:
     friend class ReportJob;
@@ -118,6 +120,8 @@ public:
     // After finished(), unless stopped or the text came out empty: the report
     // text, its document and, with a valid page, its pages laid out for it.
     bool isReady() const { return m_ready; }
+    // Whether finished() has been sent, from any thread.
+    bool isDone() const { return m_done.load(); }
     const QString &html() const { return m_html; }
     QTextDocument *document() const { return m_document.get(); }
     ReportPages *pages() const { return m_pages.get(); }
@@ -125,6 +129,9 @@ public:
 Q_SIGNALS:
     // From the worker; the slots get them in order.
     void progress(const QString &label, int value, int maximum);
+    // The report text up to its first rows (a page and a bit), as soon as the
+    // rows are filled in: a long report is shown from it while the rest is laid out.
+    void firstPart(const QString &html);
     void finished();
 
 private:
@@ -132,6 +139,7 @@ private:
 
     Input m_input;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_done{false};
     bool m_ready = false;
     QString m_html;
     std::unique_ptr<QTextDocument> m_document;
@@ -210,7 +218,10 @@ public:
     static QPageLayout ReportPageLayout();
 
 private:
-    void preview(QTextDocument &document, const QString &html, ReportPages *pages, ReportProgress &progress);
+    // With pending, the document is the report's first part and the preview
+    // shows the whole once the job has laid it out.
+    void preview(QTextDocument &document, const QString &html, ReportPages *pages, ReportProgress &progress,
+                 ReportJob *pending = nullptr);
 
     QWidget *m_owner = nullptr;
 };
