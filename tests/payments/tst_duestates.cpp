@@ -177,9 +177,11 @@ private Q_SLOTS:
         items[0].DayRule = *ParseDayRule(u"L");
         items[0].ShiftRule = WeekendShift::Before;
         QStringList dates;
-        for (int month = 1; month <= 6; ++month)
-            for (const DueRow &r : Month(month, {}, items).rows())
+        for (int month = 1; month <= 6; ++month) {
+            const DueList list = Month(month, {}, items);
+            for (const DueRow &r : list.rows())
                 dates << r.Date.toString(Qt::ISODate);
+        }
         // 31 January 2026 is a Saturday, 28 February a Saturday, 31 May a Sunday.
         QCOMPARE(dates, QStringList({u"2026-01-30"_s, u"2026-02-27"_s, u"2026-03-31"_s, u"2026-04-30"_s,
                                      u"2026-05-29"_s, u"2026-06-30"_s}));
