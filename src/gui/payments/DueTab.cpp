@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -235,6 +236,9 @@ void DueTab::setupOccurrenceMenu()
     QAbstractItemView *view = m_ui->grdDue->view();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &DueTab::showOccurrenceMenu);
+    // Shift+F10 opens it as the Menu key does, for keyboards without one.
+    auto *shortcut = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { showOccurrenceMenu(QPoint(-1, -1)); });
 }
 
 void DueTab::showOccurrenceMenu(const QPoint &at)

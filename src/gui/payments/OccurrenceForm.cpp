@@ -5,6 +5,7 @@
 #include "gui/base/FieldLimit.h"
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
+#include "gui/payments/PaymentEditForm.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -88,13 +89,12 @@ void TfrmOccurrenceForm::btnOkClick()
 {
     Money amount;
     if (!Money::parseAmount(m_amount->text().trimmed(), &amount)) {
-        ShowMessageBox(this, u"Please input the amount as a plain number below 100,000,000,000,000 with at most "
-                             u"4 decimals and at most 15 digits!"_s, 1);
+        ShowMessageBox(this, TfrmPaymentEditForm::AmountFormatText(), 1);
         m_amount->setFocus();
         return;
     }
     if (amount <= Money()) {
-        ShowMessageBox(this, u"Amount must more than Zero!"_s, 1);
+        ShowMessageBox(this, TfrmPaymentEditForm::AmountNotAboveZeroText(), 1);
         m_amount->setFocus();
         return;
     }

@@ -330,11 +330,9 @@ bool TfrmPaymentEditForm::ValidateRow()
     Money typed;
     const QString amountText = m_ui->edtAmount->text();
     if (!amountText.trimmed().isEmpty() && !Money::parseAmount(amountText, &typed))
-        return refuse(u"Please input the amount as a plain number below 100,000,000,000,000 with at most "
-                      u"4 decimals and at most 15 digits!"_s,
-                      m_ui->edtAmount);
+        return refuse(AmountFormatText(), m_ui->edtAmount);
     if (amount() <= Money())
-        return refuse(u"Amount must more than Zero!"_s, m_ui->edtAmount);
+        return refuse(AmountNotAboveZeroText(), m_ui->edtAmount);
     if (m_ui->edtDueName->text().isEmpty())
         return refuse(u"Please select a frequency !"_s, m_ui->SpeedButton2);
     const QDate begin = m_ui->dtpBegin->date();
@@ -342,6 +340,17 @@ bool TfrmPaymentEditForm::ValidateRow()
     if (!m_ui->chkEnd->isChecked() && end < begin && frequencyRepeats())
         return refuse(EndBeforeBeginText(begin, end), m_ui->dtpEnd);
     return true;
+}
+
+QString TfrmPaymentEditForm::AmountFormatText()
+{
+    return u"Please input the amount as a plain number below 100,000,000,000,000 with at most "
+           u"4 decimals and at most 15 digits!"_s;
+}
+
+QString TfrmPaymentEditForm::AmountNotAboveZeroText()
+{
+    return u"Amount must more than Zero!"_s;
 }
 
 QString TfrmPaymentEditForm::EndBeforeBeginText(const QDate &begin, const QDate &end)

@@ -68,6 +68,10 @@ public:
     static QString FrequencyOrder(const QString &searchText);
     // The refusal of a repeating item whose end lies before its start.
     static QString EndBeforeBeginText(const QDate &begin, const QDate &end);
+    // The message for typed text that is no amount the book stores, and for an
+    // amount not above zero; every field of an item's amount says the same.
+    static QString AmountFormatText();
+    static QString AmountNotAboveZeroText();
 
 protected:
     Query *RowQuery() const override { return m_aqPayment; }
