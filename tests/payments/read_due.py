@@ -3,7 +3,8 @@
 
     read_due.py FILE json   {"from", "to", "opening", "income", "expense", "ending",
                             "rows": [{date, description, income, expense, balance,
-                            status, item}, ...], "problems": [...]}
+                            status, item}, ...], ["starting": {date, amount},]
+                            "problems": [...]}
     read_due.py FILE csv    {"rows": [...], "problems": [...]}
 
 Every amount must be a string with four decimals and no grouping, every date
@@ -49,8 +50,16 @@ def main():
     text = data.decode('utf-8')
     if kind == 'json':
         result = json.loads(text)
-        if list(result.keys()) != ['from', 'to', 'opening', 'income', 'expense', 'ending', 'rows']:
+        keys = ['from', 'to', 'opening', 'income', 'expense', 'ending', 'rows']
+        if list(result.keys()) not in (keys, keys + ['starting']):
             problems.append('keys %r' % list(result.keys()))
+        if 'starting' in result:
+            start = result['starting']
+            if not isinstance(start, dict) or list(start.keys()) != ['date', 'amount']:
+                problems.append('starting %r' % start)
+            else:
+                check_date(problems, 'starting', start['date'])
+                check_amount(problems, 'starting', start['amount'])
         for name in ('from', 'to'):
             check_date(problems, name, result.get(name))
         for name in ('opening', 'income', 'expense', 'ending'):

@@ -11,6 +11,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
+#include <QScatterSeries>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -90,6 +91,7 @@ class tst_BalanceChart : public QObject
 
 private Q_SLOTS:
     void followsTheModel();
+    void paidDatesAndAStartingBalanceInside();
     void emptyPeriodShowsTheAxisAndAMessage();
     void rendersOffscreen();
 };
@@ -162,6 +164,49 @@ void tst_BalanceChart::followsTheModel()
     QCOMPARE(balance->points().last().y(), model.dueRow(model.rowCount() - 1).Balance.toDouble());
     QCOMPARE(barsOf(expense, QDate(2030, 4, 1)).size(), 5); // groceries on the five Tuesdays
     QVERIFY(barsOf(ignoredOut, QDate(2030, 4, 1)).isEmpty());
+}
+
+// A date with a paid row is ringed on the line (and named in the legend and
+// the hover); a starting balance inside the period makes the line jump there.
+void tst_BalanceChart::paidDatesAndAStartingBalanceInside()
+{
+    DueListModel model;
+    BalanceChart chart;
+    chart.setModel(&model);
+    model.rebuild([&](DueList &list) {
+        list.PeriodBegin = March;
+        list.PeriodEnd = QDate(2030, 3, 31);
+        // 2,000.00 on 10 March; the groceries of the 12th paid at 45.00 on the 13th.
+        list.Start = {true, Money::fromString(u"2000"_s), QDate(2030, 3, 10)};
+        list.States.insert({3, QDate(2030, 3, 12), OccurrenceState::Paid, QDate(2030, 3, 13),
+                            Money::fromString(u"45"_s), QString()});
+        list.Build(household::Items(), household::RuleOf);
+    });
+    chart.resize(900, 300);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    const QChart *c = chart.chart();
+    auto *paid = seriesNamed<QScatterSeries>(c, u"Paid"_s);
+    QVERIFY(paid);
+    // 1,000 - 300 - 40 before the 10th; then 2,000 + 50 on the 12th, -45 on the 13th.
+    QCOMPARE(paid->points(), (QList<QPointF>{QPointF(12.5, 2005)}));
+    bool legendNamesIt = false;
+    for (QLegendMarker *marker : c->legend()->markers(paid))
+        legendNamesIt = marker->isVisible();
+    QVERIFY(legendNamesIt);
+    QVERIFY2(chart.toolTipAt(12.6).contains(u"Paid: 1 row"_s), qPrintable(chart.toolTipAt(12.6)));
+
+    const QList<QPointF> line = seriesNamed<QLineSeries>(c, u"Balance"_s)->points();
+    QVERIFY(line.contains(QPointF(9.5, 660)));
+    QVERIFY(line.contains(QPointF(9.5, 2000)));
+    QVERIFY2(chart.toolTipAt(9.6).contains(u"The starting balance takes effect on this day."_s),
+             qPrintable(chart.toolTipAt(9.6)));
+
+    // Without paid rows the legend does not name them.
+    build(model, QDate(2030, 4, 1), QDate(2030, 4, 30), household::Items());
+    QVERIFY(paid->points().isEmpty());
+    for (QLegendMarker *marker : c->legend()->markers(paid))
+        QVERIFY(!marker->isVisible());
 }
 
 void tst_BalanceChart::emptyPeriodShowsTheAxisAndAMessage()

@@ -115,12 +115,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("byPath");
         QTest::addColumn<QString>("groups");
-        QTest::addColumn<bool>("starting");
+        // The date of the starting balance; none when null.
+        QTest::addColumn<QDate>("starting");
+        const QDate before(2024, 6, 1);
         QTest::newRow("json, registered name, every group, balance carried")
-            << u"json"_s << false << QString() << true;
-        QTest::newRow("csv, book path, every group") << u"csv"_s << true << QString() << false;
-        QTest::newRow("json, book path, two groups, balance carried") << u"json"_s << true << u"1,3"_s << true;
-        QTest::newRow("csv, registered name, one group") << u"csv"_s << false << u"6"_s << true;
+            << u"json"_s << false << QString() << before;
+        QTest::newRow("csv, book path, every group") << u"csv"_s << true << QString() << QDate();
+        QTest::newRow("json, book path, two groups, balance carried") << u"json"_s << true << u"1,3"_s << before;
+        QTest::newRow("csv, registered name, one group") << u"csv"_s << false << u"6"_s << before;
+        QTest::newRow("json, starting balance inside the year")
+            << u"json"_s << false << QString() << QDate(2025, 6, 10);
     }
 
     void outputIsTheModelsList()
@@ -128,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(bool, byPath);
         QFETCH(QString, groups);
-        QFETCH(bool, starting);
+        QFETCH(QDate, starting);
         TempProgramDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(install(dir));
@@ -138,13 +142,15 @@ private Q_SLOTS:
                           "where IncID in (12, 16)"_s});
 
         QVERIFY(OpenTestBook());
-        if (starting)
-            WriteStartingBalance(dm->adc, {true, Money::fromString(u"-1000.55"_s), QDate(2024, 6, 1)});
+        if (starting.isValid())
+            WriteStartingBalance(dm->adc, {true, Money::fromString(u"-1000.55"_s), starting});
         const DueSnapshot want = expected(groups);
         CloseSession();
         QVERIFY(!want.rows.isEmpty());
-        QCOMPARE(want.hasOpening, starting);
-        if (starting)
+        const bool inside = starting > QDate(2025, 1, 1);
+        QCOMPARE(want.hasOpening, starting.isValid() && !inside);
+        QCOMPARE(want.startsInside, inside);
+        if (want.hasOpening)
             QVERIFY(!want.opening.isZero());
 
         QStringList arguments = {u"--book"_s, byPath ? book : u"Sample"_s, u"--from"_s, u"2025-01-01"_s,
@@ -165,6 +171,12 @@ private Q_SLOTS:
             QCOMPARE(amount(read.value(u"income"_s)), want.income);
             QCOMPARE(amount(read.value(u"expense"_s)), want.expense);
             QCOMPARE(amount(read.value(u"ending"_s)), want.ending);
+            QCOMPARE(read.contains(u"starting"_s), inside);
+            if (inside) {
+                const QJsonObject start = read.value(u"starting"_s).toObject();
+                QCOMPARE(start.value(u"date"_s).toString(), starting.toString(Qt::ISODate));
+                QCOMPARE(amount(start.value(u"amount"_s)), Money::fromString(u"-1000.55"_s));
+            }
         }
         const QJsonArray rows = read.value(u"rows"_s).toArray();
         QCOMPARE(rows.size(), want.rows.size());

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // A household's plan, counted by hand: 10,000.00 in the bank on 1 January
@@ -50,6 +52,16 @@ DueList Month(int month, const QList<OccurrenceState> &states, const QList<Payme
     for (const OccurrenceState &s : states)
         due.States.insert(s);
     due.Build(items, [](const PaymentItem &) { return &Monthly; });
+    return due;
+}
+
+DueList Period(QDate from, QDate to, StartingBalance start)
+{
+    DueList due;
+    due.PeriodBegin = from;
+    due.PeriodEnd = to;
+    due.Start = start;
+    due.Build(Household, [](const PaymentItem &) { return &Monthly; });
     return due;
 }
 
@@ -216,6 +228,96 @@ private Q_SLOTS:
         QCOMPARE(points.at(1).expense, M("480"));
         QCOMPARE(points.at(1).ignoredExpense, Money());
         QCOMPARE(points.last().balance, february.EndingBalance());
+        // The paid row is marked on its date, and only there.
+        QCOMPARE(points.at(0).paid, 0);
+        QCOMPARE(points.at(1).paid, 1);
+    }
+
+    // A starting balance dated inside the shown period: the rows before it run
+    // from zero, the running balance starts again from it on its date, and the
+    // list ends where the period after it opens.
+    void startingBalanceInsideThePeriod_data()
+    {
+        QTest::addColumn<QDate>("startDate");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("ending");
+        // 20 December 2025 to 28 February 2026; 10,000.00 in the bank.
+        QTest::newRow("between two rows")
+            << QDate(2026, 1, 15)
+            << QStringList{u"2026-01-01 Rent -500 -500 count"_s, u"2026-01-25 Salary 3000 13000 count"_s,
+                           u"2026-02-01 Rent -500 12500 count"_s, u"2026-02-25 Salary 3000 15500 count"_s}
+            << u"15500"_s;
+        QTest::newRow("on a row's date: the row counts after it")
+            << QDate(2026, 2, 1)
+            << QStringList{u"2026-01-01 Rent -500 -500 count"_s, u"2026-01-25 Salary 3000 2500 count"_s,
+                           u"2026-02-01 Rent -500 9500 count"_s, u"2026-02-25 Salary 3000 12500 count"_s}
+            << u"12500"_s;
+        QTest::newRow("on the last day, no row after it")
+            << QDate(2026, 2, 28)
+            << QStringList{u"2026-01-01 Rent -500 -500 count"_s, u"2026-01-25 Salary 3000 2500 count"_s,
+                           u"2026-02-01 Rent -500 2000 count"_s, u"2026-02-25 Salary 3000 5000 count"_s}
+            << u"10000"_s;
+    }
+    void startingBalanceInsideThePeriod()
+    {
+        QFETCH(QDate, startDate);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, ending);
+        const StartingBalance start{true, M("10000"), startDate};
+        DueList due = Period(QDate(2025, 12, 20), QDate(2026, 2, 28), start);
+        QVERIFY(due.StartsInside());
+        QVERIFY(!due.HasOpeningBalance());
+        QCOMPARE(due.OpeningBalance(), Money());
+        QCOMPARE(Rows(due), rows);
+        QCOMPARE(due.Income(), M("6000"));
+        QCOMPARE(due.Expense(), M("1000"));
+        QCOMPARE(due.EndingBalance(), Money::fromString(ending));
+        QCOMPARE(Period(QDate(2026, 3, 1), QDate(2026, 3, 31), start).OpeningBalance(), due.EndingBalance());
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const DueList::OpeningLine line = due.OpeningLineOf(english);
+        QVERIFY(line.shown);
+        QCOMPARE(line.label, u"Starting balance on "_s + english.toString(startDate, QLocale::ShortFormat));
+        QCOMPARE(line.amount, M("10000"));
+        QVERIFY(due.StartingBalanceNote(english).contains(english.toString(startDate, QLocale::ShortFormat)));
+
+        // The chart has a point on the starting date with the starting balance
+        // (or the balance after that date's rows).
+        const QList<BalancePoint> points = BalancePoints(SnapshotOf(due));
+        const auto at = std::find_if(points.cbegin(), points.cend(), [&](const BalancePoint &p) { return p.starting; });
+        QVERIFY(at != points.cend());
+        QCOMPARE(at->date, startDate);
+        QCOMPARE(std::count_if(points.cbegin(), points.cend(), [](const BalancePoint &p) { return p.starting; }), 1);
+        QVERIFY(std::is_sorted(points.cbegin(), points.cend(),
+                               [](const BalancePoint &a, const BalancePoint &b) { return a.date < b.date; }));
+
+        // Ignoring the rent before the starting date leaves the ending as it is.
+        due.ToggleIgnore(0);
+        QCOMPARE(due.EndingBalance(), Money::fromString(ending));
+        due.ToggleIgnore(0);
+        QCOMPARE(due.rows().at(0).Status, u"count"_s);
+    }
+
+    // A starting balance on the period's first day or before it is the opening
+    // balance as always; one after the period is not applied at all.
+    void startingBalanceOutsideThePeriod_data()
+    {
+        QTest::addColumn<QDate>("startDate");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("on the first day") << QDate(2026, 1, 1) << u"10000"_s;
+        QTest::newRow("before it") << QDate(2025, 12, 1) << u"10000"_s;
+        QTest::newRow("after it") << QDate(2026, 3, 1) << u"0"_s;
+    }
+    void startingBalanceOutsideThePeriod()
+    {
+        QFETCH(QDate, startDate);
+        QFETCH(QString, opening);
+        const DueList due = Period(QDate(2026, 1, 1), QDate(2026, 2, 28), {true, M("10000"), startDate});
+        QVERIFY(!due.StartsInside());
+        QCOMPARE(due.OpeningBalance(), Money::fromString(opening));
+        QCOMPARE(due.EndingBalance(), due.OpeningBalance() + M("5000"));
+        QCOMPARE(due.OpeningLineOf().label, u"Opening balance"_s);
+        QVERIFY(due.StartingBalanceNote().isEmpty());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "core/due/BalanceSeries.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 QList<BalancePoint> BalancePoints(const DueSnapshot &due)
@@ -15,6 +17,8 @@ QList<BalancePoint> BalancePoints(const DueSnapshot &due)
             points.append(BalancePoint{row.Date, {}, {}, {}, {}, {}});
         BalancePoint &point = points.last();
         point.balance = row.Balance;
+        if (row.State == OccurrenceState::Paid)
+            ++point.paid;
         if (row.Status != u"Ignore") {
             point.income += row.Charge;
             point.expense += row.Payment;
@@ -22,6 +26,14 @@ QList<BalancePoint> BalancePoints(const DueSnapshot &due)
             point.ignoredIncome += row.Charge;
             point.ignoredExpense += row.Payment;
         }
+    }
+    if (due.startsInside) {
+        const auto at = std::lower_bound(points.begin(), points.end(), due.startingDate,
+                                         [](const BalancePoint &p, QDate d) { return p.date < d; });
+        if (at != points.end() && at->date == due.startingDate)
+            at->starting = true;
+        else
+            points.insert(at, BalancePoint{due.startingDate, due.starting, {}, {}, {}, {}, 0, true});
     }
     return points;
 }

@@ -221,7 +221,12 @@ QByteArray DueJson(const DueSnapshot &due)
         rows += '}';
     }
     rows += due.rows.isEmpty() ? "]" : "\n]";
-    field("rows", rows, true);
+    // Last and only when the starting balance lies inside the period: the
+    // running balance starts again from it on that date.
+    field("rows", rows, !due.startsInside);
+    if (due.startsInside)
+        field("starting", "{\"date\":" + jsonString(due.startingDate.toString(Qt::ISODate))
+                              + ",\"amount\":" + jsonString(FixedAmount(due.starting)) + '}', true);
     return out + "}\n";
 }
 

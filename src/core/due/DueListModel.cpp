@@ -61,6 +61,12 @@ DueSnapshot SnapshotOf(const DueList &list)
     s.expense = list.Expense();
     s.ending = list.EndingBalance();
     s.openingLabel = list.OpeningBalanceLabel();
+    s.startsInside = list.StartsInside();
+    if (s.startsInside) {
+        s.startingDate = list.Start.date;
+        s.starting = list.Start.amount;
+    }
+    s.openingLine = list.OpeningLineOf();
     s.groupIds = list.GroupIds;
     s.groupWords = list.GroupWords();
     return s;

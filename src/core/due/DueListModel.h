@@ -24,6 +24,13 @@ struct DueSnapshot
     Money expense;
     Money ending;
     QString openingLabel;
+    // A starting balance dated inside the period: the running balance starts
+    // again from it on its date.
+    bool startsInside = false;
+    QDate startingDate;
+    Money starting;
+    // What the outputs show before the totals.
+    DueList::OpeningLine openingLine;
     QString groupIds;
     QString groupWords;
 };
@@ -57,6 +64,7 @@ public:
     Money expense() const { return m_list.Expense(); }
     Money ending() const { return m_list.EndingBalance(); }
     QString openingLabel() const { return m_list.OpeningBalanceLabel(); }
+    DueList::OpeningLine openingLine(const QLocale &locale = QLocale()) const { return m_list.OpeningLineOf(locale); }
     // The group filter: the ids kept (empty: all) and in words.
     QString groupIds() const { return m_list.GroupIds; }
     QString groupWords() const { return m_list.GroupWords(); }

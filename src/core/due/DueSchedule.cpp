@@ -98,6 +98,67 @@ qint64 DueList::RowLimit()
     return rowLimit;
 }
 
+namespace {
+
+// The running balance over rows in date order. A starting balance dated inside
+// the period replaces the balance on its date: what ran before it from zero is
+// not known money, and so the list ends where the next period opens.
+class RunningBalance
+{
+public:
+    RunningBalance(Money opening, const StartingBalance *inside)
+        : m_balance(opening), m_inside(inside)
+    {
+    }
+    void add(QDate date, const DueRow &row)
+    {
+        if (m_inside && date >= m_inside->date) {
+            m_balance = m_inside->amount;
+            m_inside = nullptr;
+        }
+        // A skipped occurrence keeps the balance of the row before.
+        if (row.Counts()
+            && (!Money::addChecked(m_balance, row.Charge, &m_balance)
+                || !Money::subtractChecked(m_balance, row.Payment, &m_balance)))
+            ThrowDueSumOutOfRange();
+    }
+    Money value() const { return m_balance; }
+    // The balance after the last row: the starting balance when no row reached its date.
+    Money end() const { return m_inside ? m_inside->amount : m_balance; }
+
+private:
+    Money m_balance;
+    const StartingBalance *m_inside;
+};
+
+} // namespace
+
+bool DueList::StartsInside() const
+{
+    return Start.isSet && Start.date.isValid() && PeriodBegin.isValid() && PeriodEnd.isValid()
+        && PeriodBegin < Start.date && Start.date <= PeriodEnd;
+}
+
+QString DueList::StartingBalanceLabel(const QLocale &locale) const
+{
+    return u"Starting balance on "_s + locale.toString(Start.date, QLocale::ShortFormat);
+}
+
+DueList::OpeningLine DueList::OpeningLineOf(const QLocale &locale) const
+{
+    if (StartsInside())
+        return {true, StartingBalanceLabel(locale), Start.amount};
+    return {HasOpeningBalance(), OpeningBalanceLabel(), m_openingBalance};
+}
+
+QString DueList::StartingBalanceNote(const QLocale &locale) const
+{
+    if (!StartsInside())
+        return QString();
+    return u"The rows before %1 run from zero; on that day the running balance starts again from the starting "
+           u"balance."_s.arg(locale.toString(Start.date, QLocale::ShortFormat));
+}
+
 void DueList::SetRowLimit(qint64 limit)
 {
     rowLimit = limit;
@@ -188,14 +249,12 @@ void DueList::Build(const QList<PaymentItem> &items,
     const Money opening = OpeningBalanceOf(Start, items, ruleOf, PeriodBegin, &States);
     Money income;
     Money expense;
-    Money balance = opening;
+    RunningBalance balance(opening, StartsInside() ? &Start : nullptr);
     for (const Occurrence &o : occurrences) {
         const DueRow t = o.state < 0 ? templates[size_t(o.item)] : rowOf(o);
-        if (!t.Counts())
-            continue;
-        if (!Money::addChecked(income, t.Charge, &income) || !Money::addChecked(expense, t.Payment, &expense)
-            || !Money::addChecked(balance, t.Charge, &balance)
-            || !Money::subtractChecked(balance, t.Payment, &balance))
+        balance.add(QDate::fromJulianDay(o.day), t);
+        if (t.Counts()
+            && (!Money::addChecked(income, t.Charge, &income) || !Money::addChecked(expense, t.Payment, &expense)))
             ThrowDueSumOutOfRange();
     }
 
@@ -229,14 +288,10 @@ void DueList::Discard(const QString &reason)
 
 void DueList::ComputeRunningBalance()
 {
-    Money balance = m_openingBalance;
+    RunningBalance balance(m_openingBalance, StartsInside() ? &Start : nullptr);
     for (DueRow &row : m_rows) {
-        // A skipped occurrence keeps the balance of the row before.
-        if (row.Counts()
-            && (!Money::addChecked(balance, row.Charge, &balance)
-                || !Money::subtractChecked(balance, row.Payment, &balance)))
-            ThrowDueSumOutOfRange();
-        row.Balance = balance;
+        balance.add(row.Date, row);
+        row.Balance = balance.value();
     }
 }
 
@@ -249,8 +304,15 @@ void DueList::ComputeTotals()
         if (row.Counts()
             && (!Money::addChecked(income, row.Charge, &income) || !Money::addChecked(expense, row.Payment, &expense)))
             ThrowDueSumOutOfRange();
-    if (!Money::subtractChecked(income, expense, &ending) || !Money::addChecked(m_openingBalance, ending, &ending))
+    if (StartsInside()) {
+        RunningBalance balance(m_openingBalance, &Start);
+        for (const DueRow &row : std::as_const(m_rows))
+            balance.add(row.Date, row);
+        ending = balance.end();
+    } else if (!Money::subtractChecked(income, expense, &ending)
+               || !Money::addChecked(m_openingBalance, ending, &ending)) {
         ThrowDueSumOutOfRange();
+    }
     m_income = income;
     m_expense = expense;
     m_endingBalance = ending;
@@ -265,13 +327,19 @@ void DueList::ToggleIgnore(int row)
     if (!r.Counts())
         return;
     const bool wasCounted = r.Status != u"Ignore";
+    const QString status = wasCounted ? u"Ignore"_s : r.State ? OccurrenceState::StatusText(*r.State) : u"count"_s;
+    // Before a starting balance inside the period a row does not reach the end.
+    if (StartsInside() && r.Date < Start.date) {
+        r.Status = status;
+        return;
+    }
     Money d;
     Money ending;
     if (!Money::subtractChecked(r.Charge, r.Payment, &d)
         || !(wasCounted ? Money::subtractChecked(m_endingBalance, d, &ending)
                         : Money::addChecked(m_endingBalance, d, &ending)))
         ThrowDueSumOutOfRange();
-    r.Status = wasCounted ? u"Ignore"_s : r.State ? OccurrenceState::StatusText(*r.State) : u"count"_s;
+    r.Status = status;
     m_endingBalance = ending;
 }
 

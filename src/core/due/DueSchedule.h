@@ -77,6 +77,23 @@ public:
     // Whether the period carries a starting balance forward (it begins on or
     // after the starting date); without one every figure starts from zero.
     bool HasOpeningBalance() const { return Start.AppliesTo(PeriodBegin); }
+    // Whether the starting balance is dated after the period's first day and
+    // within it: the rows before it run from zero, and on its date the running
+    // balance starts again from it, so the list ends where the next period opens.
+    bool StartsInside() const;
+    // "Starting balance on <date>", as the totals and outputs name it then.
+    QString StartingBalanceLabel(const QLocale &locale = QLocale()) const;
+    // The figure shown before the totals: the opening balance, or the
+    // starting balance when it lies inside the period; not shown without either.
+    struct OpeningLine
+    {
+        bool shown = false;
+        QString label;
+        Money amount;
+    };
+    OpeningLine OpeningLineOf(const QLocale &locale = QLocale()) const;
+    // What a starting balance inside the period does, in words; empty otherwise.
+    QString StartingBalanceNote(const QLocale &locale = QLocale()) const;
     // The name of the opening balance wherever it is shown: under a group
     // filter it covers only the shown groups' items.
     QString OpeningBalanceLabel() const;

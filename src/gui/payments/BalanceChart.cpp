@@ -17,6 +17,7 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
+#include <QScatterSeries>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@ const QColor IncomeColor(0x2e, 0x9d, 0x4a);
 const QColor ExpenseColor(0xd0, 0x40, 0x40);
 const QColor IgnoredColor(0xc4, 0xc4, 0xc4);
 const QColor ZeroColor(0x60, 0x60, 0x60);
+const QColor PaidColor(0x1f, 0x5f, 0xa8);
 
 QString amountText(Money amount)
 {
@@ -160,6 +162,7 @@ public:
     qreal nearestBar(qreal x) const;
 
     QLineSeries *balanceSeries() const { return m_balance; }
+    QScatterSeries *paidSeries() const { return m_paid; }
     QList<QAreaSeries *> barSeries() const { return {m_income, m_expense, m_ignoredIncome, m_ignoredExpense}; }
 
 private:
@@ -169,6 +172,7 @@ private:
     QChart *m_chart;
     QLineSeries *m_balance;
     QLineSeries *m_zero;
+    QScatterSeries *m_paid;
     QAreaSeries *m_income;
     QAreaSeries *m_expense;
     QAreaSeries *m_ignoredIncome;
@@ -223,6 +227,15 @@ BalancePlot::BalancePlot(QChart *chart)
     m_balance->setName(u"Balance"_s);
     m_balance->setPen(QPen(BalanceColor, 2));
     m_chart->addSeries(m_balance);
+    // Dates with recorded payments: a ring on the balance line.
+    m_paid = new QScatterSeries(m_chart);
+    m_paid->setName(u"Paid"_s);
+    m_paid->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    m_paid->setMarkerSize(9);
+    m_paid->setColor(Qt::white);
+    m_paid->setBorderColor(PaidColor);
+    m_paid->setPen(QPen(PaidColor, 2));
+    m_chart->addSeries(m_paid);
     for (QAbstractSeries *series : m_chart->series()) {
         series->attachAxis(m_axisX);
         series->attachAxis(m_axisY);
@@ -286,6 +299,7 @@ void BalancePlot::show(const DueSnapshot &due, const QLocale &locale)
     const QList<qreal> halvesBelow = halfBarWidths(below, days);
 
     QList<QPointF> line;
+    QList<QPointF> paid;
     QList<Bar> income, expense, ignoredIncome, ignoredExpense;
     qsizetype nextAbove = 0;
     qsizetype nextBelow = 0;
@@ -303,6 +317,8 @@ void BalancePlot::show(const DueSnapshot &due, const QLocale &locale)
             line << QPointF(x, balance);
             balance = p.balance.toDouble();
             line << QPointF(x, balance);
+            if (p.paid > 0)
+                paid << QPointF(x, balance);
             low = std::min(low, balance);
             high = std::max(high, balance);
 
@@ -336,6 +352,9 @@ void BalancePlot::show(const DueSnapshot &due, const QLocale &locale)
     m_high = high;
 
     m_balance->replace(line);
+    m_paid->replace(paid);
+    for (QLegendMarker *marker : m_chart->legend()->markers(m_paid))
+        marker->setVisible(!paid.isEmpty());
     m_zero->replace(period ? QList<QPointF>{QPointF(0, 0), QPointF(days, 0)} : QList<QPointF>());
     setBars(m_income, income);
     setBars(m_ignoredIncome, ignoredIncome);
@@ -424,6 +443,10 @@ QString BalancePlot::toolTipAt(qreal x) const
         text += u"\nIgnored income: "_s + amountText(p.ignoredIncome);
     if (!p.ignoredExpense.isZero())
         text += u"\nIgnored expense: "_s + amountText(p.ignoredExpense);
+    if (p.paid > 0)
+        text += u"\nPaid: "_s + QString::number(p.paid) + (p.paid == 1 ? u" row"_s : u" rows"_s);
+    if (p.starting)
+        text += u"\nThe starting balance takes effect on this day."_s;
     return text;
 }
 

@@ -390,8 +390,14 @@ void DueTab::showTotals()
     m_ui->edtIncome->setText(FormatFloat(TotalsFormat, m_dueModel->income()));
     m_ui->edtExpense->setText(FormatFloat(TotalsFormat, m_dueModel->expense()));
     m_ui->edtEndingBalance->setText(FormatFloat(TotalsFormat, m_dueModel->ending()));
-    m_ui->edtOpeningBalance->setText(FormatFloat(TotalsFormat, m_dueModel->opening()));
-    m_ui->lblOpeningBalance->setText(m_dueModel->openingLabel() + u':');
+    // A starting balance inside the period stands where the opening would.
+    const DueList::OpeningLine line = m_dueModel->openingLine();
+    const bool inside = dueList().StartsInside();
+    m_ui->edtOpeningBalance->setText(FormatFloat(TotalsFormat, inside ? line.amount : m_dueModel->opening()));
+    m_ui->lblOpeningBalance->setText((inside ? line.label : m_dueModel->openingLabel()) + u':');
+    const QString tip = inside ? dueList().StartingBalanceNote() : QString();
+    m_ui->lblOpeningBalance->setToolTip(tip);
+    m_ui->edtOpeningBalance->setToolTip(tip);
 }
 
 QList<DueRow> DueTab::DisplayedDueRows() const

@@ -136,8 +136,8 @@ bool ExportDueModel(const DueListModel &model, const QList<ExportColumn> &column
         {u"expense:"_s, {DueListModel::Payment, model.expense()}},
         {u"Ending balance:"_s, {DueListModel::Balance, model.ending()}},
     };
-    if (model.hasOpening())
-        totals.prepend({model.openingLabel() + u':', {DueListModel::Balance, model.opening()}});
+    if (const DueList::OpeningLine line = model.openingLine(); line.shown)
+        totals.prepend({line.label + u':', {DueListModel::Balance, line.amount}});
     QList<QVector<QVariant>> extra;
     const int labelAt = at(DueListModel::Description);
     if (labelAt >= 0) {

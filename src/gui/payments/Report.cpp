@@ -637,8 +637,8 @@ DueReportValues DueReportValuesOf(const DueSnapshot &due, const QString &title, 
     v.memCharge = FormatFloat(totals, due.income);
     v.memPayment = FormatFloat(totals, due.expense);
     v.memEndValue = FormatFloat(totals, due.ending);
-    v.memOpening = due.hasOpening ? FormatFloat(totals, due.opening) : QString();
-    v.memOpeningLabel = due.openingLabel;
+    v.memOpening = due.openingLine.shown ? FormatFloat(totals, due.openingLine.amount) : QString();
+    v.memOpeningLabel = due.openingLine.label;
     v.memGroups = due.groupWords;
     return v;
 }
