@@ -394,7 +394,12 @@ void DueTab::showTotals()
     const DueList::OpeningLine line = m_dueModel->openingLine();
     const bool inside = dueList().StartsInside();
     m_ui->edtOpeningBalance->setText(FormatFloat(TotalsFormat, inside ? line.amount : m_dueModel->opening()));
-    m_ui->lblOpeningBalance->setText((inside ? line.label : m_dueModel->openingLabel()) + u':');
+    // Two lines of their own width; wrapping would squeeze the date into four.
+    QString label = inside ? line.label : m_dueModel->openingLabel();
+    if (inside)
+        label.replace(u" on "_s, u"\non "_s);
+    m_ui->lblOpeningBalance->setWordWrap(!inside);
+    m_ui->lblOpeningBalance->setText(label + u':');
     const QString tip = inside ? dueList().StartingBalanceNote() : QString();
     m_ui->lblOpeningBalance->setToolTip(tip);
     m_ui->edtOpeningBalance->setToolTip(tip);
