@@ -1538,6 +1538,17 @@ private Q_SLOTS:
         QCOMPARE(window.dueTab()->edtOpeningBalance()->text(), u".00"_s);
         window.findChild<QPushButton *>(u"btnPrint"_s)->click();
         QVERIFY(!html.contains(u"Opening balance"_s));
+
+        // A period that holds the starting date takes it in on its date, and
+        // the totals bar and the report name it with its date.
+        showPeriod(window, QDate(2030, 2, 1), QDate(2030, 3, 31));
+        const QString on = QLocale().toString(QDate(2030, 2, 15), QLocale::ShortFormat);
+        QCOMPARE(window.findChild<QLabel *>(u"lblOpeningBalance"_s)->text(), u"Starting balance\non "_s + on + u':');
+        QCOMPARE(window.dueTab()->edtOpeningBalance()->text(), u"250.50"_s);
+        QCOMPARE(window.dueTab()->edtEndingBalance()->text(), u"750.50"_s);
+        window.findChild<QPushButton *>(u"btnPrint"_s)->click();
+        QVERIFY(html.contains(u"id=\"memOpeningLabel\">Starting balance on "_s + on.toHtmlEscaped() + u'<'));
+        QVERIFY(html.contains(u"id=\"memOpening\">250.50<"_s));
     }
 
     // Under a group filter the opening balance counts only the shown groups'
