@@ -1,5 +1,9 @@
 #include "core/accounts/AccountRegistry.h"
 #include "core/accounts/PasswordHash.h"
+#include "core/accounts/RegistrySchema.h"
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
 #include "core/base/ProgramDir.h"
 #include "AccountTestSupport.h"
 #include "TestLayout.h"
@@ -33,7 +37,162 @@ private Q_SLOTS:
     void createInReadOnlyFolder();
     void deleteBookFile();
     void copyNeverOverwrites();
+    void registryOfTheFirstLayoutIsUpgraded();
+    void newerRegistryIsRefused();
+    void serverBookRegistered();
+    void serverPlaceProblems_data();
+    void serverPlaceProblems();
 };
+
+namespace {
+
+// Replaces the layout's registry with one of the first layout, as older
+// programs made it, from the same script.
+bool WriteFirstLayoutRegistry(const QString &file)
+{
+    QFile::remove(file);
+    QFile script(QStringLiteral(TELLMONT_SOURCE_DIR "/data/Account.sql"));
+    if (!script.open(QIODevice::ReadOnly))
+        return false;
+    QStringList statements;
+    QString current;
+    for (const QString &line : QString::fromUtf8(script.readAll()).split(u'\n')) {
+        if (line.trimmed().startsWith(u"--"_s))
+            continue;
+        current += line + u'\n';
+        if (line.trimmed().endsWith(u';')) {
+            statements << current;
+            current.clear();
+        }
+    }
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"first layout"_s);
+        db.setDatabaseName(file);
+        ok = db.open();
+        for (const QString &statement : std::as_const(statements))
+            ok = ok && QSqlQuery(db).exec(statement);
+    }
+    QSqlDatabase::removeDatabase(u"first layout"_s);
+    return ok;
+}
+
+QStringList ColumnsOf(Connection *connection)
+{
+    Query q(connection);
+    q.setSql(ListAccountsSql());
+    q.Open();
+    QStringList names;
+    for (const Field &f : q.fields())
+        names << f.name;
+    return names;
+}
+
+} // namespace
+
+// An older registry gets the server columns after a copy of it, byte for
+// byte, beside it; its books stay and are book files.
+void TestAccountRegistry::registryOfTheFirstLayoutIsUpgraded()
+{
+    TempProgramDir dir;
+    QVERIFY(dir.isValid());
+    const QString registry = dir.path() + u"db/Account.tqx"_s;
+    QVERIFY(WriteFirstLayoutRegistry(registry));
+    const QByteArray before = FileBytes(registry);
+
+    Connection connection;
+    OpenRegistry(&connection);
+    QCOMPARE(RegistrySchema::Version(&connection), RegistrySchema::CurrentVersion);
+    QCOMPARE(FileBytes(registry + u".bak-0"_s), before);
+    QCOMPARE(ColumnsOf(&connection),
+             (QStringList{u"AccountID"_s, u"AccountName"_s, u"CreateDate"_s, u"LastName"_s, u"PWD"_s, u"Kind"_s,
+                          u"Host"_s, u"Port"_s, u"DatabaseName"_s, u"UserName"_s, u"SchemaName"_s}));
+    Query rows(&connection);
+    rows.setSql(ListAccountsSql());
+    rows.Open();
+    QCOMPARE(rows.RecordCount(), 1);
+    QCOMPARE(rows.text(u"AccountName"_s), u"Sample"_s);
+    QCOMPARE(rows.text(u"Kind"_s), u"F"_s);
+    QVERIFY(!ServerPlaceOf(rows).has_value());
+
+    // Opened again: nothing more to do, no second copy.
+    OpenRegistry(&connection);
+    QVERIFY(!QFileInfo::exists(registry + u".bak-1"_s));
+    QCOMPARE(QDir(dir.path() + u"db"_s).entryList({u"Account.tqx.bak*"_s}).size(), 1);
+}
+
+void TestAccountRegistry::newerRegistryIsRefused()
+{
+    TempProgramDir dir;
+    QVERIFY(dir.isValid());
+    const QString registry = dir.path() + u"db/Account.tqx"_s;
+    ChangeBook(registry, {u"PRAGMA user_version = 7"_s});
+    const QByteArray before = FileBytes(registry);
+    Connection connection;
+    try {
+        OpenRegistry(&connection);
+        QFAIL("a registry of a newer layout was opened");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(u"newer version of the program (layout 7"_s), qPrintable(e.text()));
+    }
+    QVERIFY(!connection.Connected());
+    QCOMPARE(FileBytes(registry), before);
+    QVERIFY(QDir(dir.path() + u"db"_s).entryList({u"Account.tqx.bak*"_s}).isEmpty());
+}
+
+void TestAccountRegistry::serverBookRegistered()
+{
+    TempProgramDir dir;
+    QVERIFY(dir.isValid());
+    Connection connection;
+    OpenRegistry(&connection);
+    const ServerBookPlace place{u"/run/postgresql"_s, 5433, u"firm"_s, u"anna"_s, u"O'Brien's books"_s};
+    connection.Execute(InsertServerAccountSql(u"Shop"_s, u"2026-12-13 10:00:00"_s, place, u"hash'"_s));
+    Query rows(&connection);
+    rows.setSql(ListAccountsSql());
+    rows.Open();
+    QVERIFY(rows.Locate(u"AccountName"_s, u"Shop"_s));
+    QCOMPARE(rows.text(u"Kind"_s), u"S"_s);
+    QCOMPARE(rows.text(u"PWD"_s), u"hash'"_s);
+    QCOMPARE(rows.text(u"LastName"_s), QString());
+    const std::optional<ServerBookPlace> read = ServerPlaceOf(rows);
+    QVERIFY(read.has_value());
+    QCOMPARE(*read, place);
+}
+
+void TestAccountRegistry::serverPlaceProblems_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QString>("problem");
+    const QString ok;
+    QTest::newRow("usable") << u"db.example.org"_s << 5432 << u"firm"_s << u"shop"_s << ok;
+    QTest::newRow("no host") << u"  "_s << 5432 << u"firm"_s << u"shop"_s
+                             << u"Give the server's host name (or the folder of its socket)."_s;
+    QTest::newRow("port 0") << u"h"_s << 0 << u"firm"_s << u"shop"_s
+                            << u"The port must be a number from 1 to 65535."_s;
+    QTest::newRow("port too high") << u"h"_s << 65536 << u"firm"_s << u"shop"_s
+                                   << u"The port must be a number from 1 to 65535."_s;
+    QTest::newRow("no database") << u"h"_s << 5432 << QString() << u"shop"_s << u"Give the database name."_s;
+    QTest::newRow("no schema") << u"h"_s << 5432 << u"firm"_s << QString() << u"Give the book's schema name."_s;
+    // 22 Chinese characters are 66 bytes in UTF-8.
+    QTest::newRow("schema cut short by the server")
+        << u"h"_s << 5432 << u"firm"_s << QString(22, QChar(0x8d26))
+        << u"The book's schema name is longer than PostgreSQL allows (63 bytes)."_s;
+    QTest::newRow("21 Chinese characters fit") << u"h"_s << 5432 << u"firm"_s << QString(21, QChar(0x8d26)) << ok;
+}
+
+void TestAccountRegistry::serverPlaceProblems()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, database);
+    QFETCH(QString, schema);
+    QFETCH(QString, problem);
+    QCOMPARE(ServerPlaceProblem({host, port, database, u"anna"_s, schema}), problem);
+}
 
 void TestAccountRegistry::statements_data()
 {

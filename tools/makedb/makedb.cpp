@@ -1,7 +1,9 @@
 // Build-time tool: makes an SQLite database file from SQL script files.
-// usage: makedb [--upgrade] <output.tqx> <script.sql>...
-// The scripts give the first layout of a book; --upgrade then brings it up to
-// the program's current layout the way opening an old book does.
+// usage: makedb [--upgrade|--registry] <output.tqx> <script.sql>...
+// The scripts give the first layout of a book (or of the registry of books);
+// --upgrade (--registry) then brings it up to the program's current layout the
+// way opening an old one does.
+#include "core/accounts/RegistrySchema.h"
 #include "core/data/BookSchema.h"
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
@@ -40,10 +42,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     const bool upgrade = args.size() > 1 && args.at(1) == u"--upgrade"_s;
-    if (upgrade)
+    const bool registry = args.size() > 1 && args.at(1) == u"--registry"_s;
+    if (upgrade || registry)
         args.removeAt(1);
     if (args.size() < 3) {
-        QTextStream(stderr) << "usage: makedb [--upgrade] <output> <script.sql>...\n";
+        QTextStream(stderr) << "usage: makedb [--upgrade|--registry] <output> <script.sql>...\n";
         return 2;
     }
     const QString out = args.at(1);
@@ -77,12 +80,15 @@ int main(int argc, char **argv)
         db.close();
     }
     QSqlDatabase::removeDatabase(u"makedb"_s);
-    if (upgrade) {
+    if (upgrade || registry) {
         try {
             Connection connection;
             connection.setConnectionString(u"Data Source="_s + out + u";"_s);
             connection.Open();
-            BookSchema::Upgrade(&connection, false);
+            if (registry)
+                RegistrySchema::Upgrade(&connection, false);
+            else
+                BookSchema::Upgrade(&connection, false);
         } catch (const DbError &e) {
             QTextStream(stderr) << "cannot upgrade " << out << ": " << e.text() << '\n';
             QFile::remove(out);

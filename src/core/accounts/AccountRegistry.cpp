@@ -1,5 +1,8 @@
 #include "core/accounts/AccountRegistry.h"
 
+#include "core/accounts/RegistrySchema.h"
+#include "core/data/Query.h"
+
 #include "core/base/SafeFile.h"
 #include "core/data/BookLock.h"
 
@@ -39,6 +42,42 @@ QString UpdatePasswordSql(const QString &password, const QString &accountId)
         + accountId;
 }
 
+QString ServerPlaceProblem(const ServerBookPlace &place)
+{
+    if (place.host.trimmed().isEmpty())
+        return u"Give the server's host name (or the folder of its socket)."_s;
+    if (place.port < 1 || place.port > 65535)
+        return u"The port must be a number from 1 to 65535."_s;
+    const std::pair<const QString *, QString> names[] = {
+        {&place.database, u"database"_s}, {&place.user, u"user"_s}, {&place.schema, u"book's schema"_s}};
+    for (const auto &[value, what] : names) {
+        if (value->trimmed().isEmpty())
+            return u"Give the %1 name."_s.arg(what);
+        // PostgreSQL cuts longer names short, so two books could meet in one schema.
+        if (value->toUtf8().size() > 63)
+            return u"The %1 name is longer than PostgreSQL allows (63 bytes)."_s.arg(what);
+    }
+    return QString();
+}
+
+QString InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookPlace &place,
+                               const QString &password)
+{
+    return u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd,Kind,Host,Port,DatabaseName,UserName,"
+           "SchemaName) values ("_s
+        + Quote(name) + u',' + Quote(createDate) + u",'',"_s + Quote(password) + u",'S',"_s + Quote(place.host) + u','
+        + QString::number(place.port) + u',' + Quote(place.database) + u',' + Quote(place.user) + u','
+        + Quote(place.schema) + u')';
+}
+
+std::optional<ServerBookPlace> ServerPlaceOf(const Query &row)
+{
+    if (row.fieldIndex(u"Kind"_s) < 0 || row.text(u"Kind"_s) != u"S")
+        return std::nullopt;
+    return ServerBookPlace{row.text(u"Host"_s), row.value(u"Port"_s).toInt(), row.text(u"DatabaseName"_s),
+                           row.text(u"UserName"_s), row.text(u"SchemaName"_s)};
+}
+
 QString BookSuffix()
 {
     return u".tqx"_s;
@@ -66,6 +105,12 @@ void OpenRegistry(Connection *connection)
     connection->Close();
     connection->setConnectionString(RegistryConnectionString());
     connection->Open();
+    try {
+        RegistrySchema::Upgrade(connection);
+    } catch (...) {
+        connection->Close();
+        throw;
+    }
 }
 
 bool IsAccountNameChar(QChar c)

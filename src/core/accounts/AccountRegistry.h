@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <optional>
+
 class Connection;
+class Query;
 
 // Statements on the registry table xt_tc_Account.
 QString ListAccountsSql();
@@ -10,6 +13,28 @@ QString InsertAccountSql(const QString &name, const QString &createDate, const Q
                          const QString &password);
 QString DeleteAccountSql(const QString &accountId);
 QString UpdatePasswordSql(const QString &password, const QString &accountId);
+
+// Where a book on a PostgreSQL server lives: one schema of a database. The
+// server's password is not part of it: it is asked when the book is opened,
+// or read from ~/.pgpass as PostgreSQL's own tools do.
+struct ServerBookPlace
+{
+    QString host;   // a name, an address, or the folder of a Unix socket
+    int port = 5432;
+    QString database;
+    QString user;
+    QString schema;
+
+    friend bool operator==(const ServerBookPlace &, const ServerBookPlace &) = default;
+};
+// What is wrong with a place, in words; empty when it can be used.
+QString ServerPlaceProblem(const ServerBookPlace &place);
+// Registers a server book (Kind 'S').
+QString InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookPlace &place,
+                               const QString &password);
+// The place of the registry row the statement of ListAccountsSql gave; not
+// set for a book file.
+std::optional<ServerBookPlace> ServerPlaceOf(const Query &registryRow);
 
 // The suffix of every book file the program creates.
 QString BookSuffix();
@@ -20,7 +45,8 @@ QString DbFolder();
 // spelling when there is none.
 QString FindDbFile(const QString &fileName);
 
-// Closes the connection and opens it on the registry; throws DbError.
+// Closes the connection and opens it on the registry, bringing an older
+// registry up to date; throws DbError.
 void OpenRegistry(Connection *connection);
 
 // Names of new books hold blanks, digits, letters A to Z and a to z and underscores.
