@@ -1,0 +1,203 @@
+#include "gui/accounts/ServerBookForm.h"
+
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
+#include "gui/base/HandlerGuard.h"
+#include "gui/base/Messages.h"
+#include "gui/base/Public.h"
+
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A schema name from the book's name: PostgreSQL folds unquoted names to
+// lower case, so the name people see in psql is the one suggested.
+QString SchemaFor(const QString &name)
+{
+    QString schema = name.trimmed().toLower();
+    schema.replace(u' ', u'_');
+    return schema;
+}
+
+QLineEdit *NamedEdit(QWidget *parent, const QString &name)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(name);
+    return field;
+}
+
+} // namespace
+
+TfrmServerBookForm::TfrmServerBookForm(Connection *registry, QWidget *parent)
+    : TTBas(parent), m_registry(registry)
+{
+    setObjectName(u"frmServerBookForm"_s);
+    setWindowTitle(u"Book on a server"_s);
+
+    auto *intro = new QLabel(u"A book on a PostgreSQL server, which several people can use at once. "
+                             "Each book is a schema of its own in the database."_s,
+                             this);
+    intro->setWordWrap(true);
+    m_create = new QRadioButton(u"&Create a new book on the server"_s, this);
+    m_create->setObjectName(u"rbCreate"_s);
+    m_register = new QRadioButton(u"&Register a book that is on the server already"_s, this);
+    m_register->setObjectName(u"rbRegister"_s);
+    m_create->setChecked(true);
+    auto *choice = new QButtonGroup(this);
+    choice->addButton(m_create);
+    choice->addButton(m_register);
+
+    m_name = NamedEdit(this, u"edtName"_s);
+    m_name->setMaxLength(50);
+    m_host = NamedEdit(this, u"edtHost"_s);
+    m_host->setText(u"localhost"_s);
+    m_port = NamedEdit(this, u"edtPort"_s);
+    m_port->setText(u"5432"_s);
+    m_port->setValidator(new QIntValidator(1, 65535, m_port));
+    m_database = NamedEdit(this, u"edtDatabase"_s);
+    m_user = NamedEdit(this, u"edtUser"_s);
+    m_user->setText(qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER")));
+    m_schema = NamedEdit(this, u"edtSchema"_s);
+    m_password = NamedEdit(this, u"edtPassword"_s);
+    m_password->setEchoMode(QLineEdit::Password);
+    auto *passwordNote = new QLabel(u"Not stored. Left empty, it is read from ~/.pgpass as PostgreSQL's own "
+                                    "tools do, and asked when the book is opened if it is not there."_s,
+                                    this);
+    passwordNote->setWordWrap(true);
+
+    auto *form = new QFormLayout;
+    form->addRow(u"Book &name:"_s, m_name);
+    form->addRow(u"&Host:"_s, m_host);
+    form->addRow(u"&Port:"_s, m_port);
+    form->addRow(u"&Database:"_s, m_database);
+    form->addRow(u"&User:"_s, m_user);
+    form->addRow(u"Book's &schema:"_s, m_schema);
+    form->addRow(u"Pass&word:"_s, m_password);
+    form->addRow(QString(), passwordNote);
+
+    m_ok = new QPushButton(u"OK"_s, this);
+    m_ok->setObjectName(u"btnOk"_s);
+    auto *cancel = new QPushButton(u"Cancel"_s, this);
+    cancel->setObjectName(u"btnCancel"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(intro);
+    main->addWidget(m_create);
+    main->addWidget(m_register);
+    main->addLayout(form);
+    main->addStretch();
+    main->addLayout(buttons);
+
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!m_schemaTyped)
+            m_schema->setText(SchemaFor(text));
+    });
+    connect(m_schema, &QLineEdit::textEdited, this, [this] { m_schemaTyped = true; });
+    connect(m_ok, &QPushButton::clicked, this, Guarded(this, &TfrmServerBookForm::btnOkClick));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_name->setFocus();
+    adjustSize();
+    resize(std::max(width(), 460), sizeHint().height());
+}
+
+void TfrmServerBookForm::FormKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    TTBas::FormKeyDown(event);
+}
+
+ServerBookPlace TfrmServerBookForm::place() const
+{
+    bool ok = false;
+    const int port = m_port->text().trimmed().toInt(&ok);
+    return {m_host->text().trimmed(), ok ? port : 0, m_database->text().trimmed(), m_user->text().trimmed(),
+            m_schema->text().trimmed()};
+}
+
+QString TfrmServerBookForm::nameProblem(const QString &name) const
+{
+    if (name.isEmpty())
+        return u"please Enter name!"_s;
+    if (!IsValidAccountName(name))
+        return u"The name \"%1\" cannot be used: a book's name holds only letters A to Z, digits, blanks and "
+               "underscores."_s.arg(name);
+    Query rows(m_registry);
+    rows.setSql(ListAccountsSql());
+    rows.Open();
+    if (rows.Locate(u"AccountName"_s, name, Qt::CaseInsensitive))
+        return u"A book named \"%1\" is in the list already. Choose another name."_s.arg(rows.text(u"AccountName"_s));
+    return QString();
+}
+
+void TfrmServerBookForm::btnOkClick()
+{
+    const QString name = m_name->text().trimmed();
+    if (const QString problem = nameProblem(name); !problem.isEmpty()) {
+        ShowMessageBox(this, problem, 1);
+        m_name->setFocus();
+        return;
+    }
+    const ServerBookPlace where = place();
+    if (const QString problem = ServerPlaceProblem(where); !problem.isEmpty()) {
+        ShowMessageBox(this, problem, 1);
+        QLineEdit *field = where.host.isEmpty() ? m_host
+                           : where.port == 0     ? m_port
+                           : where.database.isEmpty() ? m_database
+                           : where.user.isEmpty()     ? m_user
+                                                      : m_schema;
+        field->setFocus();
+        return;
+    }
+    const bool create = m_create->isChecked();
+    Q_ASSERT(m_prepare);
+    try {
+        WaitCursor wait;
+        m_prepare(where, m_password->text(), create);
+    } catch (const DbError &e) {
+        // Everything typed stays for another try.
+        ShowMessageBox(this,
+                       (create ? u"The book was not created on the server.\r\r"_s
+                               : u"The book on the server cannot be used.\r\r"_s)
+                           + e.text(),
+                       1);
+        return;
+    }
+    const QString created = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    try {
+        m_registry->Execute(InsertServerAccountSql(name, created, where, QString()));
+    } catch (const DbError &e) {
+        ShowMessageBox(this,
+                       (create ? u"The book was made on the server but could not be entered in the list of books; "
+                                 "enter it with \"Register a book that is on the server already\".\r\r"_s
+                               : u"The book could not be entered in the list of books.\r\r"_s)
+                           + e.text(),
+                       1);
+        if (create)
+            m_register->setChecked(true);
+        return;
+    }
+    m_registered = name;
+    accept();
+}
