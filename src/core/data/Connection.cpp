@@ -145,6 +145,28 @@ int Connection::Execute(const QString &sql, const QVariantList &values)
     return q.numRowsAffected();
 }
 
+void Connection::ExecuteMany(const QString &sql, const QList<QVariantList> &rows)
+{
+    if (!Connected())
+        throw DbError(u"Operation is not allowed when the object is closed."_s);
+    RequireWritable();
+    if (rows.isEmpty())
+        return;
+    QSqlQuery q(database());
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()));
+    for (const QVariantList &values : rows) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            throw DbError(errorText(q.lastError()));
+    }
+}
+
+void Connection::ContinueNumbering(const QString &)
+{
+}
+
 Transaction::Transaction(Connection *connection)
     : m_connection(connection)
 {

@@ -24,6 +24,12 @@ public:
     // Runs a statement that returns no rows; gives the number of rows changed.
     // The values, when given, are bound to its ? placeholders in order.
     int Execute(const QString &sql, const QVariantList &values = {});
+    // Runs one statement for each list of values, prepared once.
+    void ExecuteMany(const QString &sql, const QList<QVariantList> &rows);
+    // After rows were written with their numbered keys given: new rows of the
+    // table are numbered after the highest key stored. A file book numbers so
+    // by itself.
+    void ContinueNumbering(const QString &table);
 
     // A read-only connection opens the file for reading only and refuses every
     // write before the database sees it, saying why it is read-only (refusal;

@@ -1,0 +1,195 @@
+#include "core/data/BookCopy.h"
+
+#include "core/data/BookSchema.h"
+#include "core/data/Connection.h"
+#include "core/data/ConnectionString.h"
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
+#include "core/due/DueSchedule.h"
+#include "TestLayout.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+// A book copied into another: every table whole, checked, in one unit.
+class TestBookCopy : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void everyTableOfABookIsCopied();
+    void copyHasTheBooksRowsAndDueList();
+    void failureLeavesTheTargetAsItWas_data();
+    void failureLeavesTheTargetAsItWas();
+    void differentLayoutsAreRefused();
+
+private:
+    std::unique_ptr<Connection> open(const QString &file);
+    QList<BookCopy::TableFigures> figures(Connection *connection);
+
+    std::unique_ptr<TempProgramDir> m_dir;
+    std::unique_ptr<Connection> m_source;
+    std::unique_ptr<Connection> m_target;
+};
+
+std::unique_ptr<Connection> TestBookCopy::open(const QString &file)
+{
+    auto c = std::make_unique<Connection>();
+    c->setConnectionString(ConnectionStringForPath(m_dir->path() + u"db/"_s + file));
+    c->Open();
+    return c;
+}
+
+QList<BookCopy::TableFigures> TestBookCopy::figures(Connection *connection)
+{
+    QList<BookCopy::TableFigures> all;
+    for (const QString &table : BookCopy::Tables())
+        all << BookCopy::FiguresOf(connection, table);
+    return all;
+}
+
+void TestBookCopy::init()
+{
+    m_dir = std::make_unique<TempProgramDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QFile::copy(m_dir->path() + u"db/Blank.tqx"_s, m_dir->path() + u"db/Copy.tqx"_s));
+    m_source = open(u"Sample.tqx"_s);
+    // What the sample lacks: an occurrence state, a starting balance, a
+    // contact, catalogue rows with Chinese names, amounts at four decimals.
+    for (const QString &sql :
+         {u"insert into xt_td_Occurrence values (3, '2025-01-01', 'P', '2025-01-03', 1450.0001, 'late')"_s,
+          u"insert into xt_tc_Setting values ('StartingBalance', '-1000.55')"_s,
+          u"insert into xt_tc_Setting values ('StartingBalanceDate', '2024-06-01')"_s,
+          u"insert into xt_td_Contact (first, last, [E-mail]) values ('Anna', 'O''Brien', 'a@b.c')"_s,
+          u"insert into product (产品名称, 型号, 计量单位) values ('螺丝', 'M4', '个')"_s,
+          u"insert into xt_tc_Account values ('9001', 'Bank', 12345678901.2345, NULL, '2026-01-01')"_s})
+        m_source->Execute(sql);
+    m_target = open(u"Copy.tqx"_s);
+}
+
+void TestBookCopy::cleanup()
+{
+    m_target.reset();
+    m_source.reset();
+    m_dir.reset();
+}
+
+// A table added to the layout and forgotten in the copy would be lost on the way.
+void TestBookCopy::everyTableOfABookIsCopied()
+{
+    Query q(m_target.get());
+    q.setSql(u"select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"_s);
+    q.Open();
+    QStringList tables;
+    for (int r = 0; r < q.RecordCount(); ++r)
+        tables << q.value(r, 0).toString();
+    QStringList copied = BookCopy::Tables();
+    copied.sort();
+    tables.sort();
+    QCOMPARE(copied, tables);
+}
+
+void TestBookCopy::copyHasTheBooksRowsAndDueList()
+{
+    const QList<BookCopy::TableFigures> before = figures(m_source.get());
+    QVERIFY(before != figures(m_target.get()));
+    QList<std::pair<qint64, qint64>> steps;
+    BookCopy::Copy(m_source.get(), m_target.get(), [&](qint64 done, qint64 total) {
+        steps << std::pair{done, total};
+        return true;
+    });
+    QCOMPARE(figures(m_target.get()), before);
+    QVERIFY(!steps.isEmpty());
+    QCOMPARE(steps.first().first, 0);
+    QCOMPARE(steps.last().first, steps.last().second);
+
+    // The copy's due list is the book's, row for row.
+    auto due = [](Connection *c) {
+        DueList list;
+        list.PeriodBegin = QDate(2025, 1, 1);
+        list.PeriodEnd = QDate(2025, 12, 31);
+        list.RefreshDueList(c);
+        return list;
+    };
+    const DueList a = due(m_source.get());
+    const DueList b = due(m_target.get());
+    QVERIFY(a.RecordCount() > 100);
+    QCOMPARE(b.RecordCount(), a.RecordCount());
+    QCOMPARE(b.OpeningBalance(), a.OpeningBalance());
+    QCOMPARE(b.EndingBalance(), a.EndingBalance());
+    for (int r = 0; r < a.RecordCount(); ++r) {
+        QCOMPARE(b.rows().at(r).Date, a.rows().at(r).Date);
+        QCOMPARE(b.rows().at(r).Balance, a.rows().at(r).Balance);
+        QCOMPARE(b.rows().at(r).Status, a.rows().at(r).Status);
+    }
+}
+
+void TestBookCopy::failureLeavesTheTargetAsItWas_data()
+{
+    QTest::addColumn<QStringList>("breakTarget");
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<QString>("message");
+    // The last table cannot take the rows: everything before it goes back too.
+    QTest::newRow("a table of the target refuses the rows")
+        << QStringList{u"drop table Contract_role"_s, u"create table Contract_role (IncID INTEGER)"_s} << -1
+        << u"Contract_role"_s;
+    // Triggers stand in for a target that stores something else than it was given.
+    QTest::newRow("rows lost on the way")
+        << QStringList{u"create trigger lose after insert on units begin "
+                       "delete from units where rowid = new.rowid; end"_s}
+        << -1 << u"The copy of units holds 0 rows instead of 10; nothing was copied."_s;
+    QTest::newRow("an amount changed on the way")
+        << QStringList{u"create trigger bump after insert on xt_td_Payment when new.IncID = 3 begin "
+                       "update xt_td_Payment set Amount = Amount + 0.0001 where IncID = new.IncID; end"_s}
+        << -1 << u"The amounts of the copy of xt_td_Payment do not add up to the book's; nothing was copied."_s;
+    QTest::newRow("a text changed on the way")
+        << QStringList{u"create trigger rename after insert on xt_td_Contact begin "
+                       "update xt_td_Contact set last = 'Brien' where ContactID = new.ContactID; end"_s}
+        << -1 << u"The copy of xt_td_Contact differs from the book's rows; nothing was copied."_s;
+    QTest::newRow("cancelled after the first part") << QStringList() << 1 << BookCopy::CancelledText();
+    QTest::newRow("cancelled before anything") << QStringList() << 0 << BookCopy::CancelledText();
+}
+
+void TestBookCopy::failureLeavesTheTargetAsItWas()
+{
+    QFETCH(QStringList, breakTarget);
+    QFETCH(int, cancelAt);
+    QFETCH(QString, message);
+    // Contract_role needs a row for its copy to fail.
+    m_source->Execute(u"insert into Contract_role (合同编码, 合同序号, 条款序号, 条款名称, 条款内容) "
+                      "values (1, 1, '一', '标的', '内容')"_s);
+    for (const QString &sql : breakTarget)
+        m_target->Execute(sql);
+    const QList<BookCopy::TableFigures> before = figures(m_target.get());
+    int calls = 0;
+    try {
+        BookCopy::Copy(m_source.get(), m_target.get(), [&](qint64, qint64) { return calls++ != cancelAt; });
+        QFAIL("the copy went through");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+    }
+    QCOMPARE(figures(m_target.get()), before);
+}
+
+void TestBookCopy::differentLayoutsAreRefused()
+{
+    m_target->Execute(u"PRAGMA user_version = 1"_s);
+    const QList<BookCopy::TableFigures> before = figures(m_target.get());
+    try {
+        BookCopy::Copy(m_source.get(), m_target.get());
+        QFAIL("books of different layouts were copied");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), u"The books have different layouts (%1 and 1); open both with this program first."_s.arg(
+                               BookSchema::CurrentVersion));
+    }
+    QCOMPARE(figures(m_target.get()), before);
+}
+
+QTEST_GUILESS_MAIN(TestBookCopy)
+#include "tst_bookcopy.moc"
