@@ -3,6 +3,7 @@
 // refused untouched. On the server also what opening a server book refuses.
 #include "TestEngine.h"
 
+#include "core/data/BookOpening.h"
 #include "core/data/BookSchema.h"
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
@@ -108,7 +109,11 @@ private Q_SLOTS:
         QCOMPARE(BookSchema::Version(c), 0);
         c->Execute(u"insert into xt_td_Payment (Description, Amount, Type, HasEnd, DateEnd, FrequencyID) "
                    "values ('Rent', 500, '0', '1', '2030-06-30', '05')"_s);
-        BookSchema::Upgrade(c, false);
+        // Opened as the program opens a book.
+        Connection opened;
+        opened.setConnectionString(book.connectionString());
+        QVERIFY(!OpenBook(&opened).cancelled);
+        c = &opened;
         QCOMPARE(BookSchema::Version(c), BookSchema::CurrentVersion);
         Query q(c);
         q.setSql(u"select * from xt_vd_Payment"_s);
