@@ -32,7 +32,10 @@ void requireBookTables(Connection *connection)
 {
     static const QStringList tables = {u"xt_td_Payment"_s, u"xt_tc_Group"_s, u"xt_tc_Due"_s};
     Query present(connection);
-    present.setSql(u"select lower(name) from sqlite_master where type='table'"_s);
+    present.setSql(connection->engine() == Connection::Engine::Server
+                       ? u"select lower(table_name) from information_schema.tables "
+                         "where table_schema = current_schema() and table_type = 'BASE TABLE'"_s
+                       : u"select lower(name) from sqlite_master where type='table'"_s);
     present.Open();
     QStringList names;
     for (int r = 0; r < present.RecordCount(); ++r)
@@ -118,7 +121,9 @@ void OpenAcquiredBook(Connection *connection, const BookAccess &access)
 
 BookAccess OpenBook(Connection *connection)
 {
-    BookAccess access = AcquireBook(connection->databasePath());
+    // A server book has no file to lock: the server keeps its users apart.
+    BookAccess access = connection->engine() == Connection::Engine::Server ? BookAccess()
+                                                                            : AcquireBook(connection->databasePath());
     if (access.cancelled)
         return access;
     OpenAcquiredBook(connection, access);

@@ -51,6 +51,7 @@ TELLMONT_EXPORT BookAccess AcquireBook(const QString &bookFile);
 TELLMONT_EXPORT void OpenAcquiredBook(Connection *connection, const BookAccess &access);
 
 // Both steps, then the notice. Returns the access (cancelled: nothing opened).
+// A server book is opened without a lock.
 TELLMONT_EXPORT BookAccess OpenBook(Connection *connection);
 
 // Thrown by a window that opens its own book when the user chose not to open

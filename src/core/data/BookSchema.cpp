@@ -4,6 +4,7 @@
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
+#include "core/data/SqlDialect.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -13,24 +14,47 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The statements that take a book from version n to n + 1, at index n.
-const QList<QStringList> &steps()
+// One statement of an upgrade step: the program's (SQLite) text, translated
+// for a server book; where the dialect cannot bridge a difference of meaning
+// the server's own text is given beside it.
+struct Statement
 {
-    static const QList<QStringList> s = {
+    Statement(const QString &sql) : sql(sql) {}
+    Statement(const QString &sql, const QString &server) : sql(sql), server(server) {}
+    QString sql;
+    QString server;
+};
+
+// The statements that take a book from version n to n + 1, at index n; the
+// same list for both engines.
+const QList<QList<Statement>> &steps()
+{
+    static const QList<QList<Statement>> s = {
         // 0 -> 1: book settings; the item list gets readable kind and end columns.
         {
             u"CREATE TABLE IF NOT EXISTS xt_tc_Setting (Name VARCHAR(50) PRIMARY KEY NOT NULL, Value TEXT)"_s,
             u"DROP VIEW IF EXISTS xt_vd_Payment"_s,
-            u"CREATE VIEW xt_vd_Payment AS "
-            "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
-            "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
-            "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
-            "p.AccountID AS AccountID, "
-            "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
-            "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends "
-            "FROM xt_td_Payment p "
-            "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
-            "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
+            {u"CREATE VIEW xt_vd_Payment AS "
+             "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
+             "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
+             "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
+             "p.AccountID AS AccountID, "
+             "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
+             "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends "
+             "FROM xt_td_Payment p "
+             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
+             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
+             // A date column and 'no end' are of one type only as texts.
+             u"CREATE VIEW xt_vd_Payment AS "
+             "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
+             "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
+             "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
+             "p.AccountID AS AccountID, "
+             "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
+             "CASE WHEN p.HasEnd = '1' THEN to_char(p.DateEnd, 'YYYY-MM-DD') ELSE 'no end' END AS Ends "
+             "FROM xt_td_Payment p "
+             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
+             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s},
         },
         // 1 -> 2: what happened to single occurrences; the day rules of monthly items.
         {
@@ -60,10 +84,26 @@ QString uniqueBackupName(const QString &bookFile, int version)
     return name + u'-' + QDateTime::currentDateTime().toString(u"yyyyMMddHHmmsszzz"_s);
 }
 
+// A server book's layout version is kept in its schema's comment, "Tellmont
+// book layout <n>" (PostgreSQL has no user_version; the comment is there
+// before any table of the book and goes with the schema); none is version 0.
+constexpr QStringView ServerVersionPrefix = u"Tellmont book layout ";
+
+int serverVersion(Connection *connection)
+{
+    Query q(connection);
+    q.setSql(u"select obj_description(oid, 'pg_namespace') from pg_namespace where nspname = current_schema()"_s);
+    q.Open();
+    const QString comment = q.IsEmpty() ? QString() : q.value(0, 0).toString();
+    return comment.startsWith(ServerVersionPrefix) ? comment.mid(ServerVersionPrefix.size()).toInt() : 0;
+}
+
 } // namespace
 
 int BookSchema::Version(Connection *connection)
 {
+    if (connection->engine() == Connection::Engine::Server)
+        return serverVersion(connection);
     Query q(connection);
     q.setSql(u"PRAGMA user_version"_s);
     q.Open();
@@ -88,7 +128,9 @@ void BookSchema::Upgrade(Connection *connection, bool makeBackup)
     // A book opened read-only beside another program is read as it is.
     if (version == CurrentVersion || connection->readOnly())
         return;
-    if (makeBackup) {
+    const bool server = connection->engine() == Connection::Engine::Server;
+    // A server book's upgrade is one transaction, its tables' changes included: no copy is needed.
+    if (makeBackup && !server) {
         const QString book = connection->databasePath();
         QString error;
         if (!SafeFile::Copy(book, uniqueBackupName(book, version), &error))
@@ -96,8 +138,12 @@ void BookSchema::Upgrade(Connection *connection, bool makeBackup)
     }
     Transaction transaction(connection);
     for (int v = version; v < CurrentVersion; ++v)
-        for (const QString &sql : steps().at(v))
-            connection->Execute(sql);
-    connection->Execute(u"PRAGMA user_version = "_s + QString::number(CurrentVersion));
+        for (const Statement &statement : steps().at(v))
+            connection->Execute(server && !statement.server.isEmpty() ? statement.server : statement.sql);
+    if (server)
+        connection->Execute(u"comment on schema "_s + SqlDialect::QuotedServerName(connection->serverAddress().schema)
+                            + u" is '"_s + ServerVersionPrefix.toString() + QString::number(CurrentVersion) + u"'"_s);
+    else
+        connection->Execute(u"PRAGMA user_version = "_s + QString::number(CurrentVersion));
     transaction.commit();
 }

@@ -2,6 +2,8 @@
 
 #include "core/data/ConnectionString.h"
 #include "core/data/DbError.h"
+#include "core/data/SqlDialect.h"
+#include "core/values/StoredValue.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -43,6 +45,22 @@ Connection::~Connection()
         QSqlDatabase::removeDatabase(m_name);
 }
 
+void Connection::setConnectionString(const QString &text)
+{
+    m_connectionString = text;
+    m_engine = ParseConnectionString(text).isServer() ? Engine::Server : Engine::File;
+}
+
+ServerBookAddress Connection::serverAddress() const
+{
+    return ParseConnectionString(m_connectionString).serverAddress();
+}
+
+QString Connection::translate(const QString &sql) const
+{
+    return m_engine == Engine::Server ? SqlDialect::ToPostgres(sql) : sql;
+}
+
 QString Connection::databasePath() const
 {
     return ParseConnectionString(m_connectionString).dataSource;
@@ -63,6 +81,10 @@ void Connection::Open()
 {
     if (Connected())
         return;
+    if (m_engine == Engine::Server) {
+        openServer(false);
+        return;
+    }
     const QString path = databasePath();
     if (path.isEmpty())
         throw DbError(u"No database file is named in the connection string."_s);
@@ -92,6 +114,65 @@ void Connection::Open()
         throw DbError(u"Cannot open '%1': %2"_s.arg(path, text));
     }
     probe.finish();
+    Q_EMIT opened();
+}
+
+void Connection::OpenNewSchema()
+{
+    if (m_engine != Engine::Server)
+        throw DbError(u"Only a server book is made in a new schema."_s);
+    if (Connected())
+        throw DbError(u"The connection is open already."_s);
+    openServer(true);
+}
+
+void Connection::openServer(bool newSchema)
+{
+    const ServerBookAddress a = serverAddress();
+    const QString where = u"database '%1' on %2"_s.arg(a.database, a.host.isEmpty() ? u"localhost"_s : a.host);
+    if (a.database.isEmpty() || a.schema.isEmpty())
+        throw DbError(u"The connection string names no database or no schema of the server book."_s);
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                      : QSqlDatabase::addDatabase(u"QPSQL"_s, m_name);
+    if (!db.isValid())
+        throw DbError(u"The PostgreSQL driver is not available (install libqt6sql6-psql)."_s);
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setDatabaseName(a.database);
+    db.setUserName(a.user);
+    db.setPassword(m_password);
+    db.setConnectOptions(u"connect_timeout=10;application_name=Tellmont"_s);
+    if (!db.open())
+        throw DbError(u"Cannot connect to %1: %2"_s.arg(where, errorText(db.lastError())));
+    auto fail = [&](const QString &text) {
+        db.close();
+        throw DbError(text);
+    };
+    QSqlQuery q(db);
+    q.prepare(u"select 1 from pg_namespace where nspname = ?"_s);
+    q.addBindValue(SqlDialect::ServerName(a.schema));
+    if (!q.exec())
+        fail(u"Cannot open the book in %1: %2"_s.arg(where, errorText(q.lastError())));
+    const bool exists = q.next();
+    q.finish();
+    if (newSchema && exists)
+        fail(u"The schema '%1' already exists in %2; a new book needs a schema of its own."_s.arg(a.schema, where));
+    if (!newSchema && !exists)
+        fail(u"There is no book '%1' in %2 (no such schema)."_s.arg(a.schema, where));
+    const QString schema = SqlDialect::QuotedServerName(a.schema);
+    QStringList setup;
+    if (newSchema)
+        setup << u"create schema "_s + schema;
+    setup << u"set search_path to "_s + schema
+          << u"set statement_timeout = "_s + QString::number(StatementTimeoutSeconds * 1000)
+          << u"set datestyle to ISO, YMD"_s
+          // The server's notices (a cascade, an implicit index) are no news to a user.
+          << u"set client_min_messages to warning"_s;
+    if (m_readOnly)
+        setup << u"set default_transaction_read_only = on"_s;
+    for (const QString &sql : std::as_const(setup))
+        if (!q.exec(sql))
+            fail(u"Cannot open the book '%1' in %2: %3"_s.arg(a.schema, where, errorText(q.lastError())));
     Q_EMIT opened();
 }
 
@@ -133,11 +214,12 @@ int Connection::Execute(const QString &sql, const QVariantList &values)
     RequireWritable();
     QSqlQuery q(database());
     bool done = false;
+    const QString text = translate(sql);
     if (values.isEmpty()) {
-        done = q.exec(sql);
-    } else if (q.prepare(sql)) {
+        done = q.exec(text);
+    } else if (q.prepare(text)) {
         for (const QVariant &v : values)
-            q.addBindValue(v);
+            q.addBindValue(m_engine == Engine::Server ? StoredValue::toServer(v) : v);
         done = q.exec();
     }
     if (!done)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/ConnectionString.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -11,14 +13,34 @@ class Connection : public QObject
 {
     Q_OBJECT
 public:
+    // A book is a file (SQLite) or a schema on a PostgreSQL server, by the
+    // provider of the connection string.
+    enum class Engine { File, Server };
+
     explicit Connection(QObject *parent = nullptr);
     ~Connection() override;
 
-    void setConnectionString(const QString &text) { m_connectionString = text; }
+    void setConnectionString(const QString &text);
     QString connectionString() const { return m_connectionString; }
+    Engine engine() const { return m_engine; }
+    // The server book's address (Engine::Server only).
+    ServerBookAddress serverAddress() const;
+    // The password for the next Open of a server book; kept in memory only.
+    // Without one libpq looks in ~/.pgpass and PGPASSWORD.
+    void setPassword(const QString &password) { m_password = password; }
 
-    // Opens the file named by the connection string; never creates it.
+    // Opens the file named by the connection string; never creates it. A server
+    // book: connects, refuses a schema that is not there, and runs every
+    // statement in the book's schema with a time-out (StatementTimeoutSeconds).
     void Open();
+    // Opens a server book that is not there yet: creates its schema (empty),
+    // refusing one that exists. For the book's builder (ServerBook).
+    void OpenNewSchema();
+    static constexpr int StatementTimeoutSeconds = 30;
+    // The statement as this connection's database reads it: the program's
+    // (SQLite) text as it is for a file, SqlDialect::ToPostgres for a server.
+    // Every statement given to Execute and to a Query goes through here.
+    QString translate(const QString &sql) const;
     void Close();
     bool Connected() const;
     // Runs a statement that returns no rows; gives the number of rows changed.
@@ -50,8 +72,12 @@ Q_SIGNALS:
     void closed();
 
 private:
+    void openServer(bool newSchema);
+
     QString m_name;
     QString m_connectionString;
+    Engine m_engine = Engine::File;
+    QString m_password;
     bool m_readOnly = false;
     QString m_refusal;
 };

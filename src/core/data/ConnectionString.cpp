@@ -43,6 +43,39 @@ ConnectionStringParts ParseConnectionString(const QString &text)
             parts.mode = value;
         else if (is("Jet OLEDB:Database Password"))
             parts.password = value;
+        else if (is("Host"))
+            parts.host = value;
+        else if (is("Port"))
+            parts.port = value;
+        else if (is("Database"))
+            parts.database = value;
+        else if (is("Schema"))
+            parts.schema = value;
     }
     return parts;
+}
+
+QString ServerConnectionString(const ServerBookAddress &a)
+{
+    return u"Provider="_s + QString::fromUtf16(ServerProvider) + u";Host="_s + a.host + u";Port="_s
+        + QString::number(a.port) + u";Database="_s + a.database + u";User ID="_s + a.user + u";Schema="_s
+        + a.schema + u";"_s;
+}
+
+bool ConnectionStringParts::isServer() const
+{
+    return provider.compare(QString::fromUtf16(ServerProvider), Qt::CaseInsensitive) == 0;
+}
+
+ServerBookAddress ConnectionStringParts::serverAddress() const
+{
+    ServerBookAddress a;
+    a.host = host;
+    bool ok = false;
+    const int p = port.toInt(&ok);
+    a.port = ok && p > 0 ? p : 5432;
+    a.database = database;
+    a.user = userId;
+    a.schema = schema;
+    return a;
 }

@@ -9,6 +9,23 @@ QString BuildConnectionString(const QString &fileName);
 QString ConnectionStringForPath(const QString &path);
 QString RegistryConnectionString();
 
+// Where a server book lives: one PostgreSQL schema in a database. The password
+// is never part of it: it is given when opening, else libpq finds it
+// (~/.pgpass, PGPASSWORD) as PostgreSQL's own tools do. host may be a socket folder.
+struct ServerBookAddress
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString schema;
+};
+
+// The provider name of a server book's connection string.
+inline constexpr char16_t ServerProvider[] = u"PostgreSQL";
+// "Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Schema=...;"
+QString ServerConnectionString(const ServerBookAddress &address);
+
 struct ConnectionStringParts
 {
     QString provider;
@@ -16,6 +33,14 @@ struct ConnectionStringParts
     QString dataSource;
     QString mode;
     QString password;
+    // The server form only.
+    QString host;
+    QString port;
+    QString database;
+    QString schema;
+
+    bool isServer() const;
+    ServerBookAddress serverAddress() const;
 };
 
 // Key names compare without regard to case; unknown keys are ignored.

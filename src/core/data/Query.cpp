@@ -342,7 +342,10 @@ void Query::setValue(const QString &fieldName, const QVariant &value)
         throw DbError(u"Field '%1' not found."_s.arg(fieldName));
     QVariant v = value;
     // Values are kept in the field's own type so that reads after posting match a reload.
-    if (v.isValid() && !v.isNull())
+    // A server book's numeric keeps an amount exactly, as Money does.
+    const bool exact = m_connection && m_connection->engine() == Connection::Engine::Server
+        && m_fields.at(c).type == FieldType::Money && v.metaType() == QMetaType::fromType<Money>();
+    if (v.isValid() && !v.isNull() && !exact)
         v = StoredValue::fromStorage(m_fields.at(c).type, StoredValue::toStorage(m_fields.at(c).type, v));
     // A stored text is held to its column at whole characters, however it came.
     if (!m_memory && v.typeId() == QMetaType::QString)
@@ -378,7 +381,7 @@ void Query::Post()
     const QString key = PrimaryKeyOf(db, table);
     const int keyColumn = fieldIndex(key);
     if (m_state == State::Insert) {
-        const QVariant given = InsertRow(db, table, m_fields, m_pending, m_changed);
+        const QVariant given = InsertRow(db, table, m_fields, m_pending, m_changed, key);
         if (keyColumn >= 0 && m_pending.at(keyColumn).isNull())
             m_pending[keyColumn] = StoredValue::fromStorage(m_fields.at(keyColumn).type, given);
         appendStoredRow(m_pending);

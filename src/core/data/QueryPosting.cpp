@@ -2,6 +2,7 @@
 
 #include "core/data/DbError.h"
 #include "core/data/QueryReader.h"
+#include "core/data/SqlDialect.h"
 #include "core/values/StoredValue.h"
 
 #include <QRegularExpression>
@@ -15,15 +16,37 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+bool isServer(const QSqlDatabase &db)
+{
+    return db.driverName() == u"QPSQL"_s;
+}
+
+// A table or column name as the statement needs it: a server book's names
+// are those of the translated layout.
+QString quotedName(const QSqlDatabase &db, const QString &name, QSqlDriver::IdentifierType type)
+{
+    return isServer(db) ? SqlDialect::QuotedServerName(name) : db.driver()->escapeIdentifier(name, type);
+}
+
+// The value to bind: a server's numeric column takes an amount as its exact text.
+QVariant storedValue(const QSqlDatabase &db, FieldType type, const QVariant &value)
+{
+    if (isServer(db))
+        return StoredValue::toServer(value.metaType() == QMetaType::fromType<Money>()
+                                         ? value
+                                         : StoredValue::toStorage(type, value));
+    return StoredValue::toStorage(type, value);
+}
+
 // The quoted names and stored values of the changed fields, skipping one column (-1: none).
-void changedColumns(const QSqlDriver *driver, const QList<Field> &fields, const QVector<QVariant> &values,
+void changedColumns(const QSqlDatabase &db, const QList<Field> &fields, const QVector<QVariant> &values,
                     const QVector<bool> &changed, int skip, QStringList *columns, QVariantList *stored)
 {
     for (int i = 0; i < fields.size(); ++i) {
         if (!changed.at(i) || i == skip)
             continue;
-        *columns << driver->escapeIdentifier(fields.at(i).name, QSqlDriver::FieldName);
-        *stored << StoredValue::toStorage(fields.at(i).type, values.at(i));
+        *columns << quotedName(db, fields.at(i).name, QSqlDriver::FieldName);
+        *stored << storedValue(db, fields.at(i).type, values.at(i));
     }
 }
 
@@ -44,8 +67,15 @@ QString PrimaryKeyOf(const QSqlDatabase &db, const QString &table)
 {
     QSqlQuery q(db);
     // Bound, so that any table name works without quoting.
-    q.prepare(u"select name from pragma_table_info(?) where pk=1"_s);
-    q.addBindValue(table);
+    if (isServer(db)) {
+        q.prepare(u"select a.attname from pg_index i join pg_attribute a on a.attrelid = i.indrelid "
+                  "and a.attnum = any(i.indkey) where i.indisprimary and i.indrelid = to_regclass(?) "
+                  "order by array_position(i.indkey, a.attnum) limit 1"_s);
+        q.addBindValue(SqlDialect::QuotedServerName(table));
+    } else {
+        q.prepare(u"select name from pragma_table_info(?) where pk=1"_s);
+        q.addBindValue(table);
+    }
     if (!q.exec())
         throw DbError(DriverErrorText(q.lastError()));
     if (q.next())
@@ -54,15 +84,14 @@ QString PrimaryKeyOf(const QSqlDatabase &db, const QString &table)
 }
 
 QVariant InsertRow(const QSqlDatabase &db, const QString &table, const QList<Field> &fields,
-                   const QVector<QVariant> &values, const QVector<bool> &changed)
+                   const QVector<QVariant> &values, const QVector<bool> &changed, const QString &key)
 {
-    const QSqlDriver *driver = db.driver();
-    const QString quotedTable = driver->escapeIdentifier(table, QSqlDriver::TableName);
+    const QString quotedTable = quotedName(db, table, QSqlDriver::TableName);
     QStringList columns;
     QVariantList stored;
     // A new row takes a key the program gives it (an account code); otherwise
     // the database numbers it.
-    changedColumns(driver, fields, values, changed, -1, &columns, &stored);
+    changedColumns(db, fields, values, changed, -1, &columns, &stored);
     QString sql;
     if (columns.isEmpty()) {
         sql = u"insert into %1 default values"_s.arg(quotedTable);
@@ -72,12 +101,18 @@ QVariant InsertRow(const QSqlDatabase &db, const QString &table, const QList<Fie
             marks << u"?"_s;
         sql = u"insert into %1 (%2) values (%3)"_s.arg(quotedTable, columns.join(u','), marks.join(u','));
     }
+    // PostgreSQL has no last row id: the insert gives the key back itself.
+    const bool returning = isServer(db) && !key.isEmpty();
+    if (returning)
+        sql += u" returning "_s + quotedName(db, key, QSqlDriver::FieldName);
     QSqlQuery q(db);
     q.prepare(sql);
     for (const QVariant &v : std::as_const(stored))
         q.addBindValue(v);
     if (!q.exec())
         throw DbError(DriverErrorText(q.lastError()));
+    if (returning)
+        return q.next() ? q.value(0) : QVariant();
     return q.lastInsertId();
 }
 
@@ -85,23 +120,21 @@ void UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key,
                const QVariant &keyValue, const QList<Field> &fields, const QVector<QVariant> &values,
                const QVector<bool> &changed)
 {
-    const QSqlDriver *driver = db.driver();
     QStringList columns;
     QVariantList stored;
     // An edit never changes the key.
-    changedColumns(driver, fields, values, changed, keyColumn, &columns, &stored);
+    changedColumns(db, fields, values, changed, keyColumn, &columns, &stored);
     if (columns.isEmpty())
         return;
     QStringList sets;
     for (const QString &c : std::as_const(columns))
         sets << c + u"=?"_s;
     QSqlQuery q(db);
-    q.prepare(u"update %1 set %2 where %3=?"_s.arg(driver->escapeIdentifier(table, QSqlDriver::TableName),
-                                                    sets.join(u','),
-                                                    driver->escapeIdentifier(key, QSqlDriver::FieldName)));
+    q.prepare(u"update %1 set %2 where %3=?"_s.arg(quotedName(db, table, QSqlDriver::TableName), sets.join(u','),
+                                                    quotedName(db, key, QSqlDriver::FieldName)));
     for (const QVariant &v : std::as_const(stored))
         q.addBindValue(v);
-    q.addBindValue(StoredValue::toStorage(fields.at(keyColumn).type, keyValue));
+    q.addBindValue(storedValue(db, fields.at(keyColumn).type, keyValue));
     if (!q.exec())
         throw DbError(DriverErrorText(q.lastError()));
     // Another program may have deleted the row since it was read.

@@ -8,7 +8,9 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
@@ -125,6 +127,84 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     throw DbError(DriverErrorText(q.lastError()));
 }
 
+// PostgreSQL's type of a result column (its oid) as the declared type a file
+// book's column of that kind has; a text computed by an expression (type text:
+// a server book's declared text columns are varchar) has none, as in SQLite.
+QString serverDeclaredType(const QSqlField &field)
+{
+    switch (field.typeID()) {
+    case 16:
+        return u"BOOLEAN"_s;
+    case 20:
+    case 21:
+    case 23:
+    case 26:
+        return u"INTEGER"_s;
+    case 700:
+    case 701:
+        return u"DOUBLE"_s;
+    case 1700:
+        return u"CURRENCY"_s;
+    case 1082:
+        return u"DATE"_s;
+    case 1114:
+    case 1184:
+        return u"DATETIME"_s;
+    case 1042:
+    case 1043:
+        return field.length() > 0 ? u"VARCHAR(%1)"_s.arg(field.length()) : u"TEXT"_s;
+    default:
+        return QString();
+    }
+}
+
+QueryRows readServerRows(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // numeric comes as its text, so an amount never passes through a double.
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.exec(sql))
+        throw DbError(DriverErrorText(q.lastError()));
+    QueryRows result;
+    const QSqlRecord record = q.record();
+    const int n = int(record.count());
+    QVector<bool> computed(n);
+    for (int i = 0; i < n; ++i) {
+        const QSqlField f = record.field(i);
+        Field field;
+        field.name = f.name();
+        field.declaredType = serverDeclaredType(f);
+        field.type = field.declaredType.isEmpty() ? FieldType::Text : FieldTypeFromDeclared(field.declaredType);
+        computed[i] = field.declaredType.isEmpty();
+        result.fields << field;
+    }
+    while (q.next()) {
+        for (int i = 0; i < n; ++i) {
+            const QVariant raw = q.value(i);
+            const FieldType type = result.fields.at(i).type;
+            if (raw.isNull())
+                result.cells.emplace_back();
+            else if (computed.at(i))
+                result.cells.emplace_back(StoredValue::isoDateOrText(raw.toString()));
+            else if (type == FieldType::Date && raw.typeId() == QMetaType::QDate)
+                result.cells.emplace_back(raw.toDate().isValid() ? raw : QVariant());
+            else if (type == FieldType::Money && raw.typeId() == QMetaType::QString) {
+                // numeric(19,4) reaches beyond Money: what it cannot hold reads as missing.
+                bool ok = false;
+                const Money m = StoredValue::moneyOfDecimalText(raw.toString(), &ok);
+                result.cells.emplace_back(ok ? QVariant::fromValue(m) : QVariant());
+            }
+            else
+                result.cells.emplace_back(StoredValue::fromStorage(type, raw));
+        }
+        ++result.rows;
+    }
+    if (q.lastError().isValid())
+        throw DbError(DriverErrorText(q.lastError()));
+    return result;
+}
+
 } // namespace
 
 QString DriverErrorText(const QSqlError &error)
@@ -138,6 +218,8 @@ QString DriverErrorText(const QSqlError &error)
 QueryRows ReadQueryRows(Connection *connection, const QString &sqlText)
 {
     const QSqlDatabase db = connection->database();
+    if (connection->engine() == Connection::Engine::Server)
+        return readServerRows(db, connection->translate(sqlText));
     sqlite3 *handle = sqliteHandle(db);
     if (!handle)
         throw DbError(u"The book is not open through SQLite."_s);

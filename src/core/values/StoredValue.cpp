@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <limits>
+
 #include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -177,6 +179,56 @@ QVariant toStorage(FieldType type, const QVariant &v)
     default:
         break;
     }
+    return v;
+}
+
+Money moneyOfDecimalText(QStringView t, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    const bool negative = t.startsWith(u'-');
+    if (negative || t.startsWith(u'+'))
+        t = t.mid(1);
+    const qsizetype dot = t.indexOf(u'.');
+    const QStringView whole = dot < 0 ? t : t.left(dot);
+    const QStringView frac = dot < 0 ? QStringView() : t.mid(dot + 1);
+    if ((whole.isEmpty() && frac.isEmpty()) || frac.size() > 4)
+        return {};
+    // Counted in unsigned magnitude, so that the smallest Money fits too.
+    quint64 units = 0;
+    for (qsizetype i = 0; i < whole.size() + 4; ++i) {
+        const QChar c = i < whole.size() ? whole.at(i)
+                                         : (i - whole.size() < frac.size() ? frac.at(i - whole.size()) : u'0');
+        if (c < u'0' || c > u'9')
+            return {};
+        if (__builtin_mul_overflow(units, quint64(10), &units) || __builtin_add_overflow(units, quint64(c.unicode() - u'0'), &units))
+            return {};
+    }
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
+    if (units > limit)
+        return {};
+    if (ok)
+        *ok = true;
+    return Money::fromUnits(negative ? qint64(0 - units) : qint64(units));
+}
+
+QString decimalText(Money m)
+{
+    const quint64 a = m.isNegative() ? 0 - quint64(m.units()) : quint64(m.units());
+    QString s = QString::number(a / Money::Scale);
+    if (const quint64 frac = a % Money::Scale)
+        s += u'.' + QString::number(frac).rightJustified(4, u'0');
+    return m.isNegative() ? u'-' + s : s;
+}
+
+QVariant toServer(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return decimalText(v.value<Money>());
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
     return v;
 }
 

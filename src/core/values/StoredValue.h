@@ -41,6 +41,18 @@ QVariant fromStorage(FieldType type, const QVariant &raw);
 // A value the program holds, as the book stores it for the field's type.
 QVariant toStorage(FieldType type, const QVariant &value);
 
+// A server's numeric as its text ("-1234.5678", the decimals it has): exact
+// over the whole range of Money; more than four decimals, other text or an
+// amount beyond Money give ok false and zero.
+Money moneyOfDecimalText(QStringView text, bool *ok = nullptr);
+// The exact decimal text of an amount, for the smallest Money too.
+QString decimalText(Money m);
+
+// A value bound to a server book's statement: Money as its exact decimal
+// text (a numeric column takes it without a double between), a date as
+// "yyyy-MM-dd"; anything else as it is.
+QVariant toServer(const QVariant &value);
+
 // A column value of a statement read directly, as fromStorage would give the
 // driver's value, without building the driver's value where the storage class
 // makes the result plain. storage is sqlite3_value_type(value).

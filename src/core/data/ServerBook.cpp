@@ -1,0 +1,39 @@
+#include "core/data/ServerBook.h"
+
+#include "core/data/BookSchema.h"
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/data/SqlDialect.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+// data/Blank.sql, built into the program (BlankLayout.cpp is generated).
+const char *BlankLayoutSql();
+
+QStringList ServerBook::FirstLayoutStatements()
+{
+    return SqlDialect::SplitStatements(QString::fromUtf8(BlankLayoutSql()));
+}
+
+void ServerBook::Create(Connection *connection)
+{
+    if (connection->engine() != Connection::Engine::Server)
+        throw DbError(u"A server book needs a server connection string."_s);
+    connection->OpenNewSchema();
+    try {
+        Transaction transaction(connection);
+        for (const QString &sql : FirstLayoutStatements())
+            connection->Execute(sql);
+        transaction.commit();
+        BookSchema::Upgrade(connection, false);
+    } catch (const DbError &) {
+        // A half-made book is not left behind for the next attempt to trip over.
+        try {
+            connection->Execute(u"drop schema "_s + SqlDialect::QuotedServerName(connection->serverAddress().schema)
+                                + u" cascade"_s);
+        } catch (const DbError &) {
+        }
+        connection->Close();
+        throw;
+    }
+}

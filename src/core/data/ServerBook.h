@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/base/TellmontExport.h"
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+// A book on a PostgreSQL server: one schema of a database, several books to a
+// database. It is made as a file book is: the first layout (data/Blank.sql)
+// with its rows, translated by SqlDialect, then BookSchema's upgrade steps.
+namespace ServerBook {
+
+// The statements of the first layout, as the program writes them (SQLite).
+TELLMONT_EXPORT QStringList FirstLayoutStatements();
+
+// Makes the book the connection's server connection string names, in a new
+// schema, and leaves the connection open on it at BookSchema::CurrentVersion.
+// Throws DbError when the schema exists already (it is left as it was) or a
+// statement fails (nothing of the book is left behind).
+TELLMONT_EXPORT void Create(Connection *connection);
+
+} // namespace ServerBook

@@ -1,0 +1,255 @@
+#include "core/data/SqlDialect.h"
+
+#include <QList>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class Kind { Space, Comment, Literal, Name, Word, Number, Mark, Other };
+
+struct Token
+{
+    Kind kind;
+    QString text; // as written; for Name the name without its quotes
+};
+
+bool wordStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c.unicode() > 127;
+}
+
+bool wordPart(QChar c)
+{
+    return wordStart(c) || c.isDigit() || c == u'$';
+}
+
+// Skips to the closing quote, a doubled one being part of the text; gives the
+// index after it (the end when it is missing).
+qsizetype closing(const QString &s, qsizetype i, QChar quote)
+{
+    for (++i; i < s.size(); ++i) {
+        if (s.at(i) == quote) {
+            if (i + 1 < s.size() && s.at(i + 1) == quote && quote != u']') {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+    }
+    return s.size();
+}
+
+QList<Token> tokens(const QString &s)
+{
+    QList<Token> out;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        qsizetype j = i + 1;
+        Kind kind = Kind::Other;
+        if (c.isSpace()) {
+            while (j < s.size() && s.at(j).isSpace())
+                ++j;
+            kind = Kind::Space;
+        } else if (c == u'-' && j < s.size() && s.at(j) == u'-') {
+            while (j < s.size() && s.at(j) != u'\n')
+                ++j;
+            kind = Kind::Comment;
+        } else if (c == u'/' && j < s.size() && s.at(j) == u'*') {
+            const qsizetype end = s.indexOf(u"*/"_s, j + 1);
+            j = end < 0 ? s.size() : end + 2;
+            kind = Kind::Comment;
+        } else if (c == u'\'') {
+            j = closing(s, i, c);
+            kind = Kind::Literal;
+        } else if (c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? u']' : c;
+            j = closing(s, i, close);
+            QString name = s.mid(i + 1, j - i - 2);
+            name.replace(QString(2, close), QString(close));
+            out.append({Kind::Name, name});
+            i = j;
+            continue;
+        } else if (c.isDigit()) {
+            while (j < s.size() && (s.at(j).isLetterOrNumber() || s.at(j) == u'.'))
+                ++j;
+            kind = Kind::Number;
+        } else if (wordStart(c)) {
+            while (j < s.size() && wordPart(s.at(j)))
+                ++j;
+            kind = Kind::Word;
+        } else if (c == u'?') {
+            kind = Kind::Mark;
+        }
+        out.append({kind, s.mid(i, j - i)});
+        i = j;
+    }
+    return out;
+}
+
+// PostgreSQL's reserved words (and those it takes as type or function names):
+// a column of such a name is quoted.
+const QSet<QString> &reserved()
+{
+    static const QSet<QString> words = {
+        u"all"_s, u"analyse"_s, u"analyze"_s, u"and"_s, u"any"_s, u"array"_s, u"as"_s, u"asc"_s,
+        u"asymmetric"_s, u"authorization"_s, u"binary"_s, u"both"_s, u"case"_s, u"cast"_s, u"check"_s,
+        u"collate"_s, u"collation"_s, u"column"_s, u"concurrently"_s, u"constraint"_s, u"create"_s,
+        u"cross"_s, u"current_catalog"_s, u"current_date"_s, u"current_role"_s, u"current_schema"_s,
+        u"current_time"_s, u"current_timestamp"_s, u"current_user"_s, u"default"_s, u"deferrable"_s,
+        u"desc"_s, u"distinct"_s, u"do"_s, u"else"_s, u"end"_s, u"except"_s, u"false"_s, u"fetch"_s,
+        u"for"_s, u"foreign"_s, u"freeze"_s, u"from"_s, u"full"_s, u"grant"_s, u"group"_s, u"having"_s,
+        u"ilike"_s, u"in"_s, u"initially"_s, u"inner"_s, u"intersect"_s, u"into"_s, u"is"_s, u"isnull"_s,
+        u"join"_s, u"lateral"_s, u"leading"_s, u"left"_s, u"like"_s, u"limit"_s, u"localtime"_s,
+        u"localtimestamp"_s, u"natural"_s, u"not"_s, u"notnull"_s, u"null"_s, u"offset"_s, u"on"_s,
+        u"only"_s, u"or"_s, u"order"_s, u"outer"_s, u"overlaps"_s, u"placing"_s, u"primary"_s,
+        u"references"_s, u"returning"_s, u"right"_s, u"select"_s, u"session_user"_s, u"similar"_s,
+        u"some"_s, u"symmetric"_s, u"system_user"_s, u"table"_s, u"tablesample"_s, u"then"_s, u"to"_s,
+        u"trailing"_s, u"true"_s, u"union"_s, u"unique"_s, u"user"_s, u"using"_s, u"variadic"_s,
+        u"verbose"_s, u"when"_s, u"where"_s, u"window"_s, u"with"_s};
+    return words;
+}
+
+QString asciiLower(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+bool plainIdentifier(const QString &lower)
+{
+    if (lower.isEmpty() || !wordStart(lower.at(0)))
+        return false;
+    for (QChar c : lower)
+        if (!wordPart(c) || (c.isUpper() && c.unicode() < 128))
+            return false;
+    return !reserved().contains(lower);
+}
+
+// The next token that is not blank or a comment, from index i on; -1 when none.
+qsizetype nextSignificant(const QList<Token> &t, qsizetype i)
+{
+    for (; i < t.size(); ++i)
+        if (t.at(i).kind != Kind::Space && t.at(i).kind != Kind::Comment)
+            return i;
+    return -1;
+}
+
+bool isWord(const QList<Token> &t, qsizetype i, QStringView word)
+{
+    return i >= 0 && i < t.size() && t.at(i).kind == Kind::Word
+        && t.at(i).text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString SqlDialect::ServerName(const QString &name)
+{
+    return asciiLower(name);
+}
+
+QString SqlDialect::QuotedServerName(const QString &name)
+{
+    const QString lower = asciiLower(name);
+    if (plainIdentifier(lower))
+        return lower;
+    QString q = lower;
+    q.replace(u'"', u"\"\""_s);
+    return u'"' + q + u'"';
+}
+
+QString SqlDialect::ToPostgres(const QString &sql)
+{
+    const QList<Token> t = tokens(sql);
+    const qsizetype first = nextSignificant(t, 0);
+    const bool ddl = isWord(t, first, u"create") || isWord(t, first, u"alter");
+    QString out;
+    out.reserve(sql.size() + 16);
+    const Token *previous = nullptr; // the last significant token written
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const Token &tok = t.at(i);
+        switch (tok.kind) {
+        case Kind::Name:
+            out += QuotedServerName(tok.text);
+            break;
+        case Kind::Word: {
+            const QString w = tok.text.toLower();
+            if (w == u"like") {
+                out += u"ILIKE"_s;
+            } else if (w == u"offset") {
+                // LIMIT n OFFSET m keeps the keyword; anywhere else it is the column.
+                const bool keyword = previous && (previous->kind == Kind::Number || previous->kind == Kind::Mark);
+                out += keyword ? tok.text : u"\"offset\""_s;
+            } else if (w == u"ifnull") {
+                out += u"coalesce"_s;
+            } else if (w == u"instr") {
+                out += u"strpos"_s;
+            } else if (ddl && w == u"integer") {
+                const qsizetype p = nextSignificant(t, i + 1);
+                const qsizetype k = p < 0 ? -1 : nextSignificant(t, p + 1);
+                const qsizetype a = k < 0 ? -1 : nextSignificant(t, k + 1);
+                if (isWord(t, p, u"primary") && isWord(t, k, u"key") && isWord(t, a, u"autoincrement")) {
+                    out += u"integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"_s;
+                    i = a;
+                } else {
+                    out += tok.text;
+                }
+            } else if (ddl && w == u"currency") {
+                out += u"numeric(19,4)"_s;
+            } else if (ddl && w == u"text") {
+                // Declared text columns are varchar: a column of type text is
+                // then always one computed by an expression, as SQLite tells them apart.
+                out += u"varchar"_s;
+            } else if (ddl && w == u"real") {
+                out += u"double precision"_s;
+            } else if (ddl && w == u"datetime") {
+                out += u"timestamp"_s;
+            } else {
+                out += tok.text;
+            }
+            break;
+        }
+        default:
+            out += tok.text;
+            break;
+        }
+        if (tok.kind != Kind::Space && tok.kind != Kind::Comment)
+            previous = &t.at(i);
+    }
+    return out;
+}
+
+QStringList SqlDialect::SplitStatements(const QString &script)
+{
+    QStringList out;
+    QString current;
+    auto flush = [&] {
+        const QString sql = current.trimmed();
+        if (!sql.isEmpty())
+            out << sql;
+        current.clear();
+    };
+    for (const Token &tok : tokens(script)) {
+        if (tok.kind == Kind::Comment)
+            continue;
+        if (tok.kind == Kind::Other && tok.text == u";") {
+            flush();
+            continue;
+        }
+        if (tok.kind == Kind::Name) {
+            // Back as it was written, quotes and all.
+            QString name = tok.text;
+            name.replace(u'"', u"\"\""_s);
+            current += u'"' + name + u'"';
+        } else {
+            current += tok.text;
+        }
+    }
+    flush();
+    return out;
+}

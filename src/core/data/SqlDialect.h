@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/base/TellmontExport.h"
+
+#include <QString>
+#include <QStringList>
+
+// The program's statements are written as SQLite reads them. A server book
+// reads them through here: the same statement as PostgreSQL takes it.
+namespace SqlDialect {
+
+// The statement for PostgreSQL: [name], "name" and `name` become the name as
+// PostgreSQL folds an unquoted one (ASCII lowercase), quoted only when it is
+// not a plain identifier or a reserved word; a column named Offset is quoted;
+// like matches without regard to case (ILIKE); ifnull and instr become
+// coalesce and strpos; in CREATE and ALTER statements the column types
+// (CURRENCY -> numeric(19,4), TEXT -> varchar, REAL -> double precision,
+// DATETIME -> timestamp) and auto-numbered keys (INTEGER PRIMARY KEY
+// AUTOINCREMENT -> identity). Text in string literals and comments is never touched.
+TELLMONT_EXPORT QString ToPostgres(const QString &sql);
+
+// A table or column name as PostgreSQL's catalogue keeps it for the program's
+// statements (ASCII lowercase), and the same quoted where a statement needs it.
+TELLMONT_EXPORT QString ServerName(const QString &name);
+TELLMONT_EXPORT QString QuotedServerName(const QString &name);
+
+// The statements of a script (a layout file), split at the semicolons that
+// end them, without comments; empty ones left out.
+TELLMONT_EXPORT QStringList SplitStatements(const QString &script);
+
+} // namespace SqlDialect

@@ -1,0 +1,86 @@
+#include "TestEngine.h"
+
+#include "core/data/BookSchema.h"
+#include "core/data/Connection.h"
+#include "core/data/ConnectionString.h"
+#include "core/data/DbError.h"
+#include "core/data/ServerBook.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
+
+bool TestOnServer()
+{
+    return qEnvironmentVariable("TELLMONT_TEST_ENGINE") == u"pg"_s;
+}
+
+namespace {
+
+// A schema of its own for each book of each test process.
+QString nextSchema()
+{
+    static QAtomicInt counter;
+    return u"tst_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+TestBook::TestBook(Layout layout)
+    : m_connection(std::make_unique<Connection>())
+{
+    try {
+        if (TestOnServer()) {
+            ServerBookAddress a;
+            a.host = qEnvironmentVariable("TELLMONT_PG_HOST");
+            a.port = qEnvironmentVariableIntValue("TELLMONT_PG_PORT");
+            a.database = qEnvironmentVariable("TELLMONT_PG_DATABASE");
+            a.user = qEnvironmentVariable("TELLMONT_PG_USER");
+            a.schema = nextSchema();
+            if (a.host.isEmpty() || a.database.isEmpty()) {
+                m_error = u"TELLMONT_PG_HOST and TELLMONT_PG_DATABASE are not set"_s;
+                return;
+            }
+            m_connectionString = ServerConnectionString(a);
+            m_connection->setConnectionString(m_connectionString);
+            if (layout == Layout::Current) {
+                ServerBook::Create(m_connection.get());
+                return;
+            }
+            m_connection->OpenNewSchema();
+        } else {
+            const QString path = m_dir.filePath(u"book.tqx"_s);
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)) {
+                m_error = file.errorString();
+                return;
+            }
+            file.close();
+            m_connectionString = ConnectionStringForPath(path);
+            m_connection->setConnectionString(m_connectionString);
+            m_connection->Open();
+        }
+        Transaction transaction(m_connection.get());
+        for (const QString &sql : ServerBook::FirstLayoutStatements())
+            m_connection->Execute(sql);
+        transaction.commit();
+        if (layout == Layout::Current)
+            BookSchema::Upgrade(m_connection.get(), false);
+    } catch (const DbError &e) {
+        m_error = e.text();
+    }
+}
+
+TestBook::~TestBook()
+{
+    if (TestOnServer() && m_connection->Connected()) {
+        try {
+            m_connection->setReadOnly(false);
+            m_connection->Execute(u"drop schema "_s + m_connection->serverAddress().schema + u" cascade"_s);
+        } catch (const DbError &) {
+        }
+    }
+    m_connection->Close();
+}
