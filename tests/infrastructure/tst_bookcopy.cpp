@@ -6,6 +6,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/due/DueSchedule.h"
+#include "TestEngine.h"
 #include "TestLayout.h"
 
 #include <QFile>
@@ -15,7 +16,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// A book copied into another: every table whole, checked, in one unit.
+// A book copied into another: every table whole, checked, in one unit. The
+// sample file book goes into a new book on the test's engine, and back into
+// a new file book.
 class TestBookCopy : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void failureLeavesTheTargetAsItWas_data();
     void failureLeavesTheTargetAsItWas();
     void differentLayoutsAreRefused();
+    void copiedBackToAFile();
 
 private:
     std::unique_ptr<Connection> open(const QString &file);
@@ -35,7 +39,8 @@ private:
 
     std::unique_ptr<TempProgramDir> m_dir;
     std::unique_ptr<Connection> m_source;
-    std::unique_ptr<Connection> m_target;
+    std::unique_ptr<TestBook> m_book;
+    Connection *m_target = nullptr;
 };
 
 std::unique_ptr<Connection> TestBookCopy::open(const QString &file)
@@ -58,7 +63,6 @@ void TestBookCopy::init()
 {
     m_dir = std::make_unique<TempProgramDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(QFile::copy(m_dir->path() + u"db/Blank.tqx"_s, m_dir->path() + u"db/Copy.tqx"_s));
     m_source = open(u"Sample.tqx"_s);
     // What the sample lacks: an occurrence state, a starting balance, a
     // contact, catalogue rows with Chinese names, amounts at four decimals.
@@ -70,12 +74,15 @@ void TestBookCopy::init()
           u"insert into product (产品名称, 型号, 计量单位) values ('螺丝', 'M4', '个')"_s,
           u"insert into xt_tc_Account values ('9001', 'Bank', 12345678901.2345, NULL, '2026-01-01')"_s})
         m_source->Execute(sql);
-    m_target = open(u"Copy.tqx"_s);
+    m_book = std::make_unique<TestBook>();
+    QVERIFY2(m_book->error().isEmpty(), qPrintable(m_book->error()));
+    m_target = m_book->connection();
 }
 
 void TestBookCopy::cleanup()
 {
-    m_target.reset();
+    m_target = nullptr;
+    m_book.reset();
     m_source.reset();
     m_dir.reset();
 }
@@ -83,13 +90,17 @@ void TestBookCopy::cleanup()
 // A table added to the layout and forgotten in the copy would be lost on the way.
 void TestBookCopy::everyTableOfABookIsCopied()
 {
-    Query q(m_target.get());
-    q.setSql(u"select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"_s);
+    Query q(m_target);
+    q.setSql(TestOnServer() ? u"select table_name from information_schema.tables "
+                               "where table_schema = current_schema() and table_type = 'BASE TABLE'"_s
+                             : u"select name from sqlite_master where type = 'table' and name not like 'sqlite_%'"_s);
     q.Open();
     QStringList tables;
     for (int r = 0; r < q.RecordCount(); ++r)
-        tables << q.value(r, 0).toString();
-    QStringList copied = BookCopy::Tables();
+        tables << q.value(r, 0).toString().toLower();
+    QStringList copied;
+    for (const QString &table : BookCopy::Tables())
+        copied << table.toLower();
     copied.sort();
     tables.sort();
     QCOMPARE(copied, tables);
@@ -98,13 +109,13 @@ void TestBookCopy::everyTableOfABookIsCopied()
 void TestBookCopy::copyHasTheBooksRowsAndDueList()
 {
     const QList<BookCopy::TableFigures> before = figures(m_source.get());
-    QVERIFY(before != figures(m_target.get()));
+    QVERIFY(before != figures(m_target));
     QList<std::pair<qint64, qint64>> steps;
-    BookCopy::Copy(m_source.get(), m_target.get(), [&](qint64 done, qint64 total) {
+    BookCopy::Copy(m_source.get(), m_target, [&](qint64 done, qint64 total) {
         steps << std::pair{done, total};
         return true;
     });
-    QCOMPARE(figures(m_target.get()), before);
+    QCOMPARE(figures(m_target), before);
     QVERIFY(!steps.isEmpty());
     QCOMPARE(steps.first().first, 0);
     QCOMPARE(steps.last().first, steps.last().second);
@@ -118,7 +129,7 @@ void TestBookCopy::copyHasTheBooksRowsAndDueList()
         return list;
     };
     const DueList a = due(m_source.get());
-    const DueList b = due(m_target.get());
+    const DueList b = due(m_target);
     QVERIFY(a.RecordCount() > 100);
     QCOMPARE(b.RecordCount(), a.RecordCount());
     QCOMPARE(b.OpeningBalance(), a.OpeningBalance());
@@ -139,6 +150,10 @@ void TestBookCopy::failureLeavesTheTargetAsItWas_data()
     QTest::newRow("a table of the target refuses the rows")
         << QStringList{u"drop table Contract_role"_s, u"create table Contract_role (IncID INTEGER)"_s} << -1
         << u"Contract_role"_s;
+    QTest::newRow("cancelled after the first part") << QStringList() << 1 << BookCopy::CancelledText();
+    QTest::newRow("cancelled before anything") << QStringList() << 0 << BookCopy::CancelledText();
+    if (TestOnServer())
+        return;
     // Triggers stand in for a target that stores something else than it was given.
     QTest::newRow("rows lost on the way")
         << QStringList{u"create trigger lose after insert on units begin "
@@ -152,8 +167,6 @@ void TestBookCopy::failureLeavesTheTargetAsItWas_data()
         << QStringList{u"create trigger rename after insert on xt_td_Contact begin "
                        "update xt_td_Contact set last = 'Brien' where ContactID = new.ContactID; end"_s}
         << -1 << u"The copy of xt_td_Contact differs from the book's rows; nothing was copied."_s;
-    QTest::newRow("cancelled after the first part") << QStringList() << 1 << BookCopy::CancelledText();
-    QTest::newRow("cancelled before anything") << QStringList() << 0 << BookCopy::CancelledText();
 }
 
 void TestBookCopy::failureLeavesTheTargetAsItWas()
@@ -166,29 +179,53 @@ void TestBookCopy::failureLeavesTheTargetAsItWas()
                       "values (1, 1, '一', '标的', '内容')"_s);
     for (const QString &sql : breakTarget)
         m_target->Execute(sql);
-    const QList<BookCopy::TableFigures> before = figures(m_target.get());
+    const QList<BookCopy::TableFigures> before = figures(m_target);
     int calls = 0;
     try {
-        BookCopy::Copy(m_source.get(), m_target.get(), [&](qint64, qint64) { return calls++ != cancelAt; });
+        BookCopy::Copy(m_source.get(), m_target, [&](qint64, qint64) { return calls++ != cancelAt; });
         QFAIL("the copy went through");
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains(message), qPrintable(e.text()));
     }
-    QCOMPARE(figures(m_target.get()), before);
+    QCOMPARE(figures(m_target), before);
 }
 
 void TestBookCopy::differentLayoutsAreRefused()
 {
+    if (TestOnServer())
+        QSKIP("a server book's layout is set by its schema's comment; the file book shows the check");
     m_target->Execute(u"PRAGMA user_version = 1"_s);
-    const QList<BookCopy::TableFigures> before = figures(m_target.get());
+    const QList<BookCopy::TableFigures> before = figures(m_target);
     try {
-        BookCopy::Copy(m_source.get(), m_target.get());
+        BookCopy::Copy(m_source.get(), m_target);
         QFAIL("books of different layouts were copied");
     } catch (const DbError &e) {
         QCOMPARE(e.text(), u"The books have different layouts (%1 and 1); open both with this program first."_s.arg(
                                BookSchema::CurrentVersion));
     }
-    QCOMPARE(figures(m_target.get()), before);
+    QCOMPARE(figures(m_target), before);
+}
+
+// From the test's engine into a new file book: the same rows as the sample's,
+// and new rows are numbered after the copied ones.
+void TestBookCopy::copiedBackToAFile()
+{
+    BookCopy::Copy(m_source.get(), m_target);
+    QVERIFY(QFile::copy(m_dir->path() + u"db/Blank.tqx"_s, m_dir->path() + u"db/Back.tqx"_s));
+    const std::unique_ptr<Connection> back = open(u"Back.tqx"_s);
+    BookCopy::Copy(m_target, back.get());
+    QCOMPARE(figures(back.get()), figures(m_source.get()));
+
+    for (Connection *c : {m_target, back.get()}) {
+        c->Execute(u"insert into xt_tc_Group (GroupName) values ('New')"_s);
+        Query q(c);
+        q.setSql(u"select max(GroupID), count(*) from xt_tc_Group"_s);
+        q.Open();
+        Query s(m_source.get());
+        s.setSql(u"select max(GroupID) from xt_tc_Group"_s);
+        s.Open();
+        QCOMPARE(q.value(0, 0).toLongLong(), s.value(0, 0).toLongLong() + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBookCopy)

@@ -235,18 +235,41 @@ void Connection::ExecuteMany(const QString &sql, const QList<QVariantList> &rows
     if (rows.isEmpty())
         return;
     QSqlQuery q(database());
-    if (!q.prepare(sql))
+    if (!q.prepare(translate(sql)))
         throw DbError(errorText(q.lastError()));
     for (const QVariantList &values : rows) {
         for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values.at(i));
+            q.bindValue(i, m_engine == Engine::Server ? StoredValue::toServer(values.at(i)) : values.at(i));
         if (!q.exec())
             throw DbError(errorText(q.lastError()));
     }
 }
 
-void Connection::ContinueNumbering(const QString &)
+void Connection::ContinueNumbering(const QString &table)
 {
+    if (m_engine != Engine::Server)
+        return;
+    // An identity's sequence does not see rows inserted with their keys.
+    QSqlQuery q(database());
+    q.prepare(u"select column_name from information_schema.columns "
+              "where table_schema = current_schema() and table_name = ? and is_identity = 'YES'"_s);
+    q.addBindValue(SqlDialect::ServerName(table));
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()));
+    QStringList columns;
+    while (q.next())
+        columns << q.value(0).toString();
+    q.finish();
+    const QString quotedTable = SqlDialect::QuotedServerName(table);
+    for (const QString &column : std::as_const(columns)) {
+        QSqlQuery set(database());
+        set.prepare(u"select setval(pg_get_serial_sequence(?, ?), coalesce(max(%1), 0) + 1, false) from %2"_s.arg(
+            SqlDialect::QuotedServerName(column), quotedTable));
+        set.addBindValue(quotedTable);
+        set.addBindValue(column);
+        if (!set.exec())
+            throw DbError(errorText(set.lastError()));
+    }
 }
 
 Transaction::Transaction(Connection *connection)
