@@ -146,7 +146,7 @@ void TestAccountRegistry::serverBookRegistered()
     QVERIFY(dir.isValid());
     Connection connection;
     OpenRegistry(&connection);
-    const ServerBookPlace place{u"/run/postgresql"_s, 5433, u"firm"_s, u"anna"_s, u"O'Brien's books"_s};
+    const ServerBookAddress place{u"/run/postgresql"_s, 5433, u"firm"_s, u"anna"_s, u"O'Brien's books"_s};
     connection.Execute(InsertServerAccountSql(u"Shop"_s, u"2026-12-13 10:00:00"_s, place, u"hash'"_s));
     Query rows(&connection);
     rows.setSql(ListAccountsSql());
@@ -155,7 +155,7 @@ void TestAccountRegistry::serverBookRegistered()
     QCOMPARE(rows.text(u"Kind"_s), u"S"_s);
     QCOMPARE(rows.text(u"PWD"_s), u"hash'"_s);
     QCOMPARE(rows.text(u"LastName"_s), QString());
-    const std::optional<ServerBookPlace> read = ServerPlaceOf(rows);
+    const std::optional<ServerBookAddress> read = ServerPlaceOf(rows);
     QVERIFY(read.has_value());
     QCOMPARE(*read, place);
 }

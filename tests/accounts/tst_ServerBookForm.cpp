@@ -33,7 +33,7 @@ private Q_SLOTS:
 private:
     struct Asked
     {
-        ServerBookPlace place;
+        ServerBookAddress place;
         QString password;
         bool create = false;
     };
@@ -61,7 +61,7 @@ void TestServerBookForm::cleanup()
 std::unique_ptr<TfrmServerBookForm> TestServerBookForm::form(QList<Asked> *asked, const QString &refusal)
 {
     auto f = std::make_unique<TfrmServerBookForm>(m_registry.get());
-    f->setPreparer([asked, refusal](const ServerBookPlace &place, const QString &password, bool create) {
+    f->setPreparer([asked, refusal](const ServerBookAddress &place, const QString &password, bool create) {
         asked->append({place, password, create});
         if (!refusal.isEmpty())
             throw DbError(refusal);
@@ -148,7 +148,7 @@ void TestServerBookForm::createdAndRegistered()
     QCOMPARE(f->result(), int(QDialog::Accepted));
     QCOMPARE(f->registeredName(), u"Shop"_s);
     QCOMPARE(asked.size(), 1);
-    const ServerBookPlace want{u"db.example.org"_s, 5433, u"firm"_s, u"anna"_s, u"shop"_s};
+    const ServerBookAddress want{u"db.example.org"_s, 5433, u"firm"_s, u"anna"_s, u"shop"_s};
     QCOMPARE(asked.first().place, want);
     QCOMPARE(asked.first().password, u"s3cret"_s);
     QCOMPARE(asked.first().create, create);
@@ -157,7 +157,7 @@ void TestServerBookForm::createdAndRegistered()
     rows.setSql(ListAccountsSql());
     rows.Open();
     QVERIFY(rows.Locate(u"AccountName"_s, u"Shop"_s));
-    QCOMPARE(ServerPlaceOf(rows), std::optional<ServerBookPlace>(want));
+    QCOMPARE(ServerPlaceOf(rows), std::optional<ServerBookAddress>(want));
     // The server's password is never kept.
     for (int c = 0; c < rows.fieldCount(); ++c)
         QVERIFY(!rows.value(rows.row(), c).toString().contains(u"s3cret"_s));

@@ -42,7 +42,7 @@ QString UpdatePasswordSql(const QString &password, const QString &accountId)
         + accountId;
 }
 
-QString ServerPlaceProblem(const ServerBookPlace &place)
+QString ServerPlaceProblem(const ServerBookAddress &place)
 {
     if (place.host.trimmed().isEmpty())
         return u"Give the server's host name (or the folder of its socket)."_s;
@@ -60,7 +60,7 @@ QString ServerPlaceProblem(const ServerBookPlace &place)
     return QString();
 }
 
-QString InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookPlace &place,
+QString InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookAddress &place,
                                const QString &password)
 {
     return u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd,Kind,Host,Port,DatabaseName,UserName,"
@@ -70,11 +70,11 @@ QString InsertServerAccountSql(const QString &name, const QString &createDate, c
         + Quote(place.schema) + u')';
 }
 
-std::optional<ServerBookPlace> ServerPlaceOf(const Query &row)
+std::optional<ServerBookAddress> ServerPlaceOf(const Query &row)
 {
     if (row.fieldIndex(u"Kind"_s) < 0 || row.text(u"Kind"_s) != u"S")
         return std::nullopt;
-    return ServerBookPlace{row.text(u"Host"_s), row.value(u"Port"_s).toInt(), row.text(u"DatabaseName"_s),
+    return ServerBookAddress{row.text(u"Host"_s), row.value(u"Port"_s).toInt(), row.text(u"DatabaseName"_s),
                            row.text(u"UserName"_s), row.text(u"SchemaName"_s)};
 }
 

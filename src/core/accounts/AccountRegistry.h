@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/ConnectionString.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,27 +16,14 @@ QString InsertAccountSql(const QString &name, const QString &createDate, const Q
 QString DeleteAccountSql(const QString &accountId);
 QString UpdatePasswordSql(const QString &password, const QString &accountId);
 
-// Where a book on a PostgreSQL server lives: one schema of a database. The
-// server's password is not part of it: it is asked when the book is opened,
-// or read from ~/.pgpass as PostgreSQL's own tools do.
-struct ServerBookPlace
-{
-    QString host;   // a name, an address, or the folder of a Unix socket
-    int port = 5432;
-    QString database;
-    QString user;
-    QString schema;
-
-    friend bool operator==(const ServerBookPlace &, const ServerBookPlace &) = default;
-};
 // What is wrong with a place, in words; empty when it can be used.
-QString ServerPlaceProblem(const ServerBookPlace &place);
+QString ServerPlaceProblem(const ServerBookAddress &place);
 // Registers a server book (Kind 'S').
-QString InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookPlace &place,
+QString InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookAddress &place,
                                const QString &password);
 // The place of the registry row the statement of ListAccountsSql gave; not
 // set for a book file.
-std::optional<ServerBookPlace> ServerPlaceOf(const Query &registryRow);
+std::optional<ServerBookAddress> ServerPlaceOf(const Query &registryRow);
 
 // The suffix of every book file the program creates.
 QString BookSuffix();

@@ -19,6 +19,8 @@ struct ServerBookAddress
     QString database;
     QString user;
     QString schema;
+
+    friend bool operator==(const ServerBookAddress &, const ServerBookAddress &) = default;
 };
 
 // The provider name of a server book's connection string.

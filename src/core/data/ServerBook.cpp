@@ -28,12 +28,17 @@ void ServerBook::Create(Connection *connection)
         BookSchema::Upgrade(connection, false);
     } catch (const DbError &) {
         // A half-made book is not left behind for the next attempt to trip over.
-        try {
-            connection->Execute(u"drop schema "_s + SqlDialect::QuotedServerName(connection->serverAddress().schema)
-                                + u" cascade"_s);
-        } catch (const DbError &) {
-        }
-        connection->Close();
+        Drop(connection);
         throw;
     }
+}
+
+void ServerBook::Drop(Connection *connection)
+{
+    try {
+        connection->Execute(u"drop schema "_s + SqlDialect::QuotedServerName(connection->serverAddress().schema)
+                            + u" cascade"_s);
+    } catch (const DbError &) {
+    }
+    connection->Close();
 }

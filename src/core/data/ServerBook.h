@@ -21,4 +21,9 @@ TELLMONT_EXPORT QStringList FirstLayoutStatements();
 // statement fails (nothing of the book is left behind).
 TELLMONT_EXPORT void Create(Connection *connection);
 
+// Drops the schema of the book the connection is open on, with everything in
+// it, and closes the connection; for a book that was made and is not wanted
+// (a copy that failed). Errors are ignored: there is nothing more to undo.
+TELLMONT_EXPORT void Drop(Connection *connection);
+
 } // namespace ServerBook

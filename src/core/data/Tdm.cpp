@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <memory>
+
 using namespace Qt::Literals::StringLiterals;
 
 Tdm *dm = nullptr;
@@ -99,6 +101,19 @@ bool OpenSession(const QString &fileName)
     // A failed copy never stops the user; the main window reports it once.
     AutoBackup::RunForOpenedBook(dm->adc->databasePath());
     return true;
+}
+
+void OpenServerSession(const QString &connectionString, const QString &password)
+{
+    auto next = std::make_unique<Tdm>(QCoreApplication::instance(), QString());
+    next->adc->setConnectionString(connectionString);
+    next->adc->setPassword(password);
+    // No lock: the server keeps its users apart, row by row.
+    OpenAcquiredBook(next->adc, BookAccess());
+    CloseSession();
+    g_openCancelled = false;
+    dm = next.release();
+    CurrentConnectionString = connectionString;
 }
 
 bool OpenCancelled()

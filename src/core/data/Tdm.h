@@ -52,6 +52,11 @@ extern QString CurrentConnectionString;
 // that cannot be locked or written opens read-only, and the user is told why.
 bool OpenSession(const QString &fileName);
 bool OpenCancelled();
+// Opens a session on a server book: the connection string names it, and the
+// password (empty: libpq looks in ~/.pgpass and PGPASSWORD) stays with the
+// connection only, in memory. The session before stays until the new one is
+// open: a book that cannot be opened throws DbError and changes nothing.
+void OpenServerSession(const QString &connectionString, const QString &password);
 // The open book can only be read (another program holds it, no lock could be
 // made, or its file cannot be written).
 bool SessionReadOnly();

@@ -3,6 +3,7 @@
 
 #include "core/accounts/AccountRegistry.h"
 #include "core/accounts/PasswordHash.h"
+#include "core/accounts/ServerBooks.h"
 #include "core/base/AppSettings.h"
 #include "core/base/ProgramDir.h"
 #include "core/data/Connection.h"
@@ -11,13 +12,18 @@
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "gui/accounts/EnterAccountPwdForm.h"
+#include "gui/accounts/ServerBookForm.h"
 #include "gui/accounts/SetAccountPasswordForm.h"
+#include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
+#include "gui/base/Public.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QStyle>
@@ -97,6 +103,8 @@ TfrmOpenOrNewAccountForm::TfrmOpenOrNewAccountForm(QWidget *parent)
     connect(m_ui->Button2, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::cancel);
     connect(m_ui->Button3, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::createAccount);
     connect(m_ui->Button1, &QPushButton::clicked, this, &TfrmOpenOrNewAccountForm::deleteAccount);
+    connect(m_ui->btnServerBook, &QPushButton::clicked, this,
+            Guarded(this, &TfrmOpenOrNewAccountForm::addServerBook));
     connect(m_ui->grdData, &QTableWidget::cellDoubleClicked, this, &TfrmOpenOrNewAccountForm::grdDataDblClick);
     connect(m_ui->grdData, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row >= 0 && m_aqData->Active())
@@ -196,6 +204,20 @@ void TfrmOpenOrNewAccountForm::btnOkClick()
         CurrentAccountPassword.clear();
     }
 
+    if (const std::optional<ServerBookAddress> place = ServerPlaceOf(*m_aqData)) {
+        if (!openServerBook(*place)) {
+            CurrentAccountPassword = previousPassword;
+            return;
+        }
+        CurrentAccountName = accountName;
+        CurrentAccountID = accountId;
+        // A server book has no file of its own.
+        CurrentAccountFile.clear();
+        CurrentAccountPath.clear();
+        LastBookSetting.set(accountName);
+        accept();
+        return;
+    }
     if (!OpenSession(fileName)) {
         CurrentAccountPassword = previousPassword;
         // A book another program holds, not opened: the gate stays for another choice.
@@ -211,6 +233,36 @@ void TfrmOpenOrNewAccountForm::btnOkClick()
     CurrentAccountPath = ProgramDir() + u"db/"_s + fileName;
     LastBookSetting.set(accountName);
     accept();
+}
+
+bool TfrmOpenOrNewAccountForm::openServerBook(const ServerBookAddress &place)
+{
+    // First as libpq finds the password by itself (~/.pgpass, PGPASSWORD),
+    // then as long as the user gives one the server asks for.
+    QString password;
+    for (;;) {
+        try {
+            WaitCursor wait;
+            OpenServerSession(ServerConnectionString(place), password);
+            return true;
+        } catch (const DbError &e) {
+            if (!ServerAsksForPassword(e.text())) {
+                // The gate stays for another choice; the server's words say why.
+                ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
+                return false;
+            }
+            QInputDialog ask(this);
+            ask.setObjectName(u"dlgServerPassword"_s);
+            ask.setWindowTitle(u"Server password"_s);
+            ask.setLabelText((password.isEmpty() ? QString() : u"The server did not take that password.\n"_s)
+                             + u"The password of %1 for the database %2 on %3 (not stored):"_s.arg(
+                                 place.user, place.database, place.host));
+            ask.setTextEchoMode(QLineEdit::Password);
+            if (runModal(&ask) != QDialog::Accepted)
+                return false;
+            password = ask.textValue();
+        }
+    }
 }
 
 void TfrmOpenOrNewAccountForm::grdDataDblClick()
@@ -304,10 +356,27 @@ void TfrmOpenOrNewAccountForm::deleteAccount()
 {
     if (!m_aqData->Active() || m_aqData->IsEmpty())
         return;
+    const QString accountId = m_aqData->text(u"AccountID"_s);
+    // A server book leaves the list only: the book itself stays on the server
+    // for whoever else uses it.
+    if (ServerPlaceOf(*m_aqData)) {
+        if (!ShowMessageBox(this,
+                            u"Remove the server book \"%1\" from this list? The book stays on the server and can "
+                            "be registered again."_s.arg(m_aqData->text(u"AccountName"_s)),
+                            2))
+            return;
+        try {
+            m_aqCmd->setSql(DeleteAccountSql(accountId));
+            m_aqCmd->ExecSql();
+        } catch (const DbError &e) {
+            ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
+        }
+        ListAccounts();
+        return;
+    }
     // The question names the book, so that the one deleted is the one meant.
     if (!ShowMessageBox(this, u"Are you sure you want to delete this Account?\r\r"_s + m_aqData->text(u"AccountName"_s), 2))
         return;
-    const QString accountId = m_aqData->text(u"AccountID"_s);
     QString message;
     switch (DeleteBookFile(m_aqData->text(u"AccountName"_s), &message)) {
     case BookFileResult::Done:
@@ -328,6 +397,19 @@ void TfrmOpenOrNewAccountForm::deleteAccount()
         ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
     }
     ListAccounts();
+}
+
+void TfrmOpenOrNewAccountForm::addServerBook()
+{
+    if (!m_adc->Connected())
+        OpenRegistry(m_adc);
+    TfrmServerBookForm form(m_adc, this);
+    form.setPreparer(PrepareServerBook);
+    if (runModal(&form) != QDialog::Accepted)
+        return;
+    ListAccounts();
+    if (m_aqData->Active() && m_aqData->Locate(u"AccountName"_s, form.registeredName()))
+        selectRow(m_aqData->row());
 }
 
 void TfrmOpenOrNewAccountForm::FormKeyDown(QKeyEvent *event)

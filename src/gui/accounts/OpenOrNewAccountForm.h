@@ -15,6 +15,8 @@ class Query;
 // The way into an account book: lists the books of the registry, opens the
 // selected one (asking for its password), creates and deletes books.
 // Ends with OK only once a session on the chosen book is open.
+struct ServerBookAddress;
+
 class TfrmOpenOrNewAccountForm : public TTBas
 {
     Q_OBJECT
@@ -34,6 +36,9 @@ public:
     void cancel();
     void createAccount();
     void deleteAccount();
+    // Makes a book on a PostgreSQL server, or registers one that is there,
+    // and selects it in the list.
+    void addServerBook();
     // True when a character typed into edtNew is kept.
     static bool edtNewKeyPress(QChar key);
 
@@ -54,6 +59,9 @@ private:
     // Asks whether a book file that no registry row lists becomes the new book;
     // a name the program's own files use is refused with a message.
     bool offerUnlistedBook(const QString &name);
+    // Opens the session on a server book, asking for the server's password
+    // when the server wants one; false (the gate stays) when it was not opened.
+    bool openServerBook(const ServerBookAddress &place);
 
     std::unique_ptr<Ui::frmOpenOrNewAccountForm> m_ui;
     Connection *m_adc;

@@ -128,7 +128,7 @@ void TfrmServerBookForm::FormKeyDown(QKeyEvent *event)
     TTBas::FormKeyDown(event);
 }
 
-ServerBookPlace TfrmServerBookForm::place() const
+ServerBookAddress TfrmServerBookForm::place() const
 {
     bool ok = false;
     const int port = m_port->text().trimmed().toInt(&ok);
@@ -159,7 +159,7 @@ void TfrmServerBookForm::btnOkClick()
         m_name->setFocus();
         return;
     }
-    const ServerBookPlace where = place();
+    const ServerBookAddress where = place();
     if (const QString problem = ServerPlaceProblem(where); !problem.isEmpty()) {
         ShowMessageBox(this, problem, 1);
         QLineEdit *field = where.host.isEmpty() ? m_host

@@ -20,7 +20,7 @@ class TfrmServerBookForm : public TTBas
 public:
     // What makes (create) or checks (not create) the book on the server;
     // throws DbError with the reason. The program's is ServerBookReady.
-    using Preparer = std::function<void(const ServerBookPlace &, const QString &password, bool create)>;
+    using Preparer = std::function<void(const ServerBookAddress &, const QString &password, bool create)>;
 
     // registry: the open connection to the registry the book is entered in.
     explicit TfrmServerBookForm(Connection *registry, QWidget *parent = nullptr);
@@ -49,7 +49,7 @@ protected:
     void FormKeyDown(QKeyEvent *event) override;
 
 private:
-    ServerBookPlace place() const;
+    ServerBookAddress place() const;
     // The name's problem, in words; empty when it can be registered.
     QString nameProblem(const QString &name) const;
 

@@ -1,0 +1,43 @@
+#include "core/accounts/ServerBooks.h"
+
+#include "core/data/BookCopy.h"
+#include "core/data/BookOpening.h"
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "core/data/ServerBook.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+bool ServerAsksForPassword(const QString &errorText)
+{
+    // libpq's texts: no password at all, or one the server did not take.
+    return errorText.contains(u"no password supplied"_s, Qt::CaseInsensitive)
+        || errorText.contains(u"password authentication failed"_s, Qt::CaseInsensitive);
+}
+
+void PrepareServerBook(const ServerBookAddress &address, const QString &password, bool create)
+{
+    Connection connection;
+    connection.setConnectionString(ServerConnectionString(address));
+    connection.setPassword(password);
+    if (create) {
+        ServerBook::Create(&connection);
+        return;
+    }
+    OpenAcquiredBook(&connection, BookAccess());
+}
+
+void CopyToServerBook(Connection *source, const ServerBookAddress &address, const QString &password,
+                      const std::function<bool(qint64, qint64)> &progress)
+{
+    Connection target;
+    target.setConnectionString(ServerConnectionString(address));
+    target.setPassword(password);
+    ServerBook::Create(&target);
+    try {
+        BookCopy::Copy(source, &target, progress);
+    } catch (...) {
+        ServerBook::Drop(&target);
+        throw;
+    }
+}

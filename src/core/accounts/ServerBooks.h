@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/data/ConnectionString.h"
+
+#include <QString>
+
+#include <functional>
+
+class Connection;
+
+// Books on a PostgreSQL server as the registry and the session take them.
+
+// Whether the server's refusal is about the password (none given, or wrong),
+// so that asking for it again can help.
+bool ServerAsksForPassword(const QString &errorText);
+
+// Makes a new book at the address (create), or opens the one there as the
+// program opens a book (refusing what is not a book or of a newer layout,
+// upgrading an older one). The password is used for this once. Throws DbError
+// with the reason; a book that could not be made is not left half-made.
+void PrepareServerBook(const ServerBookAddress &address, const QString &password, bool create);
+
+// A new server book at the address, with the open book's rows copied into
+// it and checked, in one transaction; progress as BookCopy takes it. On any
+// failure or a cancel the new schema is dropped again. Throws DbError.
+void CopyToServerBook(Connection *source, const ServerBookAddress &address, const QString &password,
+                      const std::function<bool(qint64, qint64)> &progress = {});
