@@ -578,11 +578,11 @@ private Q_SLOTS:
             form->clausesModel()->removeRows(0, form->clausesModel()->rowCount());
         if (!sayable) {
             // An amount that came in past the line checks.
-            QStandardItemModel *lines = form->linesModel();
-            lines->blockSignals(true);
-            lines->setData(lines->index(0, TfrmContractAddForm::Amount), u"1e15"_s);
-            lines->blockSignals(false);
-            form->RecalcTotals();
+            ContractLines::Line pastLine;
+            pastLine.amount = ContractLines::read(u"1e15"_s);
+            ContractLines past;
+            past.append(pastLine);
+            form->linesModel()->setLines(past);
             QVERIFY(form->ui()->lblBig->text().isEmpty());
         }
         bool opened = false;
