@@ -232,8 +232,15 @@ void TfrmContractAddForm::setupLines()
                 if (current.isValid())
                     m_selectedIndex = current.row();
             });
-    connect(m_lines, &ContractLinesModel::refused, this,
-            [this](const QString &message) { ShowPlainMessage(this, message, Caption, QMessageBox::Warning); });
+    connect(m_lines, &ContractLinesModel::refused, this, [this, view](const QString &message) {
+        ShowPlainMessage(this, message, Caption, QMessageBox::Warning);
+        // The refused cell's editor closes after the message and takes the
+        // focus with it: the keys go back to the lines.
+        QTimer::singleShot(0, view, [this, view] {
+            if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget()))
+                view->setFocus();
+        });
+    });
     connect(m_lines, &QAbstractItemModel::dataChanged, this, &TfrmContractAddForm::RecalcTotals);
     connect(m_lines, &QAbstractItemModel::rowsRemoved, this, &TfrmContractAddForm::RecalcTotals);
     connect(m_lines, &QAbstractItemModel::modelReset, this, &TfrmContractAddForm::RecalcTotals);
