@@ -246,6 +246,7 @@ void tst_ContractLinesModel::insertingAndRemovingLinesKeepsTheSums()
     QCOMPARE(model.sums()->amount, m(u"212"_s));
     QCOMPARE(model.sums()->tax, m(u"36.04"_s));
 
+    QVERIFY(model.setData(model.index(0, M::LineNumber), u"A"_s));
     QVERIFY(model.removeRows(3, 1));
     QCOMPARE(numbers(), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     QCOMPARE(model.text(3, M::Price), u"100.5"_s);

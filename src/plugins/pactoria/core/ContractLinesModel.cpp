@@ -194,7 +194,8 @@ bool ContractLinesModel::removeRows(int row, int count, const QModelIndex &paren
     beginRemoveRows(parent, row, row + count - 1);
     m_rows.remove(row, count);
     endRemoveRows();
-    renumberFrom(row);
+    // All lines are numbered again, numbers typed over too.
+    renumberFrom(0);
     return true;
 }
 
