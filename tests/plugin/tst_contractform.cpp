@@ -282,6 +282,42 @@ private Q_SLOTS:
         QCOMPARE(form->ui()->lblAll->text(), u"7.70"_s);
     }
 
+    // The refused cell's editor closes after the message: the keys still go
+    // to the lines, and the window's shortcuts still work.
+    void aRefusedCellLeavesTheFocusInTheLines()
+    {
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        // A real modal box, as the user sees it, answered at once.
+        QStringList texts;
+        SetMessageHook([&](const MessageRequest &request) {
+            texts.append(request.text);
+            QMessageBox box(QMessageBox::Warning, request.caption, request.text, QMessageBox::Ok, request.owner);
+            QTimer::singleShot(50, &box, &QMessageBox::accept);
+            box.exec();
+            return QMessageBox::Ok;
+        });
+        const auto unhook = qScopeGuard([] { SetMessageHook({}); });
+        form->addProductLine();
+        QTableView *view = form->ui()->Tree->view();
+        view->setCurrentIndex(view->model()->index(0, TfrmContractAddForm::Quantity));
+        view->setFocus();
+        for (const QChar c : u"-2"_s)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(texts, QStringList{u"数量、单价和税率不能为负数!"_s});
+        QVERIFY(form->lineText(0, TfrmContractAddForm::Quantity).isEmpty());
+        // The window is active again once the box is gone (a desktop's window
+        // manager does that; this platform does not).
+        QTRY_COMPARE(form->focusWidget(), view);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+        QCOMPARE(form->linesModel()->rowCount(), 2);
+    }
+
     void deletingLinesRenumbersAndClearsTheTotals()
     {
         auto form = newForm();
@@ -578,11 +614,11 @@ private Q_SLOTS:
             form->clausesModel()->removeRows(0, form->clausesModel()->rowCount());
         if (!sayable) {
             // An amount that came in past the line checks.
-            QStandardItemModel *lines = form->linesModel();
-            lines->blockSignals(true);
-            lines->setData(lines->index(0, TfrmContractAddForm::Amount), u"1e15"_s);
-            lines->blockSignals(false);
-            form->RecalcTotals();
+            ContractLines::Line pastLine;
+            pastLine.amount = ContractLines::read(u"1e15"_s);
+            ContractLines past;
+            past.append(pastLine);
+            form->linesModel()->setLines(past);
             QVERIFY(form->ui()->lblBig->text().isEmpty());
         }
         bool opened = false;

@@ -10,7 +10,7 @@
 // The product lines of a contract as values, and their arithmetic: each line's
 // 金额 (quantity × price) and 税金 (金额 × rate) taken to the fen half away
 // from zero as an invoice does, and the sums the capitals must be able to say.
-// The window keeps what was typed as text; this reads it.
+// ContractLinesModel keeps the lines the window shows; this reads what was typed.
 class ContractLines
 {
 public:

@@ -15,7 +15,6 @@
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
 #include "gui/base/Public.h"
-#include "pactoria/core/AmountInCapitals.h"
 #include "pactoria/core/ContractClauses.h"
 #include "pactoria/core/ContractLayout.h"
 #include "pactoria/gui/CataloguePicker.h"
@@ -57,9 +56,6 @@ bool IsPickerKey(const QKeyEvent *key)
     return (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier)
         || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
 }
-
-// A line value's text as last accepted, to go back to when an edit is refused.
-constexpr int AcceptedTextRole = Qt::UserRole + 1;
 
 // The product name is typed or picked: its editor carries the picker's button.
 class ProductNameDelegate : public QStyledItemDelegate
@@ -200,9 +196,10 @@ QString TfrmContractAddForm::documentsFolder() const
 
 void TfrmContractAddForm::setupLines()
 {
-    m_lines = new QStandardItemModel(0, LineValueCount, this);
-    m_lines->setHorizontalHeaderLabels(
-        {u"序号"_s, u"产品编码"_s, u"产品名称"_s, u"型号"_s, u"单位"_s, u"数量"_s, u"单价"_s, u"金额"_s, u"税金"_s});
+    m_lines = new ContractLinesModel(this);
+    // The rate is read at the time of each edit: a new one leaves computed lines alone.
+    m_lines->setTaxRate(m_ui->edtTaxRate->text());
+    connect(m_ui->edtTaxRate, &QLineEdit::textChanged, m_lines, &ContractLinesModel::setTaxRate);
     DataGrid *tree = m_ui->Tree;
     tree->setSourceModel(m_lines);
     tree->buildColumns();
@@ -235,13 +232,18 @@ void TfrmContractAddForm::setupLines()
                 if (current.isValid())
                     m_selectedIndex = current.row();
             });
-    connect(m_lines, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
-        if (m_fillingLines)
-            return;
-        m_editedValue = topLeft.column();
-        RunGuarded([this, line = topLeft.row()] { TreeEdited(line); });
-        m_editedValue = -1;
+    connect(m_lines, &ContractLinesModel::refused, this, [this, view](const QString &message) {
+        ShowPlainMessage(this, message, Caption, QMessageBox::Warning);
+        // The refused cell's editor closes after the message and takes the
+        // focus with it: the keys go back to the lines.
+        QTimer::singleShot(0, view, [this, view] {
+            if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget()))
+                view->setFocus();
+        });
     });
+    connect(m_lines, &QAbstractItemModel::dataChanged, this, &TfrmContractAddForm::RecalcTotals);
+    connect(m_lines, &QAbstractItemModel::rowsRemoved, this, &TfrmContractAddForm::RecalcTotals);
+    connect(m_lines, &QAbstractItemModel::modelReset, this, &TfrmContractAddForm::RecalcTotals);
 }
 
 void TfrmContractAddForm::setupClauses()
@@ -262,20 +264,6 @@ void TfrmContractAddForm::setupClauses()
     grid->view()->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                   | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     grid->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
-}
-
-QString TfrmContractAddForm::lineText(int line, int value) const
-{
-    const QStandardItem *item = m_lines->item(line, value);
-    return item ? item->text() : QString();
-}
-
-void TfrmContractAddForm::setLineText(int line, int value, const QString &text)
-{
-    const bool filling = m_fillingLines;
-    m_fillingLines = true;
-    m_lines->setItem(line, value, new QStandardItem(text));
-    m_fillingLines = filling;
 }
 
 void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode)
@@ -355,11 +343,8 @@ void TfrmContractAddForm::grdDataDblClick()
     } else if (table == u"product"_s) {
         const QModelIndex focused = m_ui->Tree->view()->currentIndex();
         if (focused.isValid()) {
-            const int line = focused.row();
-            setLineText(line, ProductName, m_aqData->text(u"产品名称"_s));
-            setLineText(line, Model, m_aqData->text(u"型号"_s));
-            setLineText(line, Unit, m_aqData->text(u"计量单位"_s));
-            setLineText(line, Quantity, u"1"_s);
+            m_lines->setProduct(focused.row(), m_aqData->text(u"产品名称"_s), m_aqData->text(u"型号"_s),
+                                m_aqData->text(u"计量单位"_s));
             m_ui->edtTaxRate->setFocus();
             m_ui->Tree->view()->setFocus();
             focusLineCell(m_lines->rowCount() - 1, Price);
@@ -383,13 +368,7 @@ void TfrmContractAddForm::focusLineCell(int line, int value)
 
 void TfrmContractAddForm::addProductLine()
 {
-    const int line = m_lines->rowCount();
-    m_fillingLines = true;
-    QList<QStandardItem *> items;
-    for (int c = 0; c < LineValueCount; ++c)
-        items.append(new QStandardItem(c == LineNumber ? QString::number(line + 1) : QString()));
-    m_lines->appendRow(items);
-    m_fillingLines = false;
+    m_lines->insertRows(m_lines->rowCount(), 1);
     m_ui->RzPageControl2->setCurrentWidget(m_ui->TabSheet3);
     m_ui->Tree->view()->setFocus();
     focusLineCell(m_lines->rowCount() - 1, ProductName);
@@ -409,82 +388,19 @@ void TfrmContractAddForm::deleteProductLine()
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    m_lines->removeRow(m_selectedIndex);
-    if (m_lines->rowCount() > 0) {
-        for (int line = 0; line < m_lines->rowCount(); ++line)
-            setLineText(line, LineNumber, QString::number(line + 1));
-        m_selectedIndex = qMin(m_selectedIndex, m_lines->rowCount() - 1);
-    } else {
-        m_selectedIndex = -1;
-    }
-    RecalcTotals();
-}
-
-void TfrmContractAddForm::TreeEdited(int line)
-{
-    if (line < 0 || line >= m_lines->rowCount())
-        return;
-    // The rate is read at the time of the edit.
-    ContractLines::Figures figures
-        = ContractLines::compute(lineText(line, Quantity), lineText(line, Price), m_ui->edtTaxRate->text());
-    const QString amount = ContractLines::figureText(figures.amount);
-    const QString tax = ContractLines::figureText(figures.tax);
-    if (figures.refusal.isEmpty()) {
-        // The total as it will be read back from the line texts.
-        ContractLines after = lines();
-        after.setFigures(line, figures.amount, figures.tax);
-        if (!after.sums())
-            figures.refusal = ContractLines::pastRangeRefusal();
-    }
-    // A line the capitals could not say is refused before it changes anything.
-    if (!figures.refusal.isEmpty()) {
-        const QList<int> values = m_editedValue >= 0 ? QList<int>{m_editedValue} : QList<int>{Quantity, Price};
-        for (const int value : values) {
-            const QStandardItem *item = m_lines->item(line, value);
-            setLineText(line, value, item ? item->data(AcceptedTextRole).toString() : QString());
-        }
-        ShowPlainMessage(this, figures.refusal, Caption, QMessageBox::Warning);
-        return;
-    }
-    setLineText(line, Amount, amount);
-    setLineText(line, Tax, tax);
-    const bool filling = std::exchange(m_fillingLines, true);
-    for (int value = 0; value < LineValueCount; ++value)
-        if (QStandardItem *item = m_lines->item(line, value))
-            item->setData(item->text(), AcceptedTextRole);
-    m_fillingLines = filling;
-    RecalcTotals();
-}
-
-ContractLines TfrmContractAddForm::lines() const
-{
-    ContractLines lines;
-    for (int line = 0; line < m_lines->rowCount(); ++line)
-        lines.append({lineText(line, ProductCode), lineText(line, ProductName), lineText(line, Model),
-                      lineText(line, Unit), ContractLines::read(lineText(line, Quantity)),
-                      ContractLines::read(lineText(line, Price)), ContractLines::read(lineText(line, Amount)),
-                      ContractLines::read(lineText(line, Tax))});
-    return lines;
+    m_lines->removeRows(m_selectedIndex, 1);
+    m_selectedIndex = m_lines->rowCount() > 0 ? qMin(m_selectedIndex, m_lines->rowCount() - 1) : -1;
 }
 
 void TfrmContractAddForm::RecalcTotals()
 {
     // Figures and capitals come from the one total; outside what can be
     // spelled both stay empty rather than disagree.
-    const std::optional<ContractLines::Sums> sums = lines().sums();
-    if (!sums) {
-        m_ui->lblSum->clear();
-        m_ui->lblSumRate->clear();
-        m_ui->lblAll->clear();
-        m_ui->lblBig->clear();
-        return;
-    }
-    // A leading 0 before the point: a tax of 0.17 does not read as 17.
-    const QString pattern = u"#,##0.00"_s;
-    m_ui->lblSum->setText(FormatFloat(pattern, sums->amount));
-    m_ui->lblSumRate->setText(FormatFloat(pattern, sums->tax));
-    m_ui->lblAll->setText(FormatFloat(pattern, sums->total));
-    m_ui->lblBig->setText(AmountInCapitals(sums->total));
+    const ContractLinesModel::SumTexts sums = m_lines->sumTexts();
+    m_ui->lblSum->setText(sums.amount);
+    m_ui->lblSumRate->setText(sums.tax);
+    m_ui->lblAll->setText(sums.total);
+    m_ui->lblBig->setText(sums.capitals);
 }
 
 QString TfrmContractAddForm::exportRefusal() const
@@ -497,7 +413,7 @@ QString TfrmContractAddForm::exportRefusal() const
         return u"请先增加产品!"_s;
     if (m_clauses->rowCount() == 0)
         return u"没有合同条款, 不能导出!"_s;
-    if (!lines().sums())
+    if (!m_lines->sums())
         return u"合计金额超出大写金额的范围 (最多 9,999,999,999,999.99), 不能导出!"_s;
     return QString();
 }
@@ -536,10 +452,11 @@ ContractContent TfrmContractAddForm::contractContent()
             values.append(lineText(line, v));
         c.lines.append(values);
     }
-    c.sum = m_ui->lblSum->text();
-    c.sumTax = m_ui->lblSumRate->text();
-    c.total = m_ui->lblAll->text();
-    c.capitals = m_ui->lblBig->text();
+    const ContractLinesModel::SumTexts sums = m_lines->sumTexts();
+    c.sum = sums.amount;
+    c.sumTax = sums.tax;
+    c.total = sums.total;
+    c.capitals = sums.capitals;
     for (int r = 0; r < m_clauses->rowCount(); ++r) {
         QStringList values;
         for (int v = 0; v < 4; ++v)

@@ -2,7 +2,7 @@
 
 #include "core/data/BookOpening.h"
 #include "gui/base/TTBas.h"
-#include "pactoria/core/ContractLines.h"
+#include "pactoria/core/ContractLinesModel.h"
 
 #include <QColor>
 #include <QString>
@@ -31,7 +31,18 @@ class TfrmContractAddForm : public TTBas
     Q_PROPERTY(QColor entryColour READ entryColour WRITE setEntryColour)
 public:
     // Product line values by column index.
-    enum LineValue { LineNumber, ProductCode, ProductName, Model, Unit, Quantity, Price, Amount, Tax, LineValueCount };
+    enum LineValue {
+        LineNumber = ContractLinesModel::LineNumber,
+        ProductCode = ContractLinesModel::ProductCode,
+        ProductName = ContractLinesModel::ProductName,
+        Model = ContractLinesModel::Model,
+        Unit = ContractLinesModel::Unit,
+        Quantity = ContractLinesModel::Quantity,
+        Price = ContractLinesModel::Price,
+        Amount = ContractLinesModel::Amount,
+        Tax = ContractLinesModel::Tax,
+        LineValueCount = ContractLinesModel::ColumnCount
+    };
 
     // Opens its connection and loads the clauses; throws DbError when either fails.
     TfrmContractAddForm(QWidget *owner, const QString &extraText, const QString &connectionString);
@@ -51,14 +62,14 @@ public:
     Ui::frmContractAddForm *ui() const { return m_ui.get(); }
     Connection *connection() const { return m_adc; }
     Query *dataQuery() const { return m_aqData; }
-    QStandardItemModel *linesModel() const { return m_lines; }
+    ContractLinesModel *linesModel() const { return m_lines; }
     QStandardItemModel *clausesModel() const { return m_clauses; }
     int selectedIndex() const { return m_selectedIndex; }
     QString customerCode() const { return m_customerCode; }
     QString supplierCode() const { return m_supplierCode; }
     QString pickerTable() const;
     QString pickerFilter() const;
-    QString lineText(int line, int value) const;
+    QString lineText(int line, int value) const { return m_lines->text(line, value); }
 
     // Handlers, callable from tests; they may throw DbError (the guard sits in connect).
     void pickCustomer();
@@ -69,7 +80,6 @@ public:
     void grdDataChangedColumnsWidth();
     void addProductLine();
     void deleteProductLine();
-    void TreeEdited(int line);
     void lblSaveRoleClick();
     void exportToWord();
 
@@ -78,9 +88,6 @@ public:
     void SaveClauses();
     // Closes the query, sets its text, then executes it (mode 0) or opens it (mode 1).
     void RunSql(Query *query, const QString &sql, int mode);
-
-    // The lines as they stand, read into values.
-    ContractLines lines() const;
 
     // The background of the cells typed into; the skin sets it.
     QColor entryColour() const { return m_entryColour; }
@@ -101,7 +108,6 @@ private:
     bool leaveLines(bool forward);
     // The signing date: Tab leaves it, a digit typed while it is empty starts a date.
     bool dateKey(QKeyEvent *key);
-    void setLineText(int line, int value, const QString &text);
     void focusLineCell(int line, int value);
     void moveToNextCell();
     ContractParty readParty(const QString &nameField);
@@ -118,7 +124,7 @@ private:
     BookAccess m_bookAccess;
     Query *m_aqData;
     Query *m_aqQuery;
-    QStandardItemModel *m_lines;
+    ContractLinesModel *m_lines;
     QStandardItemModel *m_clauses;
     QLabel *m_statusPanel0;
     QLabel *m_statusPanel1;
@@ -130,9 +136,6 @@ private:
     QString m_supplierCode;
     QString m_contractCode;
 
-    bool m_fillingLines = false;
-    // The line value being edited while TreeEdited runs for it; -1 otherwise.
-    int m_editedValue = -1;
     QString m_documentsFolder;
     QString m_lastExportedFile;
     bool m_modified = false;
