@@ -1,0 +1,188 @@
+#include "gui/accounts/OpenOrNewAccountForm.h"
+
+#include "core/accounts/AccountRegistry.h"
+#include "core/data/Connection.h"
+#include "core/data/CurrentAccount.h"
+#include "core/data/Query.h"
+#include "core/data/Tdm.h"
+#include "core/due/DueSchedule.h"
+#include "gui/accounts/ServerBookForm.h"
+#include "AccountTestSupport.h"
+#include "TestEngine.h"
+#include "TestLayout.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Books on a server through the gate. On the server engine the whole way of a
+// user: make a book, open it, register it again under another name, take it
+// off the list; on either engine a server that is not there.
+class TestServerGate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void serverNotThereLeavesTheGate();
+    void makeOpenRegisterAndRemove();
+
+private:
+    static ServerBookAddress clusterAddress(const QString &schema);
+    std::unique_ptr<TfrmOpenOrNewAccountForm> showGate();
+    void select(TfrmOpenOrNewAccountForm *gate, const QString &name);
+    std::unique_ptr<TempProgramDir> m_dir;
+};
+
+ServerBookAddress TestServerGate::clusterAddress(const QString &schema)
+{
+    return {qEnvironmentVariable("TELLMONT_PG_HOST"), qEnvironmentVariableIntValue("TELLMONT_PG_PORT"),
+            qEnvironmentVariable("TELLMONT_PG_DATABASE"), qEnvironmentVariable("TELLMONT_PG_USER"), schema};
+}
+
+void TestServerGate::init()
+{
+    m_dir = std::make_unique<TempProgramDir>();
+    QVERIFY(m_dir->isValid());
+    ClearCurrentAccount();
+}
+
+void TestServerGate::cleanup()
+{
+    TfrmOpenOrNewAccountForm::SetModalRunner({});
+    CloseSession();
+    ResetTermination();
+    m_dir.reset();
+}
+
+std::unique_ptr<TfrmOpenOrNewAccountForm> TestServerGate::showGate()
+{
+    auto form = std::make_unique<TfrmOpenOrNewAccountForm>();
+    form->show();
+    return form;
+}
+
+void TestServerGate::select(TfrmOpenOrNewAccountForm *gate, const QString &name)
+{
+    QTableWidget *grid = Child<QTableWidget>(gate, "grdData");
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 1)->text() == name) {
+            grid->setCurrentCell(r, 1);
+            return;
+        }
+    QFAIL(qPrintable(u"no row "_s + name));
+}
+
+// A server that does not answer: its words in a message, the gate stays for
+// another choice, the program goes on and the open book stays open.
+void TestServerGate::serverNotThereLeavesTheGate()
+{
+    QTemporaryDir nobody;
+    const ServerBookAddress gone{nobody.path(), 5432, u"firm"_s, u"anna"_s, u"shop"_s};
+    ExecRegistry(InsertServerAccountSql(u"Shop"_s, u"2026-12-13"_s, gone, QString()));
+    QVERIFY(OpenTestBook());
+    Tdm *before = dm;
+
+    MessageRecorder messages;
+    auto gate = showGate();
+    select(gate.get(), u"Shop"_s);
+    Child<QPushButton>(gate.get(), "btnOk")->click();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.lastText().startsWith(u"Message:\r\rCannot connect to database 'firm' on "_s + nobody.path()),
+             qPrintable(messages.lastText()));
+    QVERIFY(gate->isVisible());
+    QCOMPARE(gate->result(), 0);
+    QVERIFY(!TerminationRequested());
+    QCOMPARE(dm, before);
+    QVERIFY(dm->adc->Connected());
+}
+
+void TestServerGate::makeOpenRegisterAndRemove()
+{
+    if (!TestOnServer())
+        QSKIP("needs the test cluster: runs as tst_servergate_Pg");
+    const QString schema = u"gate_%1"_s.arg(QCoreApplication::applicationPid());
+    const ServerBookAddress place = clusterAddress(schema);
+    auto fill = [&](TfrmServerBookForm *form, const QString &name, bool create) {
+        form->nameField()->setText(name);
+        form->hostField()->setText(place.host);
+        form->portField()->setText(QString::number(place.port));
+        form->databaseField()->setText(place.database);
+        form->userField()->setText(place.user);
+        form->schemaField()->setText(place.schema);
+        (create ? form->createChoice() : form->registerChoice())->setChecked(true);
+        form->okButton()->click();
+        return form->result();
+    };
+    MessageRecorder messages;
+    auto gate = showGate();
+
+    // Made on the server, entered in the list and selected.
+    TfrmOpenOrNewAccountForm::SetModalRunner([&](QDialog *d) {
+        return fill(qobject_cast<TfrmServerBookForm *>(d), u"Shop"_s, true);
+    });
+    Child<QPushButton>(gate.get(), "btnServerBook")->click();
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+    QCOMPARE(gate->aq_Data()->text(u"AccountName"_s), u"Shop"_s);
+    QCOMPARE(ServerPlaceOf(*gate->aq_Data()), std::optional<ServerBookAddress>(place));
+
+    // The same schema cannot be made a second time, but it can be registered
+    // under another name.
+    QString refused;
+    TfrmOpenOrNewAccountForm::SetModalRunner([&](QDialog *d) {
+        auto *form = qobject_cast<TfrmServerBookForm *>(d);
+        fill(form, u"Shop two"_s, true);
+        refused = messages.lastText();
+        messages.clear();
+        return fill(form, u"Shop two"_s, false);
+    });
+    Child<QPushButton>(gate.get(), "btnServerBook")->click();
+    QVERIFY2(refused.startsWith(u"The book was not created on the server.\r\rThe schema '%1' already exists"_s.arg(
+                 schema)),
+             qPrintable(refused));
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+    QCOMPARE(gate->aq_Data()->text(u"AccountName"_s), u"Shop two"_s);
+
+    // Opened: the session works on the server book.
+    select(gate.get(), u"Shop"_s);
+    gate->btnOkClick();
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+    QCOMPARE(gate->result(), int(QDialog::Accepted));
+    QVERIFY(dm && dm->adc->engine() == Connection::Engine::Server);
+    QCOMPARE(CurrentAccountName, u"Shop"_s);
+    QVERIFY(CurrentAccountPath.isEmpty());
+    dm->adc->Execute(u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, HasEnd, GroupID, "
+                     "FrequencyID) values ('Rent', 500, '0', '2026-01-01', '0', 1, '05')"_s);
+    DueList due;
+    due.PeriodBegin = QDate(2026, 1, 1);
+    due.PeriodEnd = QDate(2026, 12, 31);
+    due.RefreshDueList(dm->adc);
+    QCOMPARE(due.RecordCount(), 12);
+    CloseSession();
+
+    // Taken off the list, it stays on the server under its other name.
+    auto again = showGate();
+    select(again.get(), u"Shop"_s);
+    messages.answer(QMessageBox::Yes);
+    again->deleteAccount();
+    QVERIFY(messages.lastText().startsWith(u"Remove the server book \"Shop\" from this list?"_s));
+    QVERIFY(!again->aq_Data()->Locate(u"AccountName"_s, u"Shop"_s, Qt::CaseSensitive));
+    select(again.get(), u"Shop two"_s);
+    again->btnOkClick();
+    QCOMPARE(again->result(), int(QDialog::Accepted));
+    Query rows(dm->adc);
+    rows.setSql(u"select count(*) from xt_td_Payment"_s);
+    rows.Open();
+    QCOMPARE(rows.value(0, 0).toInt(), 1);
+    dm->adc->Execute(u"drop schema "_s + schema + u" cascade"_s);
+}
+
+QTEST_MAIN(TestServerGate)
+#include "tst_servergate.moc"
