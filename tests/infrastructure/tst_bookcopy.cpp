@@ -1,5 +1,9 @@
 #include "core/data/BookCopy.h"
 
+#include "core/accounts/AccountRegistry.h"
+#include "core/accounts/ServerBooks.h"
+#include "core/data/ServerBook.h"
+
 #include "core/data/BookSchema.h"
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
@@ -9,7 +13,9 @@
 #include "TestEngine.h"
 #include "TestLayout.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -32,6 +38,9 @@ private Q_SLOTS:
     void failureLeavesTheTargetAsItWas();
     void differentLayoutsAreRefused();
     void copiedBackToAFile();
+    void copyToANewFile_data();
+    void copyToANewFile();
+    void copyToANewServerBook();
 
 private:
     std::unique_ptr<Connection> open(const QString &file);
@@ -226,6 +235,93 @@ void TestBookCopy::copiedBackToAFile()
         s.Open();
         QCOMPARE(q.value(0, 0).toLongLong(), s.value(0, 0).toLongLong() + 1);
     }
+}
+
+void TestBookCopy::copyToANewFile_data()
+{
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("written") << false << -1;
+    QTest::newRow("a file of that name stays") << true << -1;
+    QTest::newRow("cancelled") << false << 2;
+}
+
+// The book on the test's engine into a new book file: whole and checked, or
+// no file at all, and never over another file.
+void TestBookCopy::copyToANewFile()
+{
+    QFETCH(bool, fileThere);
+    QFETCH(int, cancelAt);
+    BookCopy::Copy(m_source.get(), m_target);
+    QTemporaryDir out;
+    const QString file = out.filePath(u"Copy.tqx"_s);
+    if (fileThere) {
+        QFile other(file);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("not a book");
+    }
+    QString reason;
+    int calls = 0;
+    const bool done
+        = CopyBookToFile(m_target, file, &reason, [&](qint64, qint64) { return calls++ != cancelAt; });
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), fileThere || done ? 1 : 0);
+    if (fileThere) {
+        QVERIFY(!done);
+        QCOMPARE(reason, u"a file named \"Copy.tqx\" already exists"_s);
+        QCOMPARE(ReadFileBytes(file), QByteArray("not a book"));
+        return;
+    }
+    if (cancelAt >= 0) {
+        QVERIFY(!done);
+        QCOMPARE(reason, BookCopy::CancelledText());
+        return;
+    }
+    QVERIFY2(done, qPrintable(reason));
+    Connection copy;
+    copy.setConnectionString(ConnectionStringForPath(file));
+    copy.Open();
+    QCOMPARE(figures(&copy), figures(m_source.get()));
+}
+
+// A new server book with the file book's rows; one that fails or is
+// cancelled leaves no schema behind, and an existing one is not touched.
+void TestBookCopy::copyToANewServerBook()
+{
+    if (!TestOnServer())
+        QSKIP("needs the test cluster: runs as tst_bookcopy_Pg");
+    const ServerBookAddress fresh{qEnvironmentVariable("TELLMONT_PG_HOST"),
+                                  qEnvironmentVariableIntValue("TELLMONT_PG_PORT"),
+                                  qEnvironmentVariable("TELLMONT_PG_DATABASE"), qEnvironmentVariable("TELLMONT_PG_USER"),
+                                  u"copy_%1"_s.arg(QCoreApplication::applicationPid())};
+    auto schemaThere = [&] {
+        Query q(m_target);
+        q.setSql(u"select count(*) from pg_namespace where nspname = '%1'"_s.arg(fresh.schema));
+        q.Open();
+        return q.value(0, 0).toInt() == 1;
+    };
+    try {
+        CopyToServerBook(m_source.get(), fresh, QString(), [](qint64 done, qint64) { return done == 0; });
+        QFAIL("a cancelled copy went through");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), BookCopy::CancelledText());
+    }
+    QVERIFY(!schemaThere());
+
+    CopyToServerBook(m_source.get(), fresh, QString());
+    QVERIFY(schemaThere());
+    Connection copy;
+    copy.setConnectionString(ServerConnectionString(fresh));
+    copy.Open();
+    QCOMPARE(figures(&copy), figures(m_source.get()));
+
+    try {
+        CopyToServerBook(m_source.get(), fresh, QString());
+        QFAIL("a second book went into the same schema");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(u"already exists"_s), qPrintable(e.text()));
+    }
+    QCOMPARE(figures(&copy), figures(m_source.get()));
+    ServerBook::Drop(&copy);
 }
 
 QTEST_GUILESS_MAIN(TestBookCopy)

@@ -1,6 +1,9 @@
 #include "core/accounts/AccountRegistry.h"
 
 #include "core/accounts/RegistrySchema.h"
+#include "core/data/BookCopy.h"
+#include "core/data/BookSchema.h"
+#include "core/data/DbError.h"
 #include "core/data/Query.h"
 
 #include "core/base/SafeFile.h"
@@ -155,6 +158,45 @@ bool CopyBookFile(const QString &source, const QString &target, QString *reason)
     // The copy is complete and synced before it takes the target's name, and an
     // existing file is never replaced.
     return SafeFile::Copy(source, target, reason);
+}
+
+bool CopyBookToFile(Connection *source, const QString &target, QString *reason,
+                    const std::function<bool(qint64, qint64)> &progress)
+{
+    const QFileInfo to(target);
+    if (to.exists() || to.isSymLink()) {
+        if (reason)
+            *reason = u"a file named \"%1\" already exists"_s.arg(to.fileName());
+        return false;
+    }
+    // Made beside the target under a name of its own, so a half-made book
+    // never carries the target's name.
+    const QString making = to.absolutePath() + u"/."_s + to.fileName() + u".making"_s;
+    QFile::remove(making);
+    if (!CopyBookFile(FindDbFile(u"Blank.tqx"_s), making, reason))
+        return false;
+    try {
+        Connection book;
+        book.setConnectionString(ConnectionStringForPath(making));
+        book.Open();
+        // The blank book of an older program is brought up to the layout first.
+        BookSchema::Upgrade(&book, false);
+        BookCopy::Copy(source, &book, progress);
+        book.Close();
+    } catch (const DbError &e) {
+        QFile::remove(making);
+        if (reason)
+            *reason = e.text();
+        return false;
+    }
+    // rename never replaces a file that appeared meanwhile.
+    if (!QFile::rename(making, target)) {
+        QFile::remove(making);
+        if (reason)
+            *reason = u"a file named \"%1\" already exists"_s.arg(to.fileName());
+        return false;
+    }
+    return true;
 }
 
 BookFileResult CreateBookFile(const QString &name, QString *message)

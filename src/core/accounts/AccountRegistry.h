@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Connection;
@@ -58,3 +59,9 @@ bool BookFileInUse(const QString &path);
 // Copies a file and never overwrites: the copy is written under a temporary name
 // in the target folder and renamed. On failure gives the reason and leaves no file.
 bool CopyBookFile(const QString &source, const QString &target, QString *reason);
+// Writes the rows of the open book (a file or a server book) into a new book
+// file at target, made from the blank book and checked as BookCopy checks
+// (progress as it takes it). Never overwrites; the file takes its name only
+// when it is complete. On failure or cancel gives the reason and leaves no file.
+bool CopyBookToFile(Connection *source, const QString &target, QString *reason,
+                    const std::function<bool(qint64, qint64)> &progress = {});

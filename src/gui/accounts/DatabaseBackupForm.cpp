@@ -8,6 +8,7 @@
 #include "core/data/CurrentAccount.h"
 #include "core/data/Tdm.h"
 #include "gui/base/Messages.h"
+#include "gui/base/WorkProgress.h"
 
 #include <QDir>
 #include <QEvent>
@@ -94,8 +95,14 @@ bool TfrmDatabaseBackupForm::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmDatabaseBackupForm::copyTo(const QString &target, QString *reason)
 {
-    if (!CopyBookFile(sourceFile(), target, reason))
+    // A server book has no file to copy: its rows make a new book file.
+    if (dm && dm->adc->engine() == Connection::Engine::Server) {
+        WorkProgress progress(this, u"Writing the book into a file..."_s);
+        if (!CopyBookToFile(dm->adc, target, reason, progress.callback()))
+            return false;
+    } else if (!CopyBookFile(sourceFile(), target, reason)) {
         return false;
+    }
     m_copiedTo = target;
     return true;
 }
@@ -133,11 +140,21 @@ void TfrmDatabaseBackupForm::btnOKClick()
         m_ui->btn1->setFocus();
         return;
     }
+    QString reason;
+    if (dm && dm->adc->engine() == Connection::Engine::Server) {
+        // Read through the open connection; nothing to close.
+        if ((m_copiedTo != target || !QFileInfo::exists(target)) && !copyTo(target, &reason)) {
+            reportFailure(target, reason);
+            return;
+        }
+        ShowMessageBox(this, u"File backup successful!"_s, 1);
+        accept();
+        return;
+    }
     // The same connection is closed for the copy and opened again, so every
     // query bound to it keeps working afterwards.
     if (dm)
         dm->adc->Close();
-    QString reason;
     const bool copied = (m_copiedTo == target && QFileInfo::exists(target)) || copyTo(target, &reason);
     const bool connected = dm ? dm->Connect(CurrentAccountFile) : OpenSession(CurrentAccountFile);
     if (!connected) {

@@ -50,7 +50,7 @@ TfrmServerBookForm::TfrmServerBookForm(Connection *registry, QWidget *parent)
     setObjectName(u"frmServerBookForm"_s);
     setWindowTitle(u"Book on a server"_s);
 
-    auto *intro = new QLabel(u"A book on a PostgreSQL server, which several people can use at once. "
+    auto *intro = m_intro = new QLabel(u"A book on a PostgreSQL server, which several people can use at once. "
                              "Each book is a schema of its own in the database."_s,
                              this);
     intro->setWordWrap(true);
@@ -119,6 +119,17 @@ TfrmServerBookForm::TfrmServerBookForm(Connection *registry, QWidget *parent)
     resize(std::max(width(), 460), sizeHint().height());
 }
 
+void TfrmServerBookForm::ForCopy(const QString &book)
+{
+    setWindowTitle(u"Copy to server"_s);
+    m_intro->setText(u"A copy of the book \"%1\" as a new book on a PostgreSQL server, which several people can "
+                     "use at once. The book stays as it is."_s.arg(book));
+    m_create->setChecked(true);
+    m_create->hide();
+    m_register->hide();
+    adjustSize();
+}
+
 void TfrmServerBookForm::FormKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -178,7 +189,8 @@ void TfrmServerBookForm::btnOkClick()
     } catch (const DbError &e) {
         // Everything typed stays for another try.
         ShowMessageBox(this,
-                       (create ? u"The book was not created on the server.\r\r"_s
+                       (create ? (m_create->isHidden() ? u"The book was not copied to the server.\r\r"_s
+                                                        : u"The book was not created on the server.\r\r"_s)
                                : u"The book on the server cannot be used.\r\r"_s)
                            + e.text(),
                        1);

@@ -26,6 +26,9 @@ public:
     explicit TfrmServerBookForm(Connection *registry, QWidget *parent = nullptr);
 
     void setPreparer(Preparer preparer) { m_prepare = std::move(preparer); }
+    // For a copy of the open book (named book): always a new book, and the
+    // title and words say so.
+    void ForCopy(const QString &book);
     // The name the book was registered under, after OK.
     QString registeredName() const { return m_registered; }
 
@@ -65,6 +68,7 @@ private:
     QLineEdit *m_password;
     QRadioButton *m_create;
     QRadioButton *m_register;
+    class QLabel *m_intro;
     QPushButton *m_ok;
     // The schema follows the name until the user types one of its own.
     bool m_schemaTyped = false;

@@ -2,12 +2,19 @@
 
 #include "core/base/AppSettings.h"
 #include "core/base/ProgramDir.h"
+#include "core/accounts/AccountRegistry.h"
+#include "core/accounts/ServerBooks.h"
 #include "core/data/AutoBackup.h"
+#include "core/data/Connection.h"
 #include "core/data/CurrentAccount.h"
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "gui/accounts/ServerBookForm.h"
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
 #include "gui/base/Skin.h"
+#include "gui/base/WorkProgress.h"
 #include "gui/shell/ChildWindows.h"
 #include "gui/shell/ExternalTools.h"
 #include "gui/shell/HelpWindow.h"
@@ -18,9 +25,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLocale>
@@ -104,6 +114,10 @@ void TfrmMainForm::buildMenusAndToolbar()
     wire(ui.dxBarButton2Tool, QStyle::SP_DirOpenIcon, &TfrmMainForm::openAccount, ui.dxBarButton2->isEnabled());
     wire(ui.dxBarButton93, QStyle::SP_DialogSaveButton, &TfrmMainForm::backUpBook, bool(BackupDialogFactory()));
     wire(ui.dxBarButton4, QStyle::SP_DialogCloseButton, &TfrmMainForm::closeProgram, true);
+    ui.actCopyToServer->setIcon(s->standardIcon(QStyle::SP_DriveNetIcon));
+    connect(ui.actCopyToServer, &QAction::triggered, this, Guarded(this, &TfrmMainForm::copyBookToServer));
+    ui.actCopyToFile->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
+    connect(ui.actCopyToFile, &QAction::triggered, this, Guarded(this, &TfrmMainForm::copyBookToFile));
     ui.dxBarButton40->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
     ui.dxBarButton105->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     ui.dxBarButton62->setIcon(s->standardIcon(QStyle::SP_DirHomeIcon));
@@ -427,6 +441,82 @@ void TfrmMainForm::openAccount()
 void TfrmMainForm::backUpBook()
 {
     runDialog(BackupDialogFactory());
+}
+
+void TfrmMainForm::copyBookToServer()
+{
+    if (!dm || !dm->adc->Connected())
+        return;
+    Connection registry;
+    OpenRegistry(&registry);
+    TfrmServerBookForm form(&registry, this);
+    form.ForCopy(CurrentAccountName);
+    form.setPreparer([&form](const ServerBookAddress &place, const QString &password, bool) {
+        WorkProgress progress(&form, u"Copying the book to the server..."_s);
+        CopyToServerBook(dm->adc, place, password, progress.callback());
+    });
+    if (form.exec() != QDialog::Accepted)
+        return;
+    ShowMessageBox(this,
+                   u"The book was copied to the server and is in the list of books as \"%1\". "
+                   "Open it from there to work on the server."_s.arg(form.registeredName()),
+                   1);
+}
+
+void TfrmMainForm::copyBookToFile()
+{
+    if (!dm || !dm->adc->Connected())
+        return;
+    QInputDialog ask(this);
+    ask.setObjectName(u"dlgCopyToFile"_s);
+    ask.setWindowTitle(u"Copy to File"_s);
+    ask.setLabelText(u"The name of the new book (letters A to Z, digits, blanks and underscores):"_s);
+    Connection registry;
+    OpenRegistry(&registry);
+    for (;;) {
+        if (ask.exec() != QDialog::Accepted)
+            return;
+        const QString name = ask.textValue().trimmed();
+        QString problem;
+        if (!IsValidAccountName(name)) {
+            problem = u"The name \"%1\" cannot be used: a book's name holds only letters A to Z, digits, blanks "
+                      "and underscores."_s.arg(name);
+        } else {
+            Query rows(&registry);
+            rows.setSql(ListAccountsSql());
+            rows.Open();
+            if (rows.Locate(u"AccountName"_s, name, Qt::CaseInsensitive))
+                problem = u"A book named \"%1\" is in the list already. Choose another name."_s.arg(
+                    rows.text(u"AccountName"_s));
+        }
+        if (!problem.isEmpty()) {
+            ShowMessageBox(this, problem, 1);
+            continue;
+        }
+        const QString file = FindDbFile(name + BookSuffix());
+        QString reason;
+        {
+            WorkProgress progress(this, u"Copying the book into a file..."_s);
+            if (!CopyBookToFile(dm->adc, file, &reason, progress.callback())) {
+                ShowMessageBox(this, u"The book was not copied.\r\r"_s + reason, 1);
+                continue;
+            }
+        }
+        const QString created = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        try {
+            registry.Execute(InsertAccountSql(name, created, BookSuffix(), QString()));
+        } catch (const DbError &e) {
+            // No book file without its entry in the list.
+            QFile::remove(file);
+            ShowMessageBox(this, u"The book was not copied.\r\r"_s + e.text(), 1);
+            return;
+        }
+        ShowMessageBox(this,
+                       u"The book was copied into the file %1 and is in the list of books as \"%2\"."_s.arg(
+                           QDir::toNativeSeparators(file), name),
+                       1);
+        return;
+    }
 }
 
 void TfrmMainForm::closeProgram()

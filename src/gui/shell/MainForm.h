@@ -50,6 +50,10 @@ public:
     // The menu's and the side bar's commands.
     void openAccount();
     void backUpBook();
+    // The open book into a new server book, or into a new book file; the new
+    // book is entered in the list of books, and the open one stays open.
+    void copyBookToServer();
+    void copyBookToFile();
     void closeProgram();
     void editReportTitle();
     void changePassword();
