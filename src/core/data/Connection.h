@@ -28,6 +28,9 @@ public:
     // The password for the next Open of a server book; kept in memory only.
     // Without one libpq looks in ~/.pgpass and PGPASSWORD.
     void setPassword(const QString &password) { m_password = password; }
+    // A second connection to the same server book opens with the password
+    // the first was given.
+    void sharePasswordOf(const Connection &other) { m_password = other.m_password; }
 
     // Opens the file named by the connection string; never creates it. A server
     // book: connects, refuses a schema that is not there, and runs every

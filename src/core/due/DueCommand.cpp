@@ -87,8 +87,9 @@ const QStringList &rowNames()
 struct RegisteredBook
 {
     QString name;
-    QString path;
+    QString path;     // empty for a server book
     QString password; // the stored hash; empty: none
+    QString connectionString;
 };
 
 QList<RegisteredBook> registeredBooks(QString *error)
@@ -103,7 +104,13 @@ QList<RegisteredBook> registeredBooks(QString *error)
         for (int r = 0; r < rows.RecordCount(); ++r) {
             rows.setRow(r);
             const QString name = rows.text(u"AccountName"_s);
-            books << RegisteredBook{name, FindDbFile(name + rows.text(u"LastName"_s)), rows.text(u"PWD"_s)};
+            // A server book's password comes from ~/.pgpass or PGPASSWORD, as for psql.
+            if (const std::optional<ServerBookAddress> place = ServerPlaceOf(rows)) {
+                books << RegisteredBook{name, QString(), rows.text(u"PWD"_s), ServerConnectionString(*place)};
+                continue;
+            }
+            const QString path = FindDbFile(name + rows.text(u"LastName"_s));
+            books << RegisteredBook{name, path, rows.text(u"PWD"_s), ConnectionStringForPath(path)};
         }
     } catch (const DbError &e) {
         *error = e.text();
@@ -298,10 +305,12 @@ int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, 
             return DueBookNotOpened;
         }
         // A registered book opened by its path keeps its password.
-        byPath = {file.fileName(), file.absoluteFilePath(), QString()};
+        const QString connectionString = ConnectionStringForPath(file.absoluteFilePath());
+        byPath = {file.fileName(), file.absoluteFilePath(), QString(), connectionString};
         for (const RegisteredBook &b : books)
-            if (QFileInfo(b.path).exists() && QFileInfo(b.path).canonicalFilePath() == file.canonicalFilePath())
-                byPath = {b.name, file.absoluteFilePath(), b.password};
+            if (!b.path.isEmpty() && QFileInfo(b.path).exists()
+                && QFileInfo(b.path).canonicalFilePath() == file.canonicalFilePath())
+                byPath = {b.name, file.absoluteFilePath(), b.password, connectionString};
         book = &byPath;
     }
 
@@ -311,7 +320,7 @@ int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, 
     }
 
     Connection connection;
-    connection.setConnectionString(ConnectionStringForPath(book->path));
+    connection.setConnectionString(book->connectionString);
     BookAccess access;
     try {
         access = OpenBook(&connection);

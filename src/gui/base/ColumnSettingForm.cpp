@@ -72,6 +72,8 @@ void TfrmColumnSettingForm::FormShow()
 
     Connection connection;
     connection.setConnectionString(CurrentConnectionString);
+    if (dm)
+        connection.sharePasswordOf(*dm->adc);
     connection.Open();
     Query query(&connection);
     query.setSql(u"select * from "_s + ViewName + u" where 1=2 "_s);
