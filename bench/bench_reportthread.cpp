@@ -256,21 +256,17 @@ void BM_PreviewPainted(benchmark::State &state)
         GapMeter meter;
         QElapsedTimer clock;
         clock.start();
-        QBuffer buffer;
-        QPdfWriter device(&buffer);
-        device.setResolution(300);
-        device.setPageLayout(TFrmReportForm::ReportPageLayout());
         ReportJob job({g_template, values, rows, QLocale(), {}, reportFont(), TFrmReportForm::ReportPageLayout(), 300});
         QEventLoop loop;
-        std::unique_ptr<QTextDocument> firstDocument;
-        std::unique_ptr<ReportPages> firstLaidOut;
+        // The first part read and laid out on a thread of its own as the preview does.
+        std::unique_ptr<ReportJob> firstJob;
         QObject::connect(&job, &ReportJob::firstPart, &loop, [&](const QString &html) {
-            firstDocument = std::make_unique<QTextDocument>();
-            firstDocument->setDefaultFont(reportFont());
-            ReadReportHtml(*firstDocument, html);
-            firstLaidOut = std::make_unique<ReportPages>(*firstDocument);
-            firstLaidOut->layOut(&device);
-            first = clock.nsecsElapsed() / 1e9;
+            ReportJob::Input input{{}, values, {}, QLocale(), {}, reportFont(), TFrmReportForm::ReportPageLayout(), 300};
+            input.html = html;
+            firstJob = std::make_unique<ReportJob>(std::move(input));
+            QObject::connect(firstJob.get(), &ReportJob::finished, &loop,
+                             [&] { first = clock.nsecsElapsed() / 1e9; }, Qt::QueuedConnection);
+            firstJob->start();
         });
         QObject::connect(&job, &ReportJob::finished, &loop, &QEventLoop::quit);
         job.start();

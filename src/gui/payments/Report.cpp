@@ -731,10 +731,12 @@ void ReportJob::run(QThread *home)
         Q_EMIT progress(label, value, maximum);
         return !m_cancel.load();
     };
-    QString html = RenderDueReport(m_input.templateHtml, m_input.values, m_input.rows, m_input.locale,
-                                   [&step](qsizetype done, qsizetype total) {
-                                       return step(RowsLabel, int(done), int(total));
-                                   });
+    QString html = !m_input.html.isEmpty()
+                       ? m_input.html
+                       : RenderDueReport(m_input.templateHtml, m_input.values, m_input.rows, m_input.locale,
+                                         [&step](qsizetype done, qsizetype total) {
+                                             return step(RowsLabel, int(done), int(total));
+                                         });
     if (html.isEmpty() || m_cancel.load())
         return;
     if (const qsizetype firstEnd = html.indexOf(PartMarker); firstEnd > 0) {
@@ -845,11 +847,20 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         preview(*job.document(), job.html(), job.pages(), progress);
         return true;
     }
-    QTextDocument firstDocument;
-    firstDocument.setDefaultFont(reportFont());
-    ReadReportHtml(firstDocument, first);
-    firstDocument.setMetaInformation(QTextDocument::DocumentTitle, title);
-    preview(firstDocument, first, nullptr, progress, &job);
+    // The first part is read and laid out on a thread of its own too, the
+    // window going on meanwhile: with fonts of its own, not those of the
+    // worker laying out the whole.
+    ReportJob::Input firstInput{templateHtml, values, {}, QLocale(), {}, reportFont(), ReportPageLayout(),
+                                PrintResolution};
+    firstInput.html = first;
+    ReportJob firstJob(std::move(firstInput));
+    QEventLoop firstReady;
+    connect(&firstJob, &ReportJob::finished, &firstReady, &QEventLoop::quit, Qt::QueuedConnection);
+    firstJob.start();
+    firstReady.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!firstJob.isReady())
+        return false;
+    preview(*firstJob.document(), first, firstJob.pages(), progress, &job);
     return true;
 }
 

@@ -115,6 +115,8 @@ public:
         QFont font;
         QPageLayout page; // the page to lay the report out on; invalid: not laid out
         int resolution = 300;
+        // The report text already filled in, read as it is: the rows are not used.
+        QString html = {};
     };
     explicit ReportJob(Input input, QObject *parent = nullptr);
     // Stops the work and waits for it.
