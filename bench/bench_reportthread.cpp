@@ -165,9 +165,9 @@ void BM_Worker(benchmark::State &state)
 }
 BENCHMARK(BM_Worker)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// As the preview does now: the first table of rows read and laid out on the
-// window's thread as soon as the worker hands it over, the whole following on
-// the worker. first_page_s is when the first part's pages are ready,
+// As the preview did before the first part had a job of its own: the first
+// table of rows read and laid out on the window's thread as soon as the worker
+// hands it over, the whole following on the worker. first_page_s is when the first part's pages are ready,
 // whole_s when the whole is; the gap covers both.
 void BM_FirstPartFirst(benchmark::State &state)
 {

@@ -26,6 +26,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -915,7 +916,14 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html, Repor
     std::function<void()> whole;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         painting = true;
+        // The pages shown so far are dropped as the printer starts again: the
+        // view must not paint them while the new ones are painted.
+        QPointer<QPrintPreviewWidget> view = dialog.findChild<QPrintPreviewWidget *>();
+        if (view)
+            view->setUpdatesEnabled(false);
         const auto done = qScopeGuard([&] {
+            if (view)
+                view->setUpdatesEnabled(true);
             painting = false;
             if (afterPainting)
                 QTimer::singleShot(0, &dialog, std::exchange(afterPainting, {}));
