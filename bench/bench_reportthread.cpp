@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -19,7 +21,9 @@ using namespace Qt::Literals::StringLiterals;
 // a worker while the window's event loop runs. Each reports when the preview
 // could show its first page, and the longest the event loop went without
 // handling its events (a 10 ms timer, the largest gap between its ticks);
-// the last hands the preview the first table of rows before the whole.
+// the last hands the preview the first table of rows before the whole. The
+// last of all also paints the whole into a preview, as before on the window's
+// thread and now on another, side by side.
 
 namespace {
 
@@ -161,9 +165,9 @@ void BM_Worker(benchmark::State &state)
 }
 BENCHMARK(BM_Worker)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// As the preview does now: the first table of rows read and laid out on the
-// window's thread as soon as the worker hands it over, the whole following on
-// the worker. first_page_s is when the first part's pages are ready,
+// As the preview did before the first part had a job of its own: the first
+// table of rows read and laid out on the window's thread as soon as the worker
+// hands it over, the whole following on the worker. first_page_s is when the first part's pages are ready,
 // whole_s when the whole is; the gap covers both.
 void BM_FirstPartFirst(benchmark::State &state)
 {
@@ -208,6 +212,84 @@ void BM_FirstPartFirst(benchmark::State &state)
     state.counters["pages"] = pages;
 }
 BENCHMARK(BM_FirstPartFirst)->Arg(10000)->Arg(25000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// Seconds to paint the laid-out pages into a print preview's printer, and the
+// longest gap of the window's event loop meanwhile.
+struct Painted
+{
+    double seconds = 0;
+    double gapMs = 0;
+    int pages = 0;
+};
+
+Painted paintPreview(ReportPages &pages, bool aside)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(300);
+    printer.setPageLayout(TFrmReportForm::ReportPageLayout());
+    QPrintPreviewWidget view(&printer);
+    Painted result;
+    QObject::connect(&view, &QPrintPreviewWidget::paintRequested, [&](QPrinter *target) {
+        GapMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        result.pages = aside ? pages.paintAside(target) : pages.paint(target);
+        result.seconds = clock.nsecsElapsed() / 1e9;
+        result.gapMs = meter.gapMs();
+    });
+    view.updatePreview();
+    return result;
+}
+
+// The preview as it goes now, from the request to every page painted: the
+// first table of rows shown at once, the whole laid out on a worker, then
+// painted into the preview's printer, old (on the window's thread) and new
+// (aside) one after the other on the same layout. The gaps are of the
+// preparation and of each painting.
+void BM_PreviewPainted(benchmark::State &state)
+{
+    const QList<DueRow> rows = makeRows(int(state.range(0)));
+    double first = 0, whole = 0, gap = 0;
+    Painted before, now;
+    for (auto _ : state) {
+        GapMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        ReportJob job({g_template, values, rows, QLocale(), {}, reportFont(), TFrmReportForm::ReportPageLayout(), 300});
+        QEventLoop loop;
+        // The first part read and laid out on a thread of its own as the preview does.
+        std::unique_ptr<ReportJob> firstJob;
+        QObject::connect(&job, &ReportJob::firstPart, &loop, [&](const QString &html) {
+            ReportJob::Input input{{}, values, {}, QLocale(), {}, reportFont(), TFrmReportForm::ReportPageLayout(), 300};
+            input.html = html;
+            firstJob = std::make_unique<ReportJob>(std::move(input));
+            QObject::connect(firstJob.get(), &ReportJob::finished, &loop,
+                             [&] { first = clock.nsecsElapsed() / 1e9; }, Qt::QueuedConnection);
+            firstJob->start();
+        });
+        QObject::connect(&job, &ReportJob::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+        whole = clock.nsecsElapsed() / 1e9;
+        gap = meter.gapMs();
+        if (!job.pages())
+            state.SkipWithError("the report was not laid out");
+        else {
+            before = paintPreview(*job.pages(), false);
+            now = paintPreview(*job.pages(), true);
+        }
+    }
+    state.counters["first_page_s"] = first;
+    state.counters["laid_out_s"] = whole;
+    state.counters["pages"] = now.pages;
+    state.counters["prepare_max_gap_ms"] = gap;
+    state.counters["old_paint_s_per_100_pages"] = before.seconds * 100 / std::max(1, before.pages);
+    state.counters["old_paint_max_gap_ms"] = before.gapMs;
+    state.counters["new_paint_s_per_100_pages"] = now.seconds * 100 / std::max(1, now.pages);
+    state.counters["new_paint_max_gap_ms"] = now.gapMs;
+}
+BENCHMARK(BM_PreviewPainted)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

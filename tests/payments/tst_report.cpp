@@ -151,8 +151,9 @@ int pdfPageCount(const QByteArray &pdf)
     return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r"));
 }
 
-// The PDF of the pages, without what differs between two writes of the same pages.
-QByteArray pdfOf(ReportPages &pages)
+// The PDF of the pages, without what differs between two writes of the same
+// pages; aside, painted by paintAside() as the preview paints them.
+QByteArray pdfOf(ReportPages &pages, bool aside = false)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -160,7 +161,10 @@ QByteArray pdfOf(ReportPages &pages)
         QPdfWriter pdf(&buffer);
         pdf.setResolution(300);
         pdf.setPageLayout(TFrmReportForm::ReportPageLayout());
-        pages.paint(&pdf);
+        if (aside)
+            pages.paintAside(&pdf);
+        else
+            pages.paint(&pdf);
     }
     QString text = QString::fromLatin1(buffer.data());
     static const QRegularExpression stamps(u"\\(D:[0-9+\\-Z']*\\)|uuid:[0-9a-f-]+|\\d{4}-\\d\\d-\\d\\dT[0-9:+\\-Z.]+|/ID \\[.*\\]"_s);
@@ -795,6 +799,75 @@ private Q_SLOTS:
         QCOMPARE(pdfPageCount(painted), count);
         QCOMPARE(pdfPageCount(expected), count);
         QVERIFY(painted == expected);
+    }
+
+    // Painted on another thread, the pages are those painted on the window's,
+    // byte for byte, and the window's events go on meanwhile.
+    void pagesPaintedAsideAreThePagesPaintedHere()
+    {
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QTextDocument document;
+        QVERIFY(ReadReportHtml(document, RenderDueReport(QString::fromUtf8(readFile(TFrmReportForm::TemplateFileName())),
+                                                         {u"Due List"_s, u"Sample"_s, u"1/1/24 to 12/31/24"_s,
+                                                          u"1.00"_s, u"2.00"_s, u"-1.00"_s, {}, {}, {}},
+                                                         manyRows(300))));
+        ReportPages pages(document);
+        const QByteArray here = pdfOf(pages);
+        QVERIFY(pdfPageCount(here) > 5);
+        bool fired = false;
+        QMetaObject::invokeMethod(this, [&fired] { fired = true; }, Qt::QueuedConnection);
+        const QByteArray aside = pdfOf(pages, true);
+        QVERIFY(fired);
+        QCOMPARE(pdfPageCount(aside), pdfPageCount(here));
+        QVERIFY(aside == here);
+    }
+
+    // A stop asked on the window's thread ends the painting on the other: at
+    // the page it says when each page is answered (as a test's hook does),
+    // at the next look otherwise; what is painted stays whole pages.
+    void stopEndsThePaintingAside_data()
+    {
+        QTest::addColumn<bool>("eachPage");
+        QTest::newRow("each page answered") << true;
+        QTest::newRow("looked at now and then") << false;
+    }
+
+    void stopEndsThePaintingAside()
+    {
+        QFETCH(bool, eachPage);
+        if (eachPage)
+            TFrmReportForm::SetProgressHook([](const QString &, int, int) { return true; });
+        QTextDocument document;
+        QString html;
+        for (int i = 1; i <= 3000; ++i)
+            html += u"<p>Line %1 of the report</p>"_s.arg(i);
+        document.setHtml(html);
+        ReportPages pages(document);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        int count = 0, painted = 0;
+        QList<int> told;
+        {
+            QPdfWriter pdf(&buffer);
+            pdf.setResolution(300);
+            pdf.setPageLayout(TFrmReportForm::ReportPageLayout());
+            count = pages.layOut(&pdf);
+            painted = pages.paintAside(&pdf, [&told](int page, int) {
+                told << page;
+                return page < 3;
+            });
+        }
+        QVERIFY(count > 20);
+        QVERIFY(!told.isEmpty());
+        if (eachPage) {
+            QCOMPARE(told, (QList<int>{1, 2, 3}));
+            QCOMPARE(painted, 3);
+        } else {
+            QVERIFY2(painted < count, qPrintable(u"%1 of %2"_s.arg(painted).arg(count)));
+            QVERIFY(painted >= told.constLast());
+        }
+        QCOMPARE(pdfPageCount(buffer.data()), painted);
     }
 
     // While the report is prepared the window's events go on: a call queued

@@ -26,6 +26,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -42,6 +43,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -482,7 +484,7 @@ bool TFrmReportForm::SavePdf(ReportPages &pages, const QPageLayout &layout, cons
         pdf.setResolution(PrintResolution);
         pdf.setPageLayout(layout);
         int count = 0;
-        const int painted = pages.paint(
+        const int painted = pages.paintAside(
             &pdf,
             [&](int page, int pageCount) {
                 count = pageCount;
@@ -625,6 +627,51 @@ int ReportPages::paint(QPagedPaintDevice *device, const std::function<bool(int, 
     return painted;
 }
 
+int ReportPages::paintAside(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress, int maxPages)
+{
+    // Laid out here, so that the other thread only draws what is ready.
+    if (layOut(device) == 0)
+        return 0;
+    std::atomic<int> reached{0};
+    std::atomic<int> pages{0};
+    std::atomic<bool> stop{false};
+    int painted = 0;
+    // A test's hook answers each page before the next is painted, so a stop
+    // comes exactly where it says; else the steps are looked at now and then.
+    const bool eachPage = ReportProgress::stepConnection() == Qt::BlockingQueuedConnection;
+    QEventLoop loop;
+    QObject here;
+    bool telling = false;
+    auto tell = [&] {
+        // A modal progress window handles events while it is told, this among them.
+        if (telling || stop.load() || !progress || reached.load() == 0)
+            return;
+        telling = true;
+        if (!progress(reached.load(), pages.load()))
+            stop.store(true);
+        telling = false;
+    };
+    std::unique_ptr<QThread> painter(QThread::create([&] {
+        painted = paint(device, [&](int page, int total) {
+            pages.store(total);
+            reached.store(page);
+            if (eachPage)
+                QMetaObject::invokeMethod(&here, tell, Qt::BlockingQueuedConnection);
+            return !stop.load();
+        }, maxPages);
+    }));
+    QObject::connect(painter.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer ticks;
+    if (!eachPage) {
+        QObject::connect(&ticks, &QTimer::timeout, &here, tell);
+        ticks.start(30);
+    }
+    painter->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    painter->wait();
+    return painted;
+}
+
 DueReportValues DueReportValuesOf(const DueSnapshot &due, const QString &title, const QString &book,
                                   const QLocale &locale)
 {
@@ -685,10 +732,12 @@ void ReportJob::run(QThread *home)
         Q_EMIT progress(label, value, maximum);
         return !m_cancel.load();
     };
-    QString html = RenderDueReport(m_input.templateHtml, m_input.values, m_input.rows, m_input.locale,
-                                   [&step](qsizetype done, qsizetype total) {
-                                       return step(RowsLabel, int(done), int(total));
-                                   });
+    QString html = !m_input.html.isEmpty()
+                       ? m_input.html
+                       : RenderDueReport(m_input.templateHtml, m_input.values, m_input.rows, m_input.locale,
+                                         [&step](qsizetype done, qsizetype total) {
+                                             return step(RowsLabel, int(done), int(total));
+                                         });
     if (html.isEmpty() || m_cancel.load())
         return;
     if (const qsizetype firstEnd = html.indexOf(PartMarker); firstEnd > 0) {
@@ -799,11 +848,20 @@ bool TFrmReportForm::ShowReport(const QString &period, const QString &income, co
         preview(*job.document(), job.html(), job.pages(), progress);
         return true;
     }
-    QTextDocument firstDocument;
-    firstDocument.setDefaultFont(reportFont());
-    ReadReportHtml(firstDocument, first);
-    firstDocument.setMetaInformation(QTextDocument::DocumentTitle, title);
-    preview(firstDocument, first, nullptr, progress, &job);
+    // The first part is read and laid out on a thread of its own too, the
+    // window going on meanwhile: with fonts of its own, not those of the
+    // worker laying out the whole.
+    ReportJob::Input firstInput{templateHtml, values, {}, QLocale(), {}, reportFont(), ReportPageLayout(),
+                                PrintResolution};
+    firstInput.html = first;
+    ReportJob firstJob(std::move(firstInput));
+    QEventLoop firstReady;
+    connect(&firstJob, &ReportJob::finished, &firstReady, &QEventLoop::quit, Qt::QueuedConnection);
+    firstJob.start();
+    firstReady.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!firstJob.isReady())
+        return false;
+    preview(*firstJob.document(), first, firstJob.pages(), progress, &job);
     return true;
 }
 
@@ -849,12 +907,32 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html, Repor
     // Each page painted with progress; a stopped preview says how much of the
     // report it shows, and its PDF holds just those pages.
     int shown = -1;
+    // The pages are painted on another thread while this one handles events;
+    // the whole report arriving meanwhile waits until they are done, as the
+    // printer cannot be painted twice at once.
+    bool painting = false;
+    std::function<void()> afterPainting;
+    // Shows the whole report once the job has laid it out.
+    std::function<void()> whole;
     connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
+        painting = true;
+        // The pages shown so far are dropped as the printer starts again: the
+        // view must not paint them while the new ones are painted.
+        QPointer<QPrintPreviewWidget> view = dialog.findChild<QPrintPreviewWidget *>();
+        if (view)
+            view->setUpdatesEnabled(false);
+        const auto done = qScopeGuard([&] {
+            if (view)
+                view->setUpdatesEnabled(true);
+            painting = false;
+            if (afterPainting)
+                QTimer::singleShot(0, &dialog, std::exchange(afterPainting, {}));
+        });
         ReportProgress progress(&dialog, longReport);
         const int count = current->layOut(target, [&progress](int done, int total) {
             return progress.step(LayoutLabel, done, total);
         });
-        const int painted = current->paint(target, [&progress](int page, int total) {
+        const int painted = current->paintAside(target, [&progress](int page, int total) {
             return progress.step(PagesLabel, page, total);
         });
         shown = painted < count ? painted : -1;
@@ -866,9 +944,10 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html, Repor
     auto *savePdf = new QAction(dialog.style()->standardIcon(QStyle::SP_DialogSaveButton), u"Save as PDF"_s, &dialog);
     savePdf->setObjectName(u"actSavePdf"_s);
     savePdf->setShortcut(QKeySequence::Save);
-    connect(savePdf, &QAction::triggered, &dialog, [&dialog, &current, &complete, &printer, &shown, longReport] {
-        // Only the whole report is saved.
-        if (!complete)
+    connect(savePdf, &QAction::triggered, &dialog,
+            [&dialog, &current, &complete, &painting, &printer, &shown, longReport] {
+        // Only the whole report is saved, once painted.
+        if (!complete || painting)
             return;
         const QString fileName = choosePdfFile(&dialog);
         if (fileName.isEmpty())
@@ -930,21 +1009,28 @@ void TFrmReportForm::preview(QTextDocument &document, const QString &html, Repor
                         tell(std::clamp(int(qint64(value) * about / maximum), firstCount, about));
                 },
                 ReportProgress::stepConnection());
-        auto whole = [&, pending, cancel] {
+        whole = [&, pending, cancel] {
             if (complete)
                 return;
+            if (painting) {
+                afterPainting = whole;
+                return;
+            }
             if (!pending->isReady()) {
                 dialog.reject();
                 return;
             }
             complete = true;
             current = pending->pages();
-            for (QAction *a : std::as_const(outputs))
-                a->setEnabled(true);
             cancel->setVisible(false);
-            dialog.setWindowTitle(u"Preview"_s);
+            // Painted first: the preview handles events meanwhile, and what it
+            // offers to print or save is what it shows.
             if (auto *view = dialog.findChild<QPrintPreviewWidget *>())
                 view->updatePreview();
+            for (QAction *a : std::as_const(outputs))
+                a->setEnabled(true);
+            if (shown < 0)
+                dialog.setWindowTitle(u"Preview"_s);
         };
         connect(pending, &ReportJob::finished, &dialog, whole, Qt::QueuedConnection);
         // It may have ended before the preview listened.

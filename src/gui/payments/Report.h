@@ -81,6 +81,13 @@ public:
     // negative; progress(page done, pages) returns false to stop. Gives the
     // number of pages painted.
     int paint(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress = {}, int maxPages = -1);
+    // The same painting on another thread while this one goes on handling its
+    // events (user input waits, except in a modal progress window shown by
+    // progress), so that a long report never holds up the window. progress
+    // is called here, each page when a progress hook of the report is set, else
+    // every few tens of milliseconds with the page reached.
+    int paintAside(QPagedPaintDevice *device, const std::function<bool(int, int)> &progress = {},
+                   int maxPages = -1);
     // How many pages the laid-out text fills, the last one in part; 0 before layOut().
     qreal filledPages() const;
 
@@ -108,6 +115,8 @@ public:
         QFont font;
         QPageLayout page; // the page to lay the report out on; invalid: not laid out
         int resolution = 300;
+        // The report text already filled in, read as it is: the rows are not used.
+        QString html = {};
     };
     explicit ReportJob(Input input, QObject *parent = nullptr);
     // Stops the work and waits for it.
