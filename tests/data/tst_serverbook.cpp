@@ -205,6 +205,15 @@ private Q_SLOTS:
         Connection *c = book.connection();
         QCOMPARE(scalar(c, u"select current_schema()"_s).toString(), c->serverAddress().schema);
         QCOMPARE(scalar(c, u"show statement_timeout"_s).toString(), u"30s"_s);
+        QCOMPARE(scalar(c, u"show default_transaction_read_only"_s).toString(), u"off"_s);
+
+        // A read-only book is read-only for the server as well, not only for the program.
+        Connection reader;
+        reader.setConnectionString(book.connectionString());
+        reader.setReadOnly(true);
+        reader.Open();
+        QCOMPARE(scalar(&reader, u"show default_transaction_read_only"_s).toString(), u"on"_s);
+        QCOMPARE(scalar(&reader, u"select count(*) from xt_tc_Group"_s).toInt(), 5);
     }
 };
 

@@ -183,6 +183,42 @@ private Q_SLOTS:
         QCOMPARE(StoredValue::cellKind(value), kind);
     }
 
+    // A server's numeric text: exact over the whole range of Money, refused beyond it.
+    void serverNumericText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("amount");
+        QTest::newRow("four decimals") << u"-1234.5678"_s << money(-12345678);
+        QTest::newRow("no decimals") << u"42"_s << money(420000);
+        QTest::newRow("smallest unit") << u"0.0001"_s << money(1);
+        QTest::newRow("eighteen digits") << u"99999999999999.9999"_s << money(999999999999999999);
+        QTest::newRow("largest Money") << u"922337203685477.5807"_s << money(std::numeric_limits<qint64>::max());
+        QTest::newRow("smallest Money") << u"-922337203685477.5808"_s << money(std::numeric_limits<qint64>::min());
+        QTest::newRow("one beyond") << u"922337203685477.5808"_s << QVariant();
+        QTest::newRow("negative one beyond") << u"-922337203685477.5809"_s << QVariant();
+        QTest::newRow("largest numeric(19,4)") << u"999999999999999.9999"_s << QVariant();
+        QTest::newRow("five decimals") << u"1.00001"_s << QVariant();
+        QTest::newRow("words") << u"1e5"_s << QVariant();
+        QTest::newRow("sign only") << u"-"_s << QVariant();
+    }
+
+    void serverNumericText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, amount);
+        bool ok = false;
+        const Money m = StoredValue::moneyOfDecimalText(text, &ok);
+        QCOMPARE(ok, amount.isValid());
+        if (!ok)
+            return;
+        QCOMPARE(m, amount.value<Money>());
+        // And back to the text a numeric column takes, the smallest Money too.
+        bool back = false;
+        QCOMPARE(StoredValue::moneyOfDecimalText(StoredValue::decimalText(m), &back), m);
+        QVERIFY(back);
+        QCOMPARE(StoredValue::toServer(amount), QVariant(StoredValue::decimalText(m)));
+    }
+
     // Integers beyond an amount's range sort by their value, not wrapped.
     void integersBeyondMoneySortInOrder()
     {

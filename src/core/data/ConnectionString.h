@@ -12,6 +12,7 @@ QString RegistryConnectionString();
 // Where a server book lives: one PostgreSQL schema in a database. The password
 // is never part of it: it is given when opening, else libpq finds it
 // (~/.pgpass, PGPASSWORD) as PostgreSQL's own tools do. host may be a socket folder.
+// The schema's name is taken in ASCII lower case, as the book's tables' names are.
 struct ServerBookAddress
 {
     QString host;

@@ -183,20 +183,20 @@ QueryRows readServerRows(const QSqlDatabase &db, const QString &sql)
         for (int i = 0; i < n; ++i) {
             const QVariant raw = q.value(i);
             const FieldType type = result.fields.at(i).type;
-            if (raw.isNull())
+            if (raw.isNull()) {
                 result.cells.emplace_back();
-            else if (computed.at(i))
+            } else if (computed.at(i)) {
                 result.cells.emplace_back(StoredValue::isoDateOrText(raw.toString()));
-            else if (type == FieldType::Date && raw.typeId() == QMetaType::QDate)
+            } else if (type == FieldType::Date && raw.typeId() == QMetaType::QDate) {
                 result.cells.emplace_back(raw.toDate().isValid() ? raw : QVariant());
-            else if (type == FieldType::Money && raw.typeId() == QMetaType::QString) {
+            } else if (type == FieldType::Money && raw.typeId() == QMetaType::QString) {
                 // numeric(19,4) reaches beyond Money: what it cannot hold reads as missing.
                 bool ok = false;
                 const Money m = StoredValue::moneyOfDecimalText(raw.toString(), &ok);
                 result.cells.emplace_back(ok ? QVariant::fromValue(m) : QVariant());
-            }
-            else
+            } else {
                 result.cells.emplace_back(StoredValue::fromStorage(type, raw));
+            }
         }
         ++result.rows;
     }
