@@ -2,6 +2,7 @@
 
 #include "core/data/DbError.h"
 #include "core/data/QueryReader.h"
+#include "core/data/RowVersion.h"
 #include "core/values/StoredValue.h"
 
 #include <QRegularExpression>
@@ -81,30 +82,50 @@ QVariant InsertRow(const QSqlDatabase &db, const QString &table, const QList<Fie
     return q.lastInsertId();
 }
 
-void UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key, int keyColumn,
-               const QVariant &keyValue, const QList<Field> &fields, const QVector<QVariant> &values,
-               const QVector<bool> &changed)
+QVariant UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key, int keyColumn,
+                   const QVariant &keyValue, const QList<Field> &fields, const QVector<QVariant> &values,
+                   const QVector<bool> &changed)
 {
     const QSqlDriver *driver = db.driver();
+    int versionColumn = -1;
+    for (int i = 0; i < fields.size() && versionColumn < 0; ++i)
+        if (RowVersion::IsField(fields.at(i).name))
+            versionColumn = i;
+    // An edit never changes the key; the version only moves on by the save itself.
+    QVector<bool> written = changed;
+    if (versionColumn >= 0)
+        written[versionColumn] = false;
     QStringList columns;
     QVariantList stored;
-    // An edit never changes the key.
-    changedColumns(driver, fields, values, changed, keyColumn, &columns, &stored);
+    changedColumns(driver, fields, values, written, keyColumn, &columns, &stored);
     if (columns.isEmpty())
-        return;
+        return QVariant();
     QStringList sets;
     for (const QString &c : std::as_const(columns))
         sets << c + u"=?"_s;
+    const QString quotedVersion =
+        versionColumn < 0 ? QString() : driver->escapeIdentifier(fields.at(versionColumn).name, QSqlDriver::FieldName);
+    if (versionColumn >= 0)
+        sets << quotedVersion + u"="_s + quotedVersion + u"+1"_s;
     QSqlQuery q(db);
     q.prepare(u"update %1 set %2 where %3=?"_s.arg(driver->escapeIdentifier(table, QSqlDriver::TableName),
                                                     sets.join(u','),
-                                                    driver->escapeIdentifier(key, QSqlDriver::FieldName)));
+                                                    driver->escapeIdentifier(key, QSqlDriver::FieldName))
+              + (versionColumn >= 0 ? u" and "_s + quotedVersion + u"=?"_s : QString()));
     for (const QVariant &v : std::as_const(stored))
         q.addBindValue(v);
-    q.addBindValue(StoredValue::toStorage(fields.at(keyColumn).type, keyValue));
+    const QVariant storedKey = StoredValue::toStorage(fields.at(keyColumn).type, keyValue);
+    q.addBindValue(storedKey);
+    const qlonglong version = versionColumn < 0 ? 0 : values.at(versionColumn).toLongLong();
+    if (versionColumn >= 0)
+        q.addBindValue(version);
     if (!q.exec())
         throw DbError(DriverErrorText(q.lastError()));
-    // Another program may have deleted the row since it was read.
-    if (q.numRowsAffected() == 0)
+    if (q.numRowsAffected() == 0) {
+        if (versionColumn >= 0)
+            throw RowVersion::SaveConflict(db, table, key, storedKey);
+        // Another program may have deleted the row since it was read.
         throw DbError(u"The record was changed or deleted by another user."_s);
+    }
+    return versionColumn >= 0 ? QVariant(version + 1) : QVariant();
 }

@@ -273,7 +273,13 @@ void DueTab::recordOccurrence(OccurrenceState::Kind kind)
     if (kind == OccurrenceState::Skipped) {
         if (stored && stored->State == OccurrenceState::Skipped)
             return;
-        OccurrenceBook::Save(dm->adc, {item, dueDate, OccurrenceState::Skipped, {}, {}, {}});
+        try {
+            OccurrenceBook::SaveOver(dm->adc, {item, dueDate, OccurrenceState::Skipped, {}, {}, {}}, stored);
+        } catch (const RowConflict &) {
+            // The list shows what is stored before the refusal is read.
+            refreshKeepingRow(row);
+            throw;
+        }
     } else {
         // The form starts from what was recorded, else from the row's amount.
         const Money shown = due.Charge.isZero() ? due.Payment : due.Charge;

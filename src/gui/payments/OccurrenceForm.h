@@ -3,6 +3,8 @@
 #include "core/due/OccurrenceState.h"
 #include "gui/base/TTBas.h"
 
+#include <optional>
+
 class Connection;
 class QDateEdit;
 class QLineEdit;
@@ -34,6 +36,8 @@ protected:
 private:
     Connection *m_adc;
     OccurrenceState m_state;
+    // What the list showed when the form opened; none: no state.
+    std::optional<OccurrenceState> m_seen;
     QDateEdit *m_date;
     QLineEdit *m_amount;
     QLineEdit *m_note = nullptr;
