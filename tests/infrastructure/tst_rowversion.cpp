@@ -157,8 +157,12 @@ private Q_SLOTS:
             rows[n]->setValue(u"AccountName"_s, u"person %1"_s.arg(n + 1));
         }
         QCOMPARE(rows[0]->text(u"AccountID"_s), rows[1]->text(u"AccountID"_s));
-        for (auto &row : rows)
-            codes << PostWithNextCode(row.get(), u"xt_tc_account"_s, u"AccountID"_s, 4, QString());
+        try {
+            for (auto &row : rows)
+                codes << PostWithNextCode(row.get(), u"xt_tc_account"_s, u"AccountID"_s, 4, QString());
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
         QVERIFY(codes.at(0) != codes.at(1));
         Query stored(m_people.first.get());
         stored.setSql(u"select AccountID, AccountName, RowVersion from xt_tc_Account where AccountName like 'person %'"
