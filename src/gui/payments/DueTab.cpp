@@ -284,8 +284,11 @@ void DueTab::recordOccurrence(OccurrenceState::Kind kind)
         // The form starts from what was recorded, else from the row's amount.
         const Money shown = due.Charge.isZero() ? due.Payment : due.Charge;
         TfrmOccurrenceForm form(dm->adc, kind, item, dueDate, shown, stored, m_owner);
-        if (m_runDialog(&form) != QDialog::Accepted)
+        if (m_runDialog(&form) != QDialog::Accepted) {
+            if (form.refused())
+                refreshKeepingRow(row);
             return;
+        }
     }
     refreshKeepingRow(row);
 }

@@ -1,5 +1,6 @@
 #include "gui/payments/OccurrenceForm.h"
 
+#include "core/data/DbError.h"
 #include "core/due/OccurrenceBook.h"
 #include "core/values/DisplayFormat.h"
 #include "gui/base/FieldLimit.h"
@@ -103,6 +104,11 @@ void TfrmOccurrenceForm::btnOkClick()
     m_state.ActualDate = m_date->date();
     m_state.ActualAmount = amount;
     m_state.Note = m_note ? m_note->text() : QString();
-    OccurrenceBook::SaveOver(m_adc, m_state, m_seen ? &*m_seen : nullptr);
+    try {
+        OccurrenceBook::SaveOver(m_adc, m_state, m_seen ? &*m_seen : nullptr);
+    } catch (const RowConflict &) {
+        m_refused = true;
+        throw;
+    }
     accept();
 }
