@@ -36,7 +36,7 @@ QVariant storedVersion(const QSqlDatabase &db, const QString &table, const QStri
         throw DbError(DriverErrorText(q.lastError()));
     if (!q.next())
         return QVariant();
-    // A row stored before its table had versions reads as version 0.
+    // A version emptied by hand reads as 0, as the column's default gives.
     const QVariant v = q.value(0);
     return v.isNull() ? QVariant(0LL) : QVariant(v.toLongLong());
 }
