@@ -172,7 +172,8 @@ private Q_SLOTS:
         // The view's columns, the Sample's seven contacts.
         QCOMPARE(list.aq_Data()->sql(), u"select * from xt_vd_Contact where 1=1 "_s);
         QVERIFY(list.aq_Data()->fieldIndex(u"ContactID"_s) >= 0);
-        QCOMPARE(list.grdData()->columnCount(), list.aq_Data()->fieldCount());
+        // All but the row version.
+        QCOMPARE(list.grdData()->columnCount(), list.aq_Data()->fieldCount() - 1);
         QCOMPARE(idsInList(list), sampleIds);
         QCOMPARE(list.StatusText(), u"Record count:7."_s);
         list.aq_Data()->setRow(4);
@@ -182,7 +183,7 @@ private Q_SLOTS:
         dm->adc->Execute(u"delete from xt_td_Contact"_s);
         list.LoadList();
         QCOMPARE(list.StatusText(), u"Record count:0."_s);
-        QCOMPARE(list.grdData()->columnCount(), list.aq_Data()->fieldCount());
+        QCOMPARE(list.grdData()->columnCount(), list.aq_Data()->fieldCount() - 1);
         MessageRecorder messages;
         list.SetDialogRunner([](QDialog *) {
             QTest::qFail("no editor on an empty list", __FILE__, __LINE__);
@@ -318,8 +319,8 @@ private Q_SLOTS:
         QCOMPARE(editor.result(), int(QDialog::Accepted));
 
         const QVariantMap row = contactRow(idsInBook().last());
-        // Every column of the table but the key has its edit.
-        QCOMPARE(row.size(), boundEdits().size() + 1);
+        // Every column of the table but the key and the row version has its edit.
+        QCOMPARE(row.size(), boundEdits().size() + 2);
         for (auto it = typed.cbegin(); it != typed.cend(); ++it)
             QCOMPARE(row.value(it.key()).toString(), it.value());
     }

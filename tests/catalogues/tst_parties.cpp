@@ -357,6 +357,7 @@ private Q_SLOTS:
         QMap<QString, QString> expected = before;
         expected[u"电话"_s] = u"0512-6258 0000"_s;
         expected[u"邮编"_s] = QString();
+        expected[u"RowVersion"_s] = u"1"_s;
         QCOMPARE(rowInBook(table, u"2"_s), expected);
         QCOMPARE(rowsInBook(table), 3);
         QCOMPARE(list->aq_Data()->text(keyOf(table)), u"2"_s);

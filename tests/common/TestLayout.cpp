@@ -66,6 +66,35 @@ QString TempProgramDir::path() const
     return m_dir.path() + u'/';
 }
 
+QStringList LayoutTwoStatements()
+{
+    QStringList sql = {u"DROP VIEW xt_vd_Payment"_s, u"DROP VIEW xt_vd_Contact"_s, u"DROP VIEW xt_vc_Account"_s};
+    for (const QString &table : {u"xt_tc_Group"_s, u"xt_td_Payment"_s, u"xt_td_Occurrence"_s, u"xt_td_Contact"_s,
+                                 u"xt_tc_Account"_s, u"product"_s, u"supplier"_s, u"customer"_s})
+        sql << u"ALTER TABLE "_s + table + u" DROP COLUMN RowVersion"_s;
+    sql << u"CREATE VIEW xt_vd_Payment AS "
+           "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
+           "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
+           "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
+           "p.AccountID AS AccountID, "
+           "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
+           "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends "
+           "FROM xt_td_Payment p "
+           "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
+           "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s
+        << u"CREATE VIEW xt_vd_Contact AS "
+           "SELECT ContactID AS ContactID, first AS first, middle AS Middle, last AS Last, "
+           "display AS Display, title AS Title, nickName AS Nickname, \"E-mail\" AS \"E-mail\", "
+           "Home_Mobile AS Home_Mobile, Home_Phone AS Home_Phone, Home_City AS Home_City, "
+           "Home_Country AS Home_Country, Business_Company AS Business_Company, "
+           "Business_JobTitle AS Business_JobTitle, Business_Phone AS Business_Phone, remark AS Remark "
+           "FROM xt_td_Contact"_s
+        << u"CREATE VIEW xt_vc_Account AS "
+           "SELECT AccountID AS AccountID, AccountName AS AccountName, BeginBalance AS BeginBalance, "
+           "Remark AS Remark, CreateDate AS CreateDate, AccountName AS AccoutName FROM xt_tc_Account"_s;
+    return sql;
+}
+
 bool OpenTestBook(const QString &fileName, const QString &accountName)
 {
     if (!OpenSession(fileName))

@@ -51,6 +51,11 @@ QStringList FilesBelow(const QString &dir);
 // record as opening from the registry would. Returns false when the book cannot be connected.
 bool OpenTestBook(const QString &fileName = u"Sample.tqx"_s, const QString &accountName = u"Sample"_s);
 
+// The statements that take a book of the current layout back to layout 2:
+// no row versions, and the views as they were then. The layout number itself
+// is left to the caller.
+QStringList LayoutTwoStatements();
+
 // A direct look at a book past every connection of the program: the first
 // value of the statement's first row; invalid when there is none.
 QVariant PeekScalar(const QString &bookFile, const QString &sql);

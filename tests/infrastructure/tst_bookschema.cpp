@@ -37,11 +37,20 @@ QStringList columns(const QString &view)
 }
 
 // Turns a copy of the current sample book back into the layout of an older
-// version: 1 without the occurrence states and day rules, 0 also without the
-// settings table and the readable columns of the item list.
+// version: 2 without row versions, 1 also without the occurrence states and
+// day rules, 0 also without the settings table and the readable columns of
+// the item list.
 void makeVersion(const QString &fileName, int version, const QString &paymentView = u"view"_s)
 {
     QVERIFY(OpenTestBook(fileName));
+    for (const QString &sql : LayoutTwoStatements())
+        dm->adc->Execute(sql);
+    if (version == 2) {
+        dm->adc->Execute(u"PRAGMA user_version = 2"_s);
+        dm->adc->Execute(u"VACUUM"_s);
+        CloseSession();
+        return;
+    }
     dm->adc->Execute(u"DROP TABLE xt_td_Occurrence"_s);
     dm->adc->Execute(u"ALTER TABLE xt_td_Payment DROP COLUMN ShiftRule"_s);
     dm->adc->Execute(u"ALTER TABLE xt_td_Payment DROP COLUMN DayRule"_s);
@@ -62,6 +71,26 @@ void makeVersion(const QString &fileName, int version, const QString &paymentVie
 void makeVersion0(const QString &fileName, const QString &paymentView = u"view"_s)
 {
     makeVersion(fileName, 0, paymentView);
+}
+
+// The columns of every table and view of the book, joined as a select list.
+QHash<QString, QString> columnLists(Connection *c)
+{
+    Query names(c);
+    names.setSql(u"select name from sqlite_master where type in ('table', 'view') and name not like 'sqlite_%'"_s);
+    names.Open();
+    QHash<QString, QString> lists;
+    for (int r = 0; r < names.RecordCount(); ++r) {
+        const QString table = names.value(r, 0).toString();
+        Query q(c);
+        q.setSql(u"select * from "_s + table + u" where 1=2"_s);
+        q.Open();
+        QStringList columns;
+        for (const Field &f : q.fields())
+            columns << u'"' + f.name + u'"';
+        lists.insert(table, columns.join(u", "_s));
+    }
+    return lists;
 }
 
 // Every row of every table and view the given columns of a table excepted, as text.
@@ -112,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(OpenTestBook(book));
         QCOMPARE(BookSchema::Version(dm->adc), BookSchema::CurrentVersion);
         const QStringList names = columns(u"xt_vd_Payment"_s);
-        QCOMPARE(names.mid(names.size() - 2), QStringList({u"Kind"_s, u"Ends"_s}));
+        QCOMPARE(names.mid(names.size() - 3), QStringList({u"Kind"_s, u"Ends"_s, u"RowVersion"_s}));
         QVERIFY(!QFile::exists(BookSchema::BackupName(dm->adc->databasePath(), 0)));
     }
 
@@ -156,37 +185,68 @@ private Q_SLOTS:
         const QString book = dir.path() + u"db/Sample.tqx"_s;
         const QByteArray before = digest(book);
         QStringList oldContents;
-        QString paymentColumns;
+        QHash<QString, QString> oldColumns;
         {
             Connection c;
             c.setConnectionString(u"Data Source="_s + book + u";"_s);
             c.setReadOnly(true);
             c.Open();
             oldContents = contents(&c);
-            Query q(&c);
-            q.setSql(u"select * from xt_td_Payment where 1=2"_s);
-            q.Open();
-            QStringList names;
-            for (const Field &f : q.fields())
-                names << f.name;
-            paymentColumns = names.join(u", "_s);
+            oldColumns = columnLists(&c);
         }
         QVERIFY(!oldContents.isEmpty());
 
         QVERIFY(OpenTestBook());
         QVERIFY(g_error.isEmpty());
-        QCOMPARE(BookSchema::Version(dm->adc), 2);
+        QCOMPARE(BookSchema::Version(dm->adc), BookSchema::CurrentVersion);
         const QStringList payment = columns(u"xt_td_Payment"_s);
-        QCOMPARE(payment.mid(payment.size() - 2), QStringList({u"DayRule"_s, u"ShiftRule"_s}));
-        QCOMPARE(columns(u"xt_td_Occurrence"_s),
-                 QStringList({u"IncID"_s, u"DueDate"_s, u"State"_s, u"ActualDate"_s, u"ActualAmount"_s, u"Note"_s}));
+        QCOMPARE(payment.mid(payment.size() - 3), QStringList({u"DayRule"_s, u"ShiftRule"_s, u"RowVersion"_s}));
+        QCOMPARE(columns(u"xt_td_Occurrence"_s), QStringList({u"IncID"_s, u"DueDate"_s, u"State"_s, u"ActualDate"_s,
+                                                            u"ActualAmount"_s, u"Note"_s, u"RowVersion"_s}));
         Query rules(dm->adc);
         dm->RunSql(&rules, u"select count(*) from xt_td_Payment where DayRule <> '' or ShiftRule <> ''"_s, 1);
         QCOMPARE(rules.value(0, 0).toInt(), 0);
-        QStringList now = contents(dm->adc, {{u"xt_td_Payment"_s, paymentColumns}});
+        QStringList now = contents(dm->adc, oldColumns);
         QCOMPARE(now, oldContents);
         CloseSession();
         QCOMPARE(digest(BookSchema::BackupName(book, 1)), before);
+    }
+
+    // A book of layout 2: every row a window edits gets version 0 and the
+    // lists read it; nothing else changes, and the old file stays beside it.
+    void version2BookGainsRowVersions()
+    {
+        TempProgramDir dir;
+        makeVersion(u"Sample.tqx"_s, 2);
+        const QString book = dir.path() + u"db/Sample.tqx"_s;
+        const QByteArray before = digest(book);
+        QStringList oldContents;
+        QHash<QString, QString> oldColumns;
+        {
+            Connection c;
+            c.setConnectionString(u"Data Source="_s + book + u";"_s);
+            c.setReadOnly(true);
+            c.Open();
+            oldContents = contents(&c);
+            oldColumns = columnLists(&c);
+        }
+        QVERIFY(!oldColumns.value(u"xt_td_Payment"_s).contains(u"RowVersion"_s));
+
+        QVERIFY(OpenTestBook());
+        QVERIFY(g_error.isEmpty());
+        QCOMPARE(BookSchema::Version(dm->adc), BookSchema::CurrentVersion);
+        const QStringList versioned = {u"xt_tc_Group"_s, u"xt_td_Payment"_s, u"xt_td_Occurrence"_s,
+                                       u"xt_td_Contact"_s, u"xt_tc_Account"_s, u"product"_s, u"supplier"_s,
+                                       u"customer"_s, u"xt_vd_Payment"_s, u"xt_vd_Contact"_s, u"xt_vc_Account"_s};
+        for (const QString &table : std::as_const(versioned)) {
+            QVERIFY2(columns(table).contains(u"RowVersion"_s), qPrintable(table));
+            Query q(dm->adc);
+            dm->RunSql(&q, u"select count(*) from "_s + table + u" where RowVersion <> 0"_s, 1);
+            QCOMPARE(q.value(0, 0).toInt(), 0);
+        }
+        QCOMPARE(contents(dm->adc, oldColumns), oldContents);
+        CloseSession();
+        QCOMPARE(digest(BookSchema::BackupName(book, 2)), before);
     }
 
     // The table keeps one state per occurrence, and a state carries exactly
@@ -212,14 +272,14 @@ private Q_SLOTS:
         QVERIFY(OpenTestBook());
         bool ok = true;
         try {
-            dm->adc->Execute(u"insert into xt_td_Occurrence values "_s + values);
+            dm->adc->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount, Note) values "_s + values);
         } catch (const DbError &) {
             ok = false;
         }
         QCOMPARE(ok, stored);
         if (stored) {
             // A second state for the same occurrence is refused.
-            QVERIFY_THROWS_EXCEPTION(DbError, dm->adc->Execute(u"insert into xt_td_Occurrence values "_s + values));
+            QVERIFY_THROWS_EXCEPTION(DbError, dm->adc->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount, Note) values "_s + values));
         }
         CloseSession();
     }

@@ -2,8 +2,10 @@
 #include "gui/base/EditForm.h"
 #include "gui/base/Messages.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "core/data/Tdm.h"
 #include "TestSupport.h"
+#include "TwoPeople.h"
 #include "core/values/TextLimit.h"
 
 #include <QAction>
@@ -45,6 +47,7 @@ public:
     QPushButton *saveButton;
     QPushButton *closeButton;
     int opens = 0;
+    QString table = u"t_note"_s;
 
 protected:
     Query *RowQuery() const override { return m_query; }
@@ -53,10 +56,10 @@ protected:
     {
         ++opens;
         if (Mode == 1) {
-            OpenRowQuery(u"select * from t_note where 1=2 "_s);
+            OpenRowQuery(u"select * from "_s + table + u" where 1=2 "_s);
             body->clear();
         } else {
-            OpenRowQuery(u"select * from t_note where NoteID="_s + KeyValue);
+            OpenRowQuery(u"select * from "_s + table + u" where NoteID="_s + KeyValue);
             body->setText(m_query->text(u"Body"_s));
         }
         body->setFocus();
@@ -506,6 +509,68 @@ private Q_SLOTS:
         const int width = dlg.frameGeometry().width();
         QVERIFY2(width <= screen.width(), qPrintable(QString::number(width)));
         QVERIFY(dlg.frameGeometry().height() <= screen.height());
+    }
+
+    // Someone else saved or deleted the note since the editor opened it: the
+    // save is refused with the reason, the typed text stays unless a reload
+    // was asked for, and the other person's note is what the book keeps.
+    void rowChangedByAnotherPerson_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shownAfter");
+        const QString changed = RowVersion::ChangedText() + u"\n\n"_s + TEditForm::ReloadQuestion();
+        QTest::newRow("keep editing") << false << QMessageBox::No << changed << u"mine"_s;
+        QTest::newRow("reload") << false << QMessageBox::Yes << changed << u"theirs"_s;
+        QTest::newRow("deleted") << true << QMessageBox::Ok << RowVersion::DeletedText() << u"mine"_s;
+    }
+
+    void rowChangedByAnotherPerson()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, shownAfter);
+        dm->adc->Execute(u"create table t_vnote (NoteID integer primary key, Body varchar(40), "
+                         "RowVersion integer not null default 0)"_s);
+        dm->adc->Execute(u"insert into t_vnote (NoteID, Body) values (1, 'Buy stamps')"_s);
+        TwoPeople people;
+        QVERIFY(OpenTwoPeople(dm->adc->databasePath(), &people));
+
+        MessageRecorder rec;
+        rec.answer(answer);
+        NoteEditForm dlg;
+        dlg.table = u"t_vnote"_s;
+        dlg.Mode = 0;
+        dlg.KeyValue = u"1"_s;
+        dlg.show();
+        QCOMPARE(dlg.body->text(), u"Buy stamps"_s);
+        people.second->Execute(deleted ? u"delete from t_vnote where NoteID = 1"_s
+                                        : u"update t_vnote set Body = 'theirs', RowVersion = RowVersion + 1"_s);
+        dlg.body->setText(u"mine"_s);
+        dlg.Action1()->trigger();
+
+        QCOMPARE(rec.texts(), QStringList{message});
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.result(), 0);
+        QCOMPARE(dlg.body->text(), shownAfter);
+        Query stored(people.first.get());
+        stored.setSql(u"select Body from t_vnote"_s);
+        stored.Open();
+        QCOMPARE(stored.text(u"Body"_s), deleted ? QString() : u"theirs"_s);
+        if (deleted)
+            return;
+        // Kept: the next save is refused again; reloaded: it goes through.
+        rec.clear();
+        rec.answer(QMessageBox::No);
+        dlg.body->setText(u"mine again"_s);
+        dlg.Action1()->trigger();
+        const bool reloaded = answer == QMessageBox::Yes;
+        QCOMPARE(rec.count(), reloaded ? 0 : 1);
+        QCOMPARE(dlg.result(), reloaded ? int(QDialog::Accepted) : 0);
+        stored.Requery();
+        QCOMPARE(stored.text(u"Body"_s), reloaded ? u"mine again"_s : u"theirs"_s);
     }
 
     void declaredLength_data()

@@ -6,6 +6,7 @@
 #include "core/base/IniFile.h"
 #include "core/values/Money.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "core/data/Tdm.h"
 #include "TestSupport.h"
 
@@ -146,7 +147,9 @@ void TestGridLayout::openGridQueryBuildsStatementAndColumns()
     for (int r = 0; r < m_query->RecordCount(); ++r)
         QVERIFY(m_query->value(r, m_query->fieldIndex(u"Last"_s)).toString().startsWith(u'K'));
     QVERIFY(!grid.autoColumns());
-    QCOMPARE(grid.columnCount(), m_query->fieldCount());
+    // Every field but the row version, which is no data of the user's.
+    QCOMPARE(m_query->field(m_query->fieldCount() - 1).name, RowVersion::Field);
+    QCOMPARE(grid.columnCount(), m_query->fieldCount() - 1);
     for (int c = 0; c < grid.columnCount(); ++c) {
         QCOMPARE(grid.column(c).fieldName, m_query->field(c).name);
         QVERIFY(grid.columnVisible(c));
@@ -388,7 +391,8 @@ void TestGridLayout::chooserTicks()
     m_query->Open();
     QStringList fields;
     for (const Field &f : m_query->fields())
-        fields << f.name;
+        if (!RowVersion::IsField(f.name))
+            fields << f.name;
 
     TfrmColumnSettingForm form;
     form.ViewName = View;

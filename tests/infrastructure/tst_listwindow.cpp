@@ -7,9 +7,11 @@
 #include "gui/shell/MainForm.h"
 #include "gui/payments/PaymentListForm.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "gui/base/QueryForm.h"
 #include "core/data/Tdm.h"
 #include "TestSupport.h"
+#include "TwoPeople.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -116,6 +118,69 @@ private Q_SLOTS:
         QCOMPARE(keysAtError, expected);
         QCOMPARE(keysInList(*list), expected);
         QVERIFY(list->isVisible());
+    }
+
+    // Someone else changed or deleted a selected row since the list was read:
+    // that row is not deleted unseen, the others go, and the refusal is told
+    // over the reloaded list.
+    void deleteChecksWhatTheListRead_data()
+    {
+        QTest::addColumn<MakeWindow>("make");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("gone");
+
+        const MakeWindow groups([] { return new TfrmgroupListForm(nullptr, u"0"_s); });
+        const MakeWindow items([] { return new TfrmPaymentListForm(nullptr, u"0"_s); });
+        QTest::newRow("group changed") << groups << u"xt_tc_group"_s << u"groupID"_s
+                                       << QStringList({u"7"_s, u"8"_s}) << false;
+        QTest::newRow("group gone") << groups << u"xt_tc_group"_s << u"groupID"_s << QStringList({u"7"_s, u"8"_s})
+                                    << true;
+        QTest::newRow("item changed") << items << u"xt_td_Payment"_s << u"IncID"_s << QStringList({u"3"_s, u"4"_s})
+                                      << false;
+    }
+
+    void deleteChecksWhatTheListRead()
+    {
+        QFETCH(MakeWindow, make);
+        QFETCH(QString, table);
+        QFETCH(QString, keyField);
+        QFETCH(QStringList, selected);
+        QFETCH(bool, gone);
+
+        std::unique_ptr<TListWindow> list(make());
+        list->setAttribute(Qt::WA_DeleteOnClose, false);
+        const QStringList before = keysInList(*list);
+        list->grdData()->selectRow(int(before.indexOf(selected.first())));
+        list->grdData()->selectRow(int(before.indexOf(selected.last())), true);
+        list->show();
+        // The other person, on the same book.
+        TwoPeople people;
+        QVERIFY(OpenTwoPeople(dm->adc->databasePath(), &people));
+        const QString where = u" where "_s + keyField + u" = "_s + selected.first();
+        people.second->Execute(gone ? u"delete from "_s + table + where
+                                    : u"update "_s + table + u" set RowVersion = RowVersion + 1"_s + where);
+
+        QStringList keysAtError;
+        QStringList errors;
+        SetMessageHook([&](const MessageRequest &r) {
+            if (r.icon == QMessageBox::Critical) {
+                errors << r.text;
+                keysAtError = keysInList(*list);
+            }
+            return QMessageBox::Yes;
+        });
+        list->toolButton(ListButton::Delete)->click();
+        SetMessageHook({});
+
+        QCOMPARE(errors, QStringList({gone ? RowVersion::DeleteGoneText() : RowVersion::DeleteChangedText()}));
+        QStringList expected = before;
+        expected.removeAll(selected.last());
+        if (gone)
+            expected.removeAll(selected.first());
+        QCOMPARE(keysAtError, expected);
+        QCOMPARE(keysInList(*list), expected);
     }
 
     // The row framed as current after any keyboard move is the row shown

@@ -5,6 +5,7 @@
 #include "core/values/Money.h"
 #include "core/base/ProgramDir.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "core/data/Tdm.h"
 #include "TestSupport.h"
 
@@ -489,7 +490,7 @@ private Q_SLOTS:
         try {
             q.Post();
         } catch (const DbError &e) {
-            QCOMPARE(e.text(), u"The record was changed or deleted by another user."_s);
+            QCOMPARE(e.text(), RowVersion::DeletedText());
         }
         QCOMPARE(q.state(), Query::State::Edit);
         QCOMPARE(q.text(u"GroupName"_s), u"Wages"_s);

@@ -6,6 +6,7 @@
 #include "core/due/OccurrenceBook.h"
 #include "gui/payments/DueTab.h"
 #include "gui/payments/OccurrenceForm.h"
+#include "TwoPeople.h"
 #include "gui/payments/PaymentListForm.h"
 #include "gui/payments/StartingBalanceForm.h"
 #include "gui/payments/PaymentQueryForm.h"
@@ -929,6 +930,65 @@ private Q_SLOTS:
                  qPrintable(messages.lastText()));
         QCOMPARE(idsInBook(), QList<qint64>({202}));
         QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 201), 0);
+    }
+
+    // Someone else recorded the occurrence since the due list was read: the
+    // user's skip or payment is refused with the reason and the list shows
+    // theirs.
+    void occurrenceRecordedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("throughForm");
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("skip over a payment") << false << u"('P', '2030-03-26', 3000)"_s << u"Paid"_s;
+        QTest::newRow("payment over a skip") << true << u"('S', NULL, NULL)"_s << u"Skipped"_s;
+    }
+
+    void occurrenceRecordedMeanwhile()
+    {
+        QFETCH(bool, throughForm);
+        QFETCH(QString, theirs);
+        QFETCH(QString, shown);
+        dm->adc->Execute(u"delete from xt_td_Payment"_s);
+        insertItem(201, u"Rent"_s, u"500"_s, u"0"_s, u"2030-01-01"_s, u"05"_s, 1);
+        insertItem(202, u"Salary"_s, u"3000"_s, u"1"_s, u"2030-01-25"_s, u"05"_s, 2);
+        TfrmPaymentListForm window(nullptr, u"0"_s);
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        openDueTab(window);
+        showPeriod(window, QDate(2030, 3, 1), QDate(2030, 3, 31));
+        DueTab *due = window.dueTab();
+        QCOMPARE(statuses(window), QStringList({u"count"_s, u"count"_s}));
+
+        TwoPeople people;
+        QVERIFY(OpenTwoPeople(dm->adc->databasePath(), &people));
+        const QString values = theirs.mid(1, theirs.size() - 2);
+        people.second->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount) "
+                               "values (202, '2030-03-25', "_s + values + u")"_s);
+        MessageRecorder messages;
+        window.SetDialogRunner([](QDialog *dialog) {
+            auto *form = qobject_cast<TfrmOccurrenceForm *>(dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->show();
+            form->amountField()->setText(u"2900"_s);
+            form->okButton()->click();
+            // Refused: the form is still open with what was typed.
+            [&] {
+                QVERIFY(form->isVisible());
+                QCOMPARE(form->amountField()->text(), u"2900"_s);
+            }();
+            return form->result();
+        });
+        due->grdDue()->selectRow(1);
+        // Through the menu, as the user chooses it.
+        auto *menu = due->findChild<QMenu *>(u"mnuOccurrence"_s);
+        QVERIFY(menu);
+        menu->actions().at(throughForm ? 1 : 0)->trigger();
+        QCOMPARE(messages.texts(), QStringList({u"Someone else recorded this occurrence since the list was read, so "
+                                                "your change was not saved."_s}));
+        QCOMPARE(statuses(window), QStringList({u"count"_s, shown}));
     }
 
     void ignoreLivesInTheDueListOnly()

@@ -123,8 +123,11 @@ private Q_SLOTS:
 
     void olderLayoutIsUpgradedAfterACopy()
     {
-        ChangeBook(m_book, {u"DROP TABLE xt_td_Occurrence"_s, u"ALTER TABLE xt_td_Payment DROP COLUMN ShiftRule"_s,
-                            u"ALTER TABLE xt_td_Payment DROP COLUMN DayRule"_s, u"PRAGMA user_version = 1"_s});
+        ChangeBook(m_book, LayoutTwoStatements()
+                               + QStringList{u"DROP TABLE xt_td_Occurrence"_s,
+                                             u"ALTER TABLE xt_td_Payment DROP COLUMN ShiftRule"_s,
+                                             u"ALTER TABLE xt_td_Payment DROP COLUMN DayRule"_s,
+                                             u"PRAGMA user_version = 1"_s});
         auto form = newForm();
         QCOMPARE(BookSchema::Version(form->connection()), BookSchema::CurrentVersion);
         QVERIFY(QFile::exists(BookSchema::BackupName(m_book, 1)));

@@ -71,6 +71,45 @@ const QList<QList<Statement>> &steps()
             u"ALTER TABLE xt_td_Payment ADD COLUMN DayRule VARCHAR(4) DEFAULT ''"_s,
             u"ALTER TABLE xt_td_Payment ADD COLUMN ShiftRule VARCHAR(1) DEFAULT ''"_s,
         },
+        // 2 -> 3: a version on every row a window edits, so that a save or a
+        // delete can tell whether someone else changed the row since it was
+        // read; the lists read it through their views.
+        {
+            u"ALTER TABLE xt_tc_Group ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+            u"ALTER TABLE xt_td_Payment ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+            u"ALTER TABLE xt_td_Occurrence ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+            u"ALTER TABLE xt_td_Contact ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+            u"ALTER TABLE xt_tc_Account ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+            u"ALTER TABLE product ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+            u"ALTER TABLE supplier ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+            u"ALTER TABLE customer ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+            u"DROP VIEW IF EXISTS xt_vd_Payment"_s,
+            u"CREATE VIEW xt_vd_Payment AS "
+            "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
+            "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
+            "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
+            "p.AccountID AS AccountID, "
+            "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
+            "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends, "
+            "p.RowVersion AS RowVersion "
+            "FROM xt_td_Payment p "
+            "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
+            "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
+            u"DROP VIEW IF EXISTS xt_vd_Contact"_s,
+            u"CREATE VIEW xt_vd_Contact AS "
+            "SELECT ContactID AS ContactID, first AS first, middle AS Middle, last AS Last, "
+            "display AS Display, title AS Title, nickName AS Nickname, \"E-mail\" AS \"E-mail\", "
+            "Home_Mobile AS Home_Mobile, Home_Phone AS Home_Phone, Home_City AS Home_City, "
+            "Home_Country AS Home_Country, Business_Company AS Business_Company, "
+            "Business_JobTitle AS Business_JobTitle, Business_Phone AS Business_Phone, remark AS Remark, "
+            "RowVersion AS RowVersion "
+            "FROM xt_td_Contact"_s,
+            u"DROP VIEW IF EXISTS xt_vc_Account"_s,
+            u"CREATE VIEW xt_vc_Account AS "
+            "SELECT AccountID AS AccountID, AccountName AS AccountName, BeginBalance AS BeginBalance, "
+            "Remark AS Remark, CreateDate AS CreateDate, AccountName AS AccoutName, RowVersion AS RowVersion "
+            "FROM xt_tc_Account"_s,
+        },
     };
     return s;
 }

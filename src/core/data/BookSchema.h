@@ -13,7 +13,7 @@ class Connection;
 // is refused and left untouched.
 namespace BookSchema {
 
-constexpr int CurrentVersion = 2;
+constexpr int CurrentVersion = 3;
 
 TELLMONT_EXPORT int Version(Connection *connection);
 // The copy made before upgrading a book of the given version.

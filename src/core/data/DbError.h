@@ -15,3 +15,17 @@ public:
 private:
     QString m_text;
 };
+
+// A save or delete refused because someone else changed or deleted the row
+// since it was read: nothing was written. The text says which.
+class RowConflict : public DbError
+{
+public:
+    enum Kind { Changed, Deleted };
+    RowConflict(Kind kind, const QString &text)
+        : DbError(text), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};

@@ -2,6 +2,7 @@
 
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
+#include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
 
 #include <limits>
@@ -18,6 +19,44 @@ QString NextCodeAfter(const QString &maximum, int width)
         throw DbError(u"'%1' is not a valid integer value"_s.arg(maximum));
     const QString next = QString::number(value + 1);
     return next.size() < width ? next.rightJustified(width, u'0') : next;
+}
+
+namespace {
+
+QString maximumCode(Connection *connection, const QString &tableName, const QString &fieldName,
+                    const QString &extraCondition)
+{
+    Query q(connection);
+    q.setSql(u"select max("_s + fieldName + u") as mid from "_s + tableName + u" where 1=1 "_s + extraCondition);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.text(u"mid"_s);
+}
+
+bool codeTaken(Connection *connection, const QString &tableName, const QString &fieldName, const QString &code)
+{
+    Query q(connection);
+    q.setSql(u"select 1 from "_s + tableName + u" where "_s + fieldName + u" = "_s + Quote(code));
+    q.Open();
+    return !q.IsEmpty();
+}
+
+} // namespace
+
+QString PostWithNextCode(Query *query, const QString &tableName, const QString &fieldName, int width,
+                         const QString &extraCondition, int attempts)
+{
+    for (int attempt = 1;; ++attempt) {
+        const QString code = query->text(fieldName);
+        try {
+            query->Post();
+            return code;
+        } catch (const DbError &) {
+            if (attempt >= attempts || !codeTaken(query->connection(), tableName, fieldName, code))
+                throw;
+        }
+        query->setValue(fieldName,
+                        NextCodeAfter(maximumCode(query->connection(), tableName, fieldName, extraCondition), width));
+    }
 }
 
 QString GetNextCode(const QString &tableName, const QString &fieldName, int width, const QString &extraCondition)

@@ -5,6 +5,7 @@
 #include "core/data/QueryPosting.h"
 #include "core/data/QueryReader.h"
 #include "core/data/QuerySort.h"
+#include "core/data/RowVersion.h"
 #include "core/values/StoredValue.h"
 #include "core/values/TextLimit.h"
 
@@ -384,6 +385,9 @@ void Query::Post()
         const QVariant given = InsertRow(db, table, m_fields, m_pending, m_changed, key);
         if (keyColumn >= 0 && m_pending.at(keyColumn).isNull())
             m_pending[keyColumn] = StoredValue::fromStorage(m_fields.at(keyColumn).type, given);
+        // A new row starts at the version its column gives it.
+        if (const int v = versionColumn(); v >= 0 && !m_changed.at(v))
+            m_pending[v] = 0LL;
         appendStoredRow(m_pending);
         m_order << m_storedRows - 1;
         m_state = State::Browse;
@@ -393,13 +397,24 @@ void Query::Post()
     } else {
         if (keyColumn < 0)
             throw DbError(u"The key field '%1' is not in the result."_s.arg(key));
-        UpdateRow(db, table, key, keyColumn, stored(m_order.at(m_current), keyColumn), m_fields, m_pending,
-                  m_changed);
+        const QVariant version = UpdateRow(db, table, key, keyColumn, stored(m_order.at(m_current), keyColumn),
+                                           m_fields, m_pending, m_changed);
+        // The next save checks against the version this one stored.
+        if (!version.isNull())
+            m_pending[versionColumn()] = version.toLongLong();
         setStoredRow(m_order.at(m_current), m_pending);
         m_state = State::Browse;
         Q_EMIT rowChanged(m_current);
     }
     m_pending.clear();
+}
+
+int Query::versionColumn() const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (RowVersion::IsField(m_fields.at(i).name))
+            return i;
+    return -1;
 }
 
 QVector<QVariant> Query::storedRow(int bookmark) const

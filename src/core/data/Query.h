@@ -125,6 +125,8 @@ private:
     void adopt(QueryRows result);
     void applySort();
     QString updateTable() const;
+    // The row version's column, -1 in a result without one.
+    int versionColumn() const;
     void requireActive() const;
     // Cells of a stored row, by its bookmark.
     const QVariant &stored(int bookmark, int column) const

@@ -2,6 +2,7 @@
 
 #include "core/data/DbError.h"
 #include "core/data/QueryReader.h"
+#include "core/data/RowVersion.h"
 #include "core/data/SqlDialect.h"
 #include "core/values/StoredValue.h"
 
@@ -116,28 +117,48 @@ QVariant InsertRow(const QSqlDatabase &db, const QString &table, const QList<Fie
     return q.lastInsertId();
 }
 
-void UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key, int keyColumn,
-               const QVariant &keyValue, const QList<Field> &fields, const QVector<QVariant> &values,
-               const QVector<bool> &changed)
+QVariant UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key, int keyColumn,
+                   const QVariant &keyValue, const QList<Field> &fields, const QVector<QVariant> &values,
+                   const QVector<bool> &changed)
 {
+    int versionColumn = -1;
+    for (int i = 0; i < fields.size() && versionColumn < 0; ++i)
+        if (RowVersion::IsField(fields.at(i).name))
+            versionColumn = i;
+    // An edit never changes the key; the version only moves on by the save itself.
+    QVector<bool> written = changed;
+    if (versionColumn >= 0)
+        written[versionColumn] = false;
     QStringList columns;
     QVariantList stored;
-    // An edit never changes the key.
-    changedColumns(db, fields, values, changed, keyColumn, &columns, &stored);
+    changedColumns(db, fields, values, written, keyColumn, &columns, &stored);
     if (columns.isEmpty())
-        return;
+        return QVariant();
     QStringList sets;
     for (const QString &c : std::as_const(columns))
         sets << c + u"=?"_s;
+    const QString quotedVersion =
+        versionColumn < 0 ? QString() : quotedName(db, fields.at(versionColumn).name, QSqlDriver::FieldName);
+    if (versionColumn >= 0)
+        sets << quotedVersion + u"="_s + quotedVersion + u"+1"_s;
     QSqlQuery q(db);
     q.prepare(u"update %1 set %2 where %3=?"_s.arg(quotedName(db, table, QSqlDriver::TableName), sets.join(u','),
-                                                    quotedName(db, key, QSqlDriver::FieldName)));
+                                                    quotedName(db, key, QSqlDriver::FieldName))
+              + (versionColumn >= 0 ? u" and "_s + quotedVersion + u"=?"_s : QString()));
     for (const QVariant &v : std::as_const(stored))
         q.addBindValue(v);
-    q.addBindValue(storedValue(db, fields.at(keyColumn).type, keyValue));
+    const QVariant storedKey = storedValue(db, fields.at(keyColumn).type, keyValue);
+    q.addBindValue(storedKey);
+    const qlonglong version = versionColumn < 0 ? 0 : values.at(versionColumn).toLongLong();
+    if (versionColumn >= 0)
+        q.addBindValue(version);
     if (!q.exec())
         throw DbError(DriverErrorText(q.lastError()));
-    // Another program may have deleted the row since it was read.
-    if (q.numRowsAffected() == 0)
+    if (q.numRowsAffected() == 0) {
+        if (versionColumn >= 0)
+            throw RowVersion::SaveConflict(db, table, key, storedKey);
+        // Another program may have deleted the row since it was read.
         throw DbError(u"The record was changed or deleted by another user."_s);
+    }
+    return versionColumn >= 0 ? QVariant(version + 1) : QVariant();
 }

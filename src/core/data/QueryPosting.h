@@ -23,7 +23,10 @@ QVariant InsertRow(const QSqlDatabase &db, const QString &table, const QList<Fie
                    const QVector<QVariant> &values, const QVector<bool> &changed, const QString &key = QString());
 // Stores the changed values but the key's in the row whose key is keyValue
 // (as the query holds it). Throws DbError with the driver's text, or when
-// another program has deleted the row.
-void UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key, int keyColumn,
+// another program has deleted the row. In a table with row versions the row
+// must still have the version read (values' RowVersion) and gets the next
+// one, which is returned (null: no version, or nothing to store); otherwise
+// RowConflict says whether the row was changed or deleted meanwhile.
+QVariant UpdateRow(const QSqlDatabase &db, const QString &table, const QString &key, int keyColumn,
                const QVariant &keyValue, const QList<Field> &fields, const QVector<QVariant> &values,
                const QVector<bool> &changed);

@@ -4,6 +4,7 @@
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "core/data/SqlText.h"
 #include "core/due/DueSchedule.h"
 #include "core/values/StoredValue.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 
 #include <limits>
+#include <optional>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,9 +60,16 @@ StartingBalance ReadStartingBalance(Connection *adc)
     return start;
 }
 
-void WriteStartingBalance(Connection *adc, const StartingBalance &value)
+void WriteStartingBalance(Connection *adc, const StartingBalance &value, const StartingBalance *read)
 {
-    Transaction transaction(adc);
+    WriteTransaction transaction(adc);
+    // Two settings, no row versions: the values themselves tell a change.
+    if (read) {
+        const StartingBalance now = ReadStartingBalance(adc);
+        if (now.isSet != read->isSet || (now.isSet && (now.amount != read->amount || now.date != read->date)))
+            throw RowConflict(RowConflict::Changed, u"Someone else changed the starting balance since you opened "
+                                                    "it, so yours was not saved. Open it again to see theirs."_s);
+    }
     adc->Execute(u"delete from xt_tc_Setting where Name in ("_s + Quote(StartingAmountName) + u","_s
                  + Quote(StartingDateName) + u")"_s);
     if (value.isSet) {
@@ -155,9 +164,11 @@ DueBookItems ReadDueItems(Connection *adc, const QString &groupFilter)
 
 void DueList::RefreshDueList(Connection *adc)
 {
+    std::optional<ReadTransaction> moment(std::in_place, adc);
     const StartingBalance start = ReadStartingBalance(adc);
     const DueBookItems book = ReadDueItems(adc, GroupFilter);
     OccurrenceStates states = OccurrenceBook::ReadAll(adc);
+    moment.reset();
     const StartingBalance previous = Start;
     Start = start;
     std::swap(States, states);

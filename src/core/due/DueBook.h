@@ -13,8 +13,10 @@ class Connection;
 // The book's starting balance from its settings (xt_tc_Setting); not set when
 // either value is missing or unreadable.
 StartingBalance ReadStartingBalance(Connection *adc);
-// Stores it, or removes it when it is not set, as one unit.
-void WriteStartingBalance(Connection *adc, const StartingBalance &value);
+// Stores it, or removes it when it is not set, as one unit. With read (what
+// the caller showed), throws RowConflict and stores nothing when the book no
+// longer holds that.
+void WriteStartingBalance(Connection *adc, const StartingBalance &value, const StartingBalance *read = nullptr);
 
 // The payment items of a book and the frequency rule of every FrequencyID they name.
 struct DueBookItems

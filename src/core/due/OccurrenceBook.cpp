@@ -4,6 +4,8 @@
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
+#include "core/data/SqlText.h"
 #include "core/values/TextLimit.h"
 
 using namespace Qt::StringLiterals;
@@ -26,8 +28,10 @@ OccurrenceStates ReadAll(Connection *adc)
     // A book of an older layout opened read-only has no states yet.
     if (BookSchema::Version(adc) < 2)
         return {};
+    const bool versioned = BookSchema::Version(adc) >= 3;
     Query q(adc);
-    q.setSql(u"select IncID, DueDate, State, ActualDate, ActualAmount, Note from xt_td_Occurrence"_s);
+    q.setSql(u"select IncID, DueDate, State, ActualDate, ActualAmount, Note"_s
+             + (versioned ? u", RowVersion"_s : QString()) + u" from xt_td_Occurrence"_s);
     q.Open();
     OccurrenceStates states;
     for (int r = 0; r < q.RecordCount(); ++r) {
@@ -45,13 +49,16 @@ OccurrenceStates ReadAll(Connection *adc)
         else if (!amount.isNull())
             continue;
         s.Note = q.value(r, 5).toString();
+        s.Version = versioned ? q.value(r, 6).toLongLong() : 0;
         if (s.isValid())
             states.insert(s);
     }
     return states;
 }
 
-void Save(Connection *adc, const OccurrenceState &state)
+namespace {
+
+void requireComplete(const OccurrenceState &state)
 {
     if (!state.isValid()) {
         if (state.State == OccurrenceState::Skipped)
@@ -60,15 +67,66 @@ void Save(Connection *adc, const OccurrenceState &state)
             throw DbError(u"Enter the date it was paid or moved to."_s);
         throw DbError(u"Enter an amount above zero."_s);
     }
+}
+
+// Replaces the stored state; a versioned row gets version.
+void replace(Connection *adc, const OccurrenceState &state, std::optional<qint64> version)
+{
     const bool skipped = state.State == OccurrenceState::Skipped;
-    Transaction transaction(adc);
     Remove(adc, state.IncID, state.DueDate);
-    adc->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount, Note) "
-                 "values (?, ?, ?, ?, ?, ?)"_s,
-                 {state.IncID, state.DueDate.toString(Qt::ISODate), QString(QChar::fromLatin1(state.State)),
-                  skipped ? QVariant() : QVariant(state.ActualDate.toString(Qt::ISODate)),
-                  skipped ? QVariant() : QVariant(state.ActualAmount.toString()),
-                  state.Note.isEmpty() ? QVariant() : QVariant(LeftCharacters(state.Note, 200))});
+    QVariantList values = {state.IncID, state.DueDate.toString(Qt::ISODate), QString(QChar::fromLatin1(state.State)),
+                           skipped ? QVariant() : QVariant(state.ActualDate.toString(Qt::ISODate)),
+                           skipped ? QVariant() : QVariant(state.ActualAmount.toString()),
+                           state.Note.isEmpty() ? QVariant() : QVariant(LeftCharacters(state.Note, 200))};
+    if (version)
+        values << *version;
+    adc->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount, Note"_s
+                     + (version ? u", RowVersion) values (?, ?, ?, ?, ?, ?, ?)"_s : u") values (?, ?, ?, ?, ?, ?)"_s),
+                 values);
+}
+
+// The version of the occurrence's stored state; none when it has none.
+std::optional<qint64> storedVersion(Connection *adc, const OccurrenceState &state)
+{
+    Query stored(adc);
+    stored.setSql(u"select RowVersion from xt_td_Occurrence where IncID = "_s + QString::number(state.IncID)
+                  + u" and DueDate = "_s + Quote(state.DueDate.toString(Qt::ISODate)));
+    stored.Open();
+    return stored.IsEmpty() ? std::nullopt : std::optional(stored.value(0, 0).toLongLong());
+}
+
+} // namespace
+
+void Save(Connection *adc, const OccurrenceState &state)
+{
+    requireComplete(state);
+    Transaction transaction(adc);
+    // Every replacement moves the version on, so that a check over an older reading fails.
+    std::optional<qint64> version;
+    if (BookSchema::Version(adc) >= 3) {
+        const std::optional<qint64> now = storedVersion(adc, state);
+        version = now ? *now + 1 : 0;
+    }
+    replace(adc, state, version);
+    transaction.commit();
+}
+
+void SaveOver(Connection *adc, const OccurrenceState &state, const OccurrenceState *seen)
+{
+    requireComplete(state);
+    WriteTransaction transaction(adc);
+    Query item(adc);
+    item.setSql(u"select 1 from xt_td_Payment where IncID = "_s + QString::number(state.IncID));
+    item.Open();
+    if (item.IsEmpty())
+        throw RowConflict(RowConflict::Deleted, u"Someone else deleted this item since the list was read, so "
+                                                "nothing was recorded."_s);
+    const std::optional<qint64> now = storedVersion(adc, state);
+    const std::optional<qint64> read = seen ? std::optional(seen->Version) : std::nullopt;
+    if (now != read)
+        throw RowConflict(RowConflict::Changed, u"Someone else recorded this occurrence since the list was read, "
+                                                "so your change was not saved."_s);
+    replace(adc, state, now ? *now + 1 : 0);
     transaction.commit();
 }
 

@@ -14,6 +14,10 @@ OccurrenceStates ReadAll(Connection *adc);
 // Stores the state, replacing the one of the same occurrence. Throws DbError
 // for a state that is not complete, naming what is missing.
 void Save(Connection *adc, const OccurrenceState &state);
+// Save, for a state chosen over what the user saw (seen; null: no state):
+// throws RowConflict and stores nothing when someone else has recorded the
+// occurrence differently since it was read, or deleted its item.
+void SaveOver(Connection *adc, const OccurrenceState &state, const OccurrenceState *seen);
 // Removes the state of one occurrence; nothing when it has none.
 void Remove(Connection *adc, qint64 incId, QDate dueDate);
 // How many states the item has.

@@ -22,6 +22,7 @@ struct OccurrenceState
     QDate ActualDate;   // empty when skipped
     Money ActualAmount; // > 0; zero when skipped
     QString Note;
+    qint64 Version = 0; // the row's version as read
 
     // The stored letter read back; nothing for any other text.
     static std::optional<Kind> KindOf(QStringView letter);

@@ -6,6 +6,7 @@
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "core/data/Tdm.h"
 #include "gui/base/GridLayout.h"
 #include "gui/base/Messages.h"
@@ -80,6 +81,8 @@ void TfrmColumnSettingForm::FormShow()
     query.Open();
     const QFontMetrics metrics(list->font());
     for (const Field &f : query.fields()) {
+        if (RowVersion::IsField(f.name))
+            continue;
         auto *item = new QListWidgetItem(f.name, list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);

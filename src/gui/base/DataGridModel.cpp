@@ -1,5 +1,6 @@
 #include "gui/base/DataGridModel.h"
 
+#include "core/data/RowVersion.h"
 #include "core/values/DisplayFormat.h"
 #include "core/values/Money.h"
 #include "core/values/StoredValue.h"
@@ -260,6 +261,9 @@ QList<DataGridColumn> DataGridModel::columnsFromSource() const
 {
     QList<DataGridColumn> columns;
     for (int i = 0; i < m_sourceFields.size(); ++i) {
+        // The row version is the book's own bookkeeping, never the user's data.
+        if (RowVersion::IsField(m_sourceFields.at(i)))
+            continue;
         DataGridColumn c;
         c.fieldName = m_sourceFields.at(i);
         c.caption = c.fieldName;

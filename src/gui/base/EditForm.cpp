@@ -1,5 +1,6 @@
 #include "gui/base/EditForm.h"
 
+#include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "gui/base/FieldLimit.h"
@@ -121,9 +122,40 @@ void TEditForm::Action1Execute()
     if (!m_rowOpen || !ValidateRow())
         return;
     WriteRow();
-    RowQuery()->Post();
+    try {
+        PostRow();
+    } catch (const RowConflict &conflict) {
+        // Whatever the answer, nothing typed is lost unasked: the dialog stays
+        // open with the values as they were.
+        if (conflict.kind() == RowConflict::Deleted) {
+            ShowPlainMessage(this, conflict.text(), u"Message"_s, QMessageBox::Warning);
+            return;
+        }
+        if (ShowPlainMessage(this, conflict.text() + u"\n\n"_s + ReloadQuestion(), u"Message"_s,
+                             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes)
+            ReloadRow();
+        return;
+    }
     m_closing = true;
     accept();
+}
+
+QString TEditForm::ReloadQuestion()
+{
+    return u"Reload the stored values? Yes shows what is stored now and discards your changes. "
+           "No keeps your changes here; they cannot be saved over the other person's until you reload."_s;
+}
+
+void TEditForm::PostRow()
+{
+    RowQuery()->Post();
+}
+
+void TEditForm::ReloadRow()
+{
+    RowQuery()->Cancel();
+    OpenRow();
 }
 
 void TEditForm::Action2Execute()

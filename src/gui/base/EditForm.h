@@ -31,8 +31,13 @@ public:
     void FormShow() override;
     // Save: validates, writes the fields into the row and posts it, then closes
     // with OK. A failing post throws and leaves the dialog open with the row
-    // still pending, so a later save can succeed.
+    // still pending, so a later save can succeed. A row someone else changed
+    // meanwhile is not saved: the editor says so and offers to reload the
+    // stored values (ReloadRow); one deleted meanwhile is told. Either way
+    // the dialog stays open with what was typed unless reloading was chosen.
     void Action1Execute();
+    // The question after a refused save of a row someone else changed.
+    static QString ReloadQuestion();
     // Close: asks the cancel question; on Yes closes with Cancel.
     void Action2Execute();
     // Closing with Cancel discards the pending row.
@@ -67,6 +72,10 @@ protected:
     // Copies the fields into the pending row before it is posted; by default
     // the bound fields.
     virtual void WriteRow() { WriteBoundFields(); }
+    // Posts the pending row; may throw DbError.
+    virtual void PostRow();
+    // Reads the row again, with its current version, and shows it.
+    void ReloadRow();
     // The cancel question, in the editor's own language.
     virtual QString CancelQuestion() const = 0;
     // Asks the cancel question; true for Yes.

@@ -4,6 +4,7 @@
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
 #include "gui/base/DataGrid.h"
@@ -422,16 +423,20 @@ bool TListWindow::rowInUse(const QString &key)
     return true;
 }
 
-void TListWindow::deleteRow(const QString &key)
+void TListWindow::deleteRow(const QString &key, const std::optional<QVariant> &version)
 {
     const QString value = m_description.quoteKeyInDelete ? Quote(key) : key;
     const QString sql = u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u'=' + value;
-    if (!m_description.deleteAlso) {
+    if (!m_description.deleteAlso && !version) {
         dm->adc->Execute(sql);
         return;
     }
-    Transaction transaction(dm->adc);
-    m_description.deleteAlso(key);
+    // The row is held from the check to the delete, so nobody changes it in between.
+    WriteTransaction transaction(dm->adc);
+    if (version)
+        RowVersion::CheckRowVersion(dm->adc, TableName, KeyField, key, *version);
+    if (m_description.deleteAlso)
+        m_description.deleteAlso(key);
     dm->adc->Execute(sql);
     transaction.commit();
 }
@@ -480,9 +485,14 @@ void TListWindow::deleteSelectedRows()
     grid->revealSelection();
     const int current = m_aqData->row();
     const int keyColumn = m_aqData->fieldIndex(KeyField);
+    // The versions the list read: a row someone changed since is not deleted unseen.
+    const int versionColumn = m_aqData->fieldIndex(RowVersion::Field);
     QStringList keys;
-    for (int row : rows)
+    QList<std::optional<QVariant>> versions;
+    for (int row : rows) {
         keys << m_aqData->value(row, keyColumn).toString();
+        versions << (versionColumn < 0 ? std::nullopt : std::optional(m_aqData->value(row, versionColumn)));
+    }
     QString question = deleteQuestionText(rows);
     if (m_description.deleteNote)
         if (const QString note = m_description.deleteNote(keys); !note.isEmpty())
@@ -502,12 +512,20 @@ void TListWindow::deleteSelectedRows()
         grid->selectRow(m_aqData->row());
     };
     bool deleted = false;
+    // A row someone else changed or deleted is kept as it is; the others go,
+    // and the first refusal is told once the list shows what is stored.
+    std::optional<RowConflict> refused;
     try {
-        for (const QString &key : std::as_const(keys)) {
-            if (rowInUse(key))
+        for (int i = 0; i < keys.size(); ++i) {
+            if (rowInUse(keys.at(i)))
                 continue;
-            deleteRow(key);
-            deleted = true;
+            try {
+                deleteRow(keys.at(i), versions.at(i));
+                deleted = true;
+            } catch (const RowConflict &conflict) {
+                if (!refused)
+                    refused = conflict;
+            }
         }
     } catch (const DbError &) {
         if (deleted)
@@ -518,6 +536,8 @@ void TListWindow::deleteSelectedRows()
     if (deleted)
         RowsChanged();
     reload();
+    if (refused)
+        throw *refused;
 }
 
 void TListWindow::resizeEvent(QResizeEvent *event)

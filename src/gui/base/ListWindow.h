@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frmListWindow;
@@ -180,7 +181,9 @@ private:
     QString countText(const QString &pattern) const;
     bool rowInUse(const QString &key);
     QSet<QString> keys() const;
-    void deleteRow(const QString &key);
+    // version: the one the list read, checked before the delete; none for a
+    // table without versions.
+    void deleteRow(const QString &key, const std::optional<QVariant> &version);
     // The delete question; selected rows out of sight are listed under it.
     QString deleteQuestionText(QList<int> rows) const;
 

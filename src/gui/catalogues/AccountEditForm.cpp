@@ -108,6 +108,16 @@ void TfrmAccountEditForm::WriteRow()
     }
 }
 
+void TfrmAccountEditForm::PostRow()
+{
+    if (Mode != 1) {
+        TEditForm::PostRow();
+        return;
+    }
+    // Someone adding an account at the same time may have taken the code shown.
+    NewCode = PostWithNextCode(m_aqData, u"xt_tc_account"_s, u"AccountID"_s, 4, QString());
+}
+
 QString TfrmAccountEditForm::CancelQuestion() const
 {
     return u"Do you wish to cancel the operation?"_s;

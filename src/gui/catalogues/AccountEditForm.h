@@ -38,6 +38,7 @@ protected:
     void OpenRow() override;
     bool ValidateRow() override;
     void WriteRow() override;
+    void PostRow() override;
     QString CancelQuestion() const override;
 
 private:

@@ -273,13 +273,22 @@ void DueTab::recordOccurrence(OccurrenceState::Kind kind)
     if (kind == OccurrenceState::Skipped) {
         if (stored && stored->State == OccurrenceState::Skipped)
             return;
-        OccurrenceBook::Save(dm->adc, {item, dueDate, OccurrenceState::Skipped, {}, {}, {}});
+        try {
+            OccurrenceBook::SaveOver(dm->adc, {item, dueDate, OccurrenceState::Skipped, {}, {}, {}}, stored);
+        } catch (const RowConflict &) {
+            // The list shows what is stored before the refusal is read.
+            refreshKeepingRow(row);
+            throw;
+        }
     } else {
         // The form starts from what was recorded, else from the row's amount.
         const Money shown = due.Charge.isZero() ? due.Payment : due.Charge;
         TfrmOccurrenceForm form(dm->adc, kind, item, dueDate, shown, stored, m_owner);
-        if (m_runDialog(&form) != QDialog::Accepted)
+        if (m_runDialog(&form) != QDialog::Accepted) {
+            if (form.refused())
+                refreshKeepingRow(row);
             return;
+        }
     }
     refreshKeepingRow(row);
 }

@@ -1,5 +1,6 @@
 #include "gui/payments/OccurrenceForm.h"
 
+#include "core/data/DbError.h"
 #include "core/due/OccurrenceBook.h"
 #include "core/values/DisplayFormat.h"
 #include "gui/base/FieldLimit.h"
@@ -24,6 +25,8 @@ TfrmOccurrenceForm::TfrmOccurrenceForm(Connection *adc, OccurrenceState::Kind ki
                                        Money amount, const OccurrenceState *stored, QWidget *parent)
     : TTBas(parent), m_adc(adc)
 {
+    if (stored)
+        m_seen = *stored;
     m_state.IncID = incId;
     m_state.DueDate = dueDate;
     m_state.State = kind;
@@ -101,6 +104,11 @@ void TfrmOccurrenceForm::btnOkClick()
     m_state.ActualDate = m_date->date();
     m_state.ActualAmount = amount;
     m_state.Note = m_note ? m_note->text() : QString();
-    OccurrenceBook::Save(m_adc, m_state);
+    try {
+        OccurrenceBook::SaveOver(m_adc, m_state, m_seen ? &*m_seen : nullptr);
+    } catch (const RowConflict &) {
+        m_refused = true;
+        throw;
+    }
     accept();
 }

@@ -3,6 +3,8 @@
 #include "core/due/OccurrenceState.h"
 #include "gui/base/TTBas.h"
 
+#include <optional>
+
 class Connection;
 class QDateEdit;
 class QLineEdit;
@@ -27,6 +29,9 @@ public:
     // Checks the fields and stores the state; a bad amount is named and
     // nothing is stored. May throw DbError (the guard sits in connect).
     void btnOkClick();
+    // Someone else recorded the occurrence or deleted its item since the list
+    // was read, and a save was refused: the list is out of date.
+    bool refused() const { return m_refused; }
 
 protected:
     void FormKeyDown(QKeyEvent *event) override;
@@ -34,6 +39,9 @@ protected:
 private:
     Connection *m_adc;
     OccurrenceState m_state;
+    // What the list showed when the form opened; none: no state.
+    std::optional<OccurrenceState> m_seen;
+    bool m_refused = false;
     QDateEdit *m_date;
     QLineEdit *m_amount;
     QLineEdit *m_note = nullptr;

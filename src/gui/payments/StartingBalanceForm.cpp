@@ -20,6 +20,7 @@ TfrmStartingBalanceForm::TfrmStartingBalanceForm(Connection *adc, QWidget *paren
     m_ui->dtpDate->setDisplayFormat(PickerDateFormat());
 
     const StartingBalance start = ReadStartingBalance(m_adc);
+    m_read = start;
     m_ui->chkStartingBalance->setChecked(start.isSet);
     m_ui->edtAmount->setText(start.isSet ? start.amount.toString() : QString());
     const QDate today = QDate::currentDate();
@@ -79,7 +80,7 @@ void TfrmStartingBalanceForm::btnOkClick()
         }
         start = StartingBalance{true, amount, m_ui->dtpDate->date()};
     }
-    WriteStartingBalance(m_adc, start);
+    WriteStartingBalance(m_adc, start, &m_read);
     accept();
 }
 

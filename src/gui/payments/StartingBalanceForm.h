@@ -37,6 +37,8 @@ private:
 
     std::unique_ptr<Ui::frmStartingBalanceForm> m_ui;
     Connection *m_adc;
+    // The starting balance as the form found it; the save is refused when it changed meanwhile.
+    StartingBalance m_read;
     // Typed into the date since it last took the focus.
     QString m_typedDate;
     // The application's focus signal outlives the form's widgets: cut before they go.
