@@ -187,6 +187,46 @@ private Q_SLOTS:
         QCOMPARE(got, values);
     }
 
+    // The names of a result are the program's on both engines: lists show
+    // them as headers and the column settings are kept under them.
+    void resultNamesAreTheProgramsSpelling_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("the item view") << u"select * from xt_vd_Payment where 1=1  order by IncID"_s
+                                       << QStringList{u"IncID"_s,     u"Description"_s, u"Amount"_s,    u"Type"_s,
+                                                      u"DateBegin"_s, u"DateEnd"_s,     u"HasEnd"_s,    u"GroupID"_s,
+                                                      u"GroupName"_s, u"FrequencyID"_s, u"Frequency"_s, u"AccountID"_s,
+                                                      u"Kind"_s,      u"Ends"_s};
+        // The view spells middle and last as its aliases do, the table as its columns.
+        QTest::newRow("a view's aliases") << u"select ContactID, Middle, Last, [E-mail] from xt_vd_Contact"_s
+                                          << QStringList{u"ContactID"_s, u"Middle"_s, u"Last"_s, u"E-mail"_s};
+        QTest::newRow("a table's columns") << u"select * from xt_td_Contact where 1=2"_s
+                                           << QStringList{u"ContactID"_s, u"first"_s, u"middle"_s, u"last"_s,
+                                                          u"title"_s, u"display"_s, u"nickName"_s, u"E-mail"_s};
+        QTest::newRow("a column added by an upgrade") << u"select IncID, DayRule, ShiftRule from xt_Td_payment"_s
+                                                      << QStringList{u"IncID"_s, u"DayRule"_s, u"ShiftRule"_s};
+        QTest::newRow("an alias") << u"select count(*) as Total, max(GroupID) AS Highest from xt_tc_Group"_s
+                                  << QStringList{u"Total"_s, u"Highest"_s};
+        QTest::newRow("Chinese names") << u"select * from product"_s
+                                       << QStringList{u"产品编码"_s, u"产品名称"_s, u"型号"_s, u"计量单位"_s};
+    }
+
+    void resultNamesAreTheProgramsSpelling()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        TestBook book;
+        QVERIFY2(book.error().isEmpty(), qPrintable(book.error()));
+        Query q(book.connection());
+        q.setSql(sql);
+        q.Open();
+        QStringList got;
+        for (const Field &f : q.fields())
+            got << f.name;
+        QCOMPARE(got.mid(0, names.size()), names);
+    }
+
     // Names written in brackets or quotes (the address book) post and read back.
     void bracketedNamesPost()
     {

@@ -76,12 +76,14 @@ void TestBookCopy::init()
     // What the sample lacks: an occurrence state, a starting balance, a
     // contact, catalogue rows with Chinese names, amounts at four decimals.
     for (const QString &sql :
-         {u"insert into xt_td_Occurrence values (3, '2025-01-01', 'P', '2025-01-03', 1450.0001, 'late')"_s,
+         {u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount, Note) "
+           "values (3, '2025-01-01', 'P', '2025-01-03', 1450.0001, 'late')"_s,
           u"insert into xt_tc_Setting values ('StartingBalance', '-1000.55')"_s,
           u"insert into xt_tc_Setting values ('StartingBalanceDate', '2024-06-01')"_s,
           u"insert into xt_td_Contact (first, last, [E-mail]) values ('Anna', 'O''Brien', 'a@b.c')"_s,
           u"insert into product (产品名称, 型号, 计量单位) values ('螺丝', 'M4', '个')"_s,
-          u"insert into xt_tc_Account values ('9001', 'Bank', 12345678901.2345, NULL, '2026-01-01')"_s})
+          u"insert into xt_tc_Account (AccountID, AccountName, BeginBalance, Remark, CreateDate) "
+           "values ('9001', 'Bank', 12345678901.2345, NULL, '2026-01-01')"_s})
         m_source->Execute(sql);
     m_book = std::make_unique<TestBook>();
     QVERIFY2(m_book->error().isEmpty(), qPrintable(m_book->error()));

@@ -84,17 +84,29 @@ const QList<QList<Statement>> &steps()
             u"ALTER TABLE supplier ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
             u"ALTER TABLE customer ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
             u"DROP VIEW IF EXISTS xt_vd_Payment"_s,
-            u"CREATE VIEW xt_vd_Payment AS "
-            "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
-            "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
-            "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
-            "p.AccountID AS AccountID, "
-            "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
-            "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends, "
-            "p.RowVersion AS RowVersion "
-            "FROM xt_td_Payment p "
-            "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
-            "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
+            {u"CREATE VIEW xt_vd_Payment AS "
+             "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
+             "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
+             "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
+             "p.AccountID AS AccountID, "
+             "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
+             "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends, "
+             "p.RowVersion AS RowVersion "
+             "FROM xt_td_Payment p "
+             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
+             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
+             // A date column and 'no end' are of one type only as texts.
+             u"CREATE VIEW xt_vd_Payment AS "
+             "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
+             "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
+             "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
+             "p.AccountID AS AccountID, "
+             "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
+             "CASE WHEN p.HasEnd = '1' THEN to_char(p.DateEnd, 'YYYY-MM-DD') ELSE 'no end' END AS Ends, "
+             "p.RowVersion AS RowVersion "
+             "FROM xt_td_Payment p "
+             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
+             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s},
             u"DROP VIEW IF EXISTS xt_vd_Contact"_s,
             u"CREATE VIEW xt_vd_Contact AS "
             "SELECT ContactID AS ContactID, first AS first, middle AS Middle, last AS Last, "
@@ -138,6 +150,15 @@ int serverVersion(Connection *connection)
 }
 
 } // namespace
+
+QStringList BookSchema::StepStatements()
+{
+    QStringList out;
+    for (const QList<Statement> &step : steps())
+        for (const Statement &statement : step)
+            out << statement.sql;
+    return out;
+}
 
 int BookSchema::Version(Connection *connection)
 {

@@ -3,6 +3,7 @@
 #include "core/base/TellmontExport.h"
 
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -22,5 +23,7 @@ TELLMONT_EXPORT QString BackupName(const QString &bookFile, int version);
 // book being built; a server book needs none, its steps are one transaction). A read-only connection leaves an older book as it is. Throws DbError when the book is newer, the copy cannot be
 // made (the book stays as it was) or a step fails (rolled back).
 TELLMONT_EXPORT void Upgrade(Connection *connection, bool makeBackup = true);
+// Every statement of the upgrade steps, as the program writes them (SQLite).
+TELLMONT_EXPORT QStringList StepStatements();
 
 } // namespace BookSchema

@@ -2,6 +2,8 @@
 
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
+#include "core/data/ServerBook.h"
+#include "core/data/SqlDialect.h"
 #include "core/values/StoredValue.h"
 
 #include <QDate>
@@ -158,22 +160,26 @@ QString serverDeclaredType(const QSqlField &field)
     }
 }
 
-QueryRows readServerRows(const QSqlDatabase &db, const QString &sql)
+// sql is the program's text, for the names of the result; translated is what the server runs.
+QueryRows readServerRows(const QSqlDatabase &db, const QString &sql, const QString &translated)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // numeric comes as its text, so an amount never passes through a double.
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(sql))
+    if (!q.exec(translated))
         throw DbError(DriverErrorText(q.lastError()));
     QueryRows result;
     const QSqlRecord record = q.record();
+    // The server folds names to lower case; the windows and the column
+    // settings know them as the program spells them.
+    const QHash<QString, QString> spellings = SqlDialect::ResultSpellings(sql, ServerBook::LayoutSpellings());
     const int n = int(record.count());
     QVector<bool> computed(n);
     for (int i = 0; i < n; ++i) {
         const QSqlField f = record.field(i);
         Field field;
-        field.name = f.name();
+        field.name = spellings.value(f.name(), f.name());
         field.declaredType = serverDeclaredType(f);
         field.type = field.declaredType.isEmpty() ? FieldType::Text : FieldTypeFromDeclared(field.declaredType);
         computed[i] = field.declaredType.isEmpty();
@@ -219,7 +225,7 @@ QueryRows ReadQueryRows(Connection *connection, const QString &sqlText)
 {
     const QSqlDatabase db = connection->database();
     if (connection->engine() == Connection::Engine::Server)
-        return readServerRows(db, connection->translate(sqlText));
+        return readServerRows(db, sqlText, connection->translate(sqlText));
     sqlite3 *handle = sqliteHandle(db);
     if (!handle)
         throw DbError(u"The book is not open through SQLite."_s);

@@ -15,6 +15,13 @@ QStringList ServerBook::FirstLayoutStatements()
     return SqlDialect::SplitStatements(QString::fromUtf8(BlankLayoutSql()));
 }
 
+const SqlDialect::Spellings &ServerBook::LayoutSpellings()
+{
+    static const SqlDialect::Spellings spellings
+        = SqlDialect::LayoutSpellings(FirstLayoutStatements() + BookSchema::StepStatements());
+    return spellings;
+}
+
 void ServerBook::Create(Connection *connection)
 {
     if (connection->engine() != Connection::Engine::Server)

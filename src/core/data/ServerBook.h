@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/data/SqlDialect.h"
+
 class Connection;
 
 // A book on a PostgreSQL server: one schema of a database, several books to a
@@ -14,6 +16,9 @@ namespace ServerBook {
 
 // The statements of the first layout, as the program writes them (SQLite).
 TELLMONT_EXPORT QStringList FirstLayoutStatements();
+// How the program spells the columns of the current layout (the first layout
+// and every upgrade step), for the names of the server's results.
+TELLMONT_EXPORT const SqlDialect::Spellings &LayoutSpellings();
 
 // Makes the book the connection's server connection string names, in a new
 // schema, and leaves the connection open on it at BookSchema::CurrentVersion.

@@ -224,6 +224,111 @@ QString SqlDialect::ToPostgres(const QString &sql)
     return out;
 }
 
+namespace {
+
+// The significant tokens of a statement.
+QList<Token> significant(const QString &sql)
+{
+    QList<Token> out;
+    for (const Token &t : tokens(sql))
+        if (t.kind != Kind::Space && t.kind != Kind::Comment)
+            out << t;
+    return out;
+}
+
+bool isNameToken(const Token &t)
+{
+    return t.kind == Kind::Word || t.kind == Kind::Name;
+}
+
+bool is(const Token &t, QStringView word)
+{
+    return t.kind == Kind::Word && t.text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// Every "AS name" of the statement but the view's own "AS SELECT".
+void aliases(const QList<Token> &t, QHash<QString, QString> *out)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (is(t.at(i), u"as") && isNameToken(t.at(i + 1)) && !is(t.at(i + 1), u"select"))
+            out->insert(asciiLower(t.at(i + 1).text), t.at(i + 1).text);
+}
+
+} // namespace
+
+SqlDialect::Spellings SqlDialect::LayoutSpellings(const QStringList &layoutStatements)
+{
+    Spellings out;
+    for (const QString &sql : layoutStatements) {
+        const QList<Token> t = significant(sql);
+        if (t.size() < 4)
+            continue;
+        if (is(t.at(0), u"create") && (is(t.at(1), u"table") || is(t.at(1), u"view"))) {
+            qsizetype i = 2;
+            // IF NOT EXISTS
+            if (is(t.at(i), u"if"))
+                i += 3;
+            if (i >= t.size() || !isNameToken(t.at(i)))
+                continue;
+            QHash<QString, QString> &columns = out[asciiLower(t.at(i).text)];
+            if (is(t.at(1), u"view")) {
+                aliases(t, &columns);
+                continue;
+            }
+            // A column is the first name of each element at the outer parenthesis.
+            int depth = 0;
+            bool atStart = false;
+            for (++i; i < t.size(); ++i) {
+                const Token &tok = t.at(i);
+                if (tok.text == u"(") {
+                    atStart = ++depth == 1;
+                    continue;
+                }
+                if (tok.text == u")") {
+                    --depth;
+                    continue;
+                }
+                if (depth == 1 && tok.text == u",") {
+                    atStart = true;
+                    continue;
+                }
+                if (atStart && isNameToken(tok) && !is(tok, u"primary") && !is(tok, u"check")
+                    && !is(tok, u"unique") && !is(tok, u"foreign") && !is(tok, u"constraint"))
+                    columns.insert(asciiLower(tok.text), tok.text);
+                atStart = false;
+            }
+        } else if (is(t.at(0), u"alter") && is(t.at(1), u"table") && isNameToken(t.at(2))) {
+            for (qsizetype i = 3; i + 1 < t.size(); ++i)
+                if (is(t.at(i), u"column") && isNameToken(t.at(i + 1))) {
+                    out[asciiLower(t.at(2).text)].insert(asciiLower(t.at(i + 1).text), t.at(i + 1).text);
+                    break;
+                }
+        }
+    }
+    return out;
+}
+
+QHash<QString, QString> SqlDialect::ResultSpellings(const QString &sql, const Spellings &layout)
+{
+    QHash<QString, QString> out;
+    // Any relation's spelling, then the one read from, then the statement's own.
+    for (auto r = layout.cbegin(); r != layout.cend(); ++r)
+        for (auto c = r->cbegin(); c != r->cend(); ++c)
+            if (!out.contains(c.key()))
+                out.insert(c.key(), c.value());
+    const QList<Token> t = significant(sql);
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (is(t.at(i), u"from") && isNameToken(t.at(i + 1))) {
+            const auto relation = layout.constFind(asciiLower(t.at(i + 1).text));
+            if (relation != layout.cend())
+                for (auto c = relation->cbegin(); c != relation->cend(); ++c)
+                    out.insert(c.key(), c.value());
+            break;
+        }
+    aliases(t, &out);
+    return out;
+}
+
 QStringList SqlDialect::SplitStatements(const QString &script)
 {
     QStringList out;

@@ -2,6 +2,7 @@
 
 #include "core/base/TellmontExport.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,17 @@ TELLMONT_EXPORT QString ToPostgres(const QString &sql);
 // statements (ASCII lowercase), and the same quoted where a statement needs it.
 TELLMONT_EXPORT QString ServerName(const QString &name);
 TELLMONT_EXPORT QString QuotedServerName(const QString &name);
+
+// How the program spells the columns of a book's layout, by relation (table
+// or view, ASCII lower case) and column (lower case): PostgreSQL gives every
+// name it folded in lower case, the program's windows and settings know the
+// names as the layout writes them (a view's as its aliases say).
+using Spellings = QHash<QString, QHash<QString, QString>>;
+TELLMONT_EXPORT Spellings LayoutSpellings(const QStringList &layoutStatements);
+// The names of a statement's result columns as SQLite would give them, by
+// the lower-case name: an alias the statement writes, else the column of the
+// relation it reads from, else of any relation of the layout.
+TELLMONT_EXPORT QHash<QString, QString> ResultSpellings(const QString &sql, const Spellings &layout);
 
 // The statements of a script (a layout file), split at the semicolons that
 // end them, without comments; empty ones left out.
