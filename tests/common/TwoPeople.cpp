@@ -9,10 +9,15 @@ using namespace Qt::Literals::StringLiterals;
 
 bool OpenTwoPeople(const QString &bookFile, TwoPeople *people)
 {
+    return OpenTwoPeopleWith(u"Data Source="_s + bookFile + u";"_s, people);
+}
+
+bool OpenTwoPeopleWith(const QString &connectionString, TwoPeople *people)
+{
     try {
         for (auto *person : {&people->first, &people->second}) {
             *person = std::make_unique<Connection>();
-            (*person)->setConnectionString(u"Data Source="_s + bookFile + u";"_s);
+            (*person)->setConnectionString(connectionString);
             (*person)->Open();
         }
     } catch (const DbError &e) {

@@ -21,3 +21,5 @@ struct TwoPeople
 // Opens both connections on the book file; false (with a warning) when
 // either cannot be opened.
 bool OpenTwoPeople(const QString &bookFile, TwoPeople *people);
+// The same on any book, a server book too, by its connection string.
+bool OpenTwoPeopleWith(const QString &connectionString, TwoPeople *people);

@@ -6,6 +6,9 @@
 #include "core/due/DueBook.h"
 #include "core/due/DueSchedule.h"
 #include "core/due/OccurrenceBook.h"
+#include "core/data/BookCopy.h"
+#include "core/data/ConnectionString.h"
+#include "TestEngine.h"
 #include "TestLayout.h"
 #include "TwoPeople.h"
 
@@ -70,12 +73,25 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<TempProgramDir>();
         QVERIFY(m_dir->isValid());
-        QVERIFY(OpenTwoPeople(m_dir->path() + u"db/Sample.tqx"_s, &m_people));
+        const QString sample = m_dir->path() + u"db/Sample.tqx"_s;
+        if (!TestOnServer()) {
+            QVERIFY(OpenTwoPeople(sample, &m_people));
+            return;
+        }
+        // On the server: the sample's rows in a fresh server book.
+        m_book = std::make_unique<TestBook>();
+        QVERIFY2(m_book->error().isEmpty(), qPrintable(m_book->error()));
+        Connection file;
+        file.setConnectionString(ConnectionStringForPath(sample));
+        file.Open();
+        BookCopy::Copy(&file, m_book->connection());
+        QVERIFY(OpenTwoPeopleWith(m_book->connectionString(), &m_people));
     }
 
     void cleanup()
     {
         m_people = {};
+        m_book.reset();
         m_dir.reset();
     }
 
@@ -234,6 +250,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempProgramDir> m_dir;
+    std::unique_ptr<TestBook> m_book;
     TwoPeople m_people;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/data/Connection.h"
 #include "core/data/QueryReader.h"
+#include "core/data/SqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -24,13 +25,13 @@ bool isSqlite(Connection *connection)
 
 // The stored version of the row, null when the row is gone. A server locks the
 // row it reads for the rest of the transaction; SQLite's write lock already holds it.
-// The names go into the statement as given: quoted as the caller's own statement has them.
+// The names are the program's; a server reads the statement through the dialect.
 QVariant storedVersion(const QSqlDatabase &db, const QString &table, const QString &keyField, const QVariant &key,
                        bool lockRow)
 {
+    const QString sql = u"select "_s + RowVersion::Field + u" from ["_s + table + u"] where ["_s + keyField + u"] = ?"_s;
     QSqlQuery q(db);
-    q.prepare(u"select "_s + RowVersion::Field + u" from "_s + table + u" where "_s + keyField + u" = ?"_s
-              + (lockRow && !isSqlite(db) ? u" for update"_s : QString()));
+    q.prepare(isSqlite(db) ? sql : SqlDialect::ToPostgres(sql) + (lockRow ? u" for update"_s : QString()));
     q.addBindValue(key);
     if (!q.exec())
         throw DbError(DriverErrorText(q.lastError()));
@@ -73,10 +74,7 @@ QString RowVersion::DeleteGoneText()
 RowConflict RowVersion::SaveConflict(const QSqlDatabase &db, const QString &table, const QString &keyField,
                                      const QVariant &key)
 {
-    const QSqlDriver *driver = db.driver();
-    if (storedVersion(db, driver->escapeIdentifier(table, QSqlDriver::TableName),
-                      driver->escapeIdentifier(keyField, QSqlDriver::FieldName), key, false)
-            .isNull())
+    if (storedVersion(db, table, keyField, key, false).isNull())
         return RowConflict(RowConflict::Deleted, DeletedText());
     return RowConflict(RowConflict::Changed, ChangedText());
 }
