@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl1-mesa-dev
-          libsqlite3-dev libbenchmark-dev libquazip1-qt6-dev libxlsxwriter-dev qt6-charts-dev fonts-wqy-microhei xdg-utils)
+          libsqlite3-dev libpq-dev libbenchmark-dev libquazip1-qt6-dev libxlsxwriter-dev qt6-charts-dev fonts-wqy-microhei xdg-utils)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(python3 python3-xlrd python3-docx python3-openpyxl sqlite3 xvfb xauth postgresql)
 fi

@@ -13,7 +13,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -160,11 +162,65 @@ QString serverDeclaredType(const QSqlField &field)
     }
 }
 
+// The cells of a whole server result, each text in its field's type as the
+// driver's value would give it.
+void readServerCells(const PGresult *res, const QList<Field> &fields, const QVector<bool> &computed, QueryRows *out)
+{
+    const int rows = PQntuples(res);
+    const int n = int(fields.size());
+    out->cells.reserve(qsizetype(rows) * n);
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < n; ++i) {
+            if (PQgetisnull(res, r, i)) {
+                out->cells.emplace_back();
+                continue;
+            }
+            const char *text = PQgetvalue(res, r, i);
+            const int bytes = PQgetlength(res, r, i);
+            const FieldType type = fields.at(i).type;
+            if (computed.at(i)) {
+                out->cells.emplace_back(StoredValue::isoDateOrText(QString::fromUtf8(text, bytes)));
+                continue;
+            }
+            switch (type) {
+            case FieldType::Integer: {
+                bool ok = false;
+                const qlonglong v = QByteArrayView(text, bytes).toLongLong(&ok);
+                out->cells.emplace_back(ok ? QVariant(v) : QVariant());
+                break;
+            }
+            case FieldType::Money: {
+                // numeric(19,4) reaches beyond Money: what it cannot hold reads as missing.
+                bool ok = false;
+                const Money m = StoredValue::moneyOfDecimalText(QString::fromLatin1(text, bytes), &ok);
+                out->cells.emplace_back(ok ? QVariant::fromValue(m) : QVariant());
+                break;
+            }
+            case FieldType::Date: {
+                QDate date;
+                out->cells.emplace_back(StoredValue::asciiIsoDate(text, bytes, &date) && date.isValid()
+                                            ? QVariant(date)
+                                            : QVariant());
+                break;
+            }
+            case FieldType::Text:
+                out->cells.emplace_back(QString::fromUtf8(text, bytes));
+                break;
+            default:
+                out->cells.emplace_back(StoredValue::fromStorage(type, QString::fromUtf8(text, bytes)));
+                break;
+            }
+        }
+        ++out->rows;
+    }
+}
+
 // sql is the program's text, for the names of the result; translated is what the server runs.
 QueryRows readServerRows(const QSqlDatabase &db, const QString &sql, const QString &translated)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // Not forward-only: the driver then keeps the whole result in one PGresult.
+    q.setForwardOnly(false);
     // numeric comes as its text, so an amount never passes through a double.
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.exec(translated))
@@ -184,6 +240,18 @@ QueryRows readServerRows(const QSqlDatabase &db, const QString &sql, const QStri
         field.type = field.declaredType.isEmpty() ? FieldType::Text : FieldTypeFromDeclared(field.declaredType);
         computed[i] = field.declaredType.isEmpty();
         result.fields << field;
+    }
+    // The whole result is at hand: its texts are read straight from libpq,
+    // as a file book's values are read from SQLite, without a QVariant for
+    // every cell on the way. Without the handle the driver reads them.
+    const QVariant handle = q.result()->handle();
+    // The driver names the type by libpq's struct, pg_result.
+    if (handle.isValid()
+        && (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0)) {
+        if (const PGresult *res = *static_cast<PGresult *const *>(handle.constData())) {
+            readServerCells(res, result.fields, computed, &result);
+            return result;
+        }
     }
     while (q.next()) {
         for (int i = 0; i < n; ++i) {
