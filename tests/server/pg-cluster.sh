@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL cluster for the server tests.
-# usage: tests/server/pg-cluster.sh start|stop DIR
+# usage: tests/server/pg-cluster.sh start|stop|halt|resume DIR
 # start: a fresh cluster in DIR (a leftover one there is stopped and removed
 # first), listening on a Unix socket in DIR only, trust for local users, with
 # the database "tellmont_test" owned by the role "tellmont". As root the
 # server runs as a plain user (tellmont-test).
 # stop: stops the server and removes DIR.
+# halt / resume: stops the server of DIR and starts it again, keeping its data
+# (a server that went away in the middle of a session).
 set -euo pipefail
 
 action=${1:-}
 dir=${2:-}
-[[ -n "$action" && -n "$dir" ]] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
+[[ -n "$action" && -n "$dir" ]] || { echo "usage: $0 start|stop|halt|resume DIR" >&2; exit 2; }
 
 bindir=${PG_BINDIR:-}
 if [[ -z "$bindir" ]]; then
@@ -57,8 +59,16 @@ stop)
     stop_server
     rm -rf "$dir"
     ;;
+halt)
+    "${runuser_[@]}" "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    ;;
+resume)
+    "${runuser_[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off" start >/dev/null \
+        || { cat "$dir/server.log" >&2; exit 1; }
+    ;;
 *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|stop|halt|resume DIR" >&2
     exit 2
     ;;
 esac

@@ -7,9 +7,12 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <libpq-fe.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -178,6 +181,7 @@ void Connection::openServer(bool newSchema)
 
 void Connection::Close()
 {
+    m_lost = false;
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen()) {
         db.close();
@@ -207,8 +211,60 @@ void Connection::RequireWritable() const
         throw DbError(readOnlyRefusal());
 }
 
+QString Connection::LostText()
+{
+    return u"The connection to the server was lost, so this step was not saved; what you typed is kept. "
+           "Try again: Tellmont connects anew."_s;
+}
+
+bool Connection::serverConnectionBroken() const
+{
+    if (m_engine != Engine::Server || !Connected())
+        return false;
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return false;
+    const PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    return conn && PQstatus(conn) == CONNECTION_BAD;
+}
+
+QString Connection::failureText(const QString &driverText) const
+{
+    // libpq may still call the connection good right after the server's
+    // goodbye; its words tell.
+    static const QStringList gone = {u"terminating connection"_s, u"server closed the connection"_s,
+                                     u"no connection to the server"_s, u"connection to server was lost"_s,
+                                     u"could not receive data from server"_s, u"could not send data to server"_s};
+    bool lost = serverConnectionBroken();
+    for (const QString &words : gone)
+        lost = lost || (m_engine == Engine::Server && driverText.contains(words, Qt::CaseInsensitive));
+    if (!lost)
+        return driverText;
+    m_lost = true;
+    return LostText() + u"\r\r"_s + driverText;
+}
+
+void Connection::EnsureServerConnection()
+{
+    if (m_engine != Engine::Server)
+        return;
+    // A connection closed on purpose stays closed.
+    if (Connected() ? !m_lost && !serverConnectionBroken() : !m_lost)
+        return;
+    if (m_transactions > 0)
+        throw DbError(LostText());
+    if (Connected())
+        database().close();
+    // While the server is still away this says it cannot connect, and the
+    // next step tries again.
+    openServer(false);
+    m_lost = false;
+}
+
 int Connection::Execute(const QString &sql, const QVariantList &values)
 {
+    EnsureServerConnection();
     if (!Connected())
         throw DbError(u"Operation is not allowed when the object is closed."_s);
     RequireWritable();
@@ -223,25 +279,27 @@ int Connection::Execute(const QString &sql, const QVariantList &values)
         done = q.exec();
     }
     if (!done)
-        throw DbError(errorText(q.lastError()));
+        throw DbError(failureText(errorText(q.lastError())));
     return q.numRowsAffected();
 }
 
 void Connection::ExecuteMany(const QString &sql, const QList<QVariantList> &rows)
 {
+    EnsureServerConnection();
     if (!Connected())
         throw DbError(u"Operation is not allowed when the object is closed."_s);
     RequireWritable();
     if (rows.isEmpty())
         return;
+    EnsureServerConnection();
     QSqlQuery q(database());
     if (!q.prepare(translate(sql)))
-        throw DbError(errorText(q.lastError()));
+        throw DbError(failureText(errorText(q.lastError())));
     for (const QVariantList &values : rows) {
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, m_engine == Engine::Server ? StoredValue::toServer(values.at(i)) : values.at(i));
         if (!q.exec())
-            throw DbError(errorText(q.lastError()));
+            throw DbError(failureText(errorText(q.lastError())));
     }
 }
 
@@ -275,15 +333,19 @@ void Connection::ContinueNumbering(const QString &table)
 Transaction::Transaction(Connection *connection)
     : m_connection(connection)
 {
+    m_connection->EnsureServerConnection();
     QSqlDatabase db = m_connection->database();
     if (!db.transaction())
         throw DbError(errorText(db.lastError()));
+    m_connection->enterTransaction();
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done)
+    if (!m_done) {
         m_connection->database().rollback();
+        m_connection->leaveTransaction();
+    }
 }
 
 void Transaction::commit()
@@ -292,4 +354,5 @@ void Transaction::commit()
     if (!db.commit())
         throw DbError(errorText(db.lastError()));
     m_done = true;
+    m_connection->leaveTransaction();
 }

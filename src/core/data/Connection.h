@@ -46,6 +46,18 @@ public:
     QString translate(const QString &sql) const;
     void Close();
     bool Connected() const;
+    // A server book whose connection broke (the server restarted, the network
+    // went away) is connected anew before the next unit of work: a statement
+    // outside a transaction, or a new transaction. Inside a transaction it
+    // throws LostText(), so nothing of the unit is written half. Throws
+    // DbError when the server cannot be reached.
+    void EnsureServerConnection();
+    static QString LostText();
+    // A statement's failure text; on a broken server connection it says so first.
+    QString failureText(const QString &driverText) const;
+    // Units of work in progress (Transaction and the row-version transactions).
+    void enterTransaction() { ++m_transactions; }
+    void leaveTransaction() { --m_transactions; }
     // Runs a statement that returns no rows; gives the number of rows changed.
     // The values, when given, are bound to its ? placeholders in order.
     int Execute(const QString &sql, const QVariantList &values = {});
@@ -80,6 +92,10 @@ private:
     QString m_name;
     QString m_connectionString;
     Engine m_engine = Engine::File;
+    int m_transactions = 0;
+    // Set by a failure that says the server connection is gone.
+    mutable bool m_lost = false;
+    bool serverConnectionBroken() const;
     QString m_password;
     bool m_readOnly = false;
     QString m_refusal;

@@ -91,6 +91,9 @@ Connection *Query::openConnection() const
 {
     if (m_hasConnection && !m_connection)
         throw DbError(u"The connection of the query is gone."_s);
+    // A server connection that broke is made anew here, for the next step.
+    if (m_connection)
+        m_connection->EnsureServerConnection();
     if (!m_connection || !m_connection->Connected())
         throw DbError(u"Operation is not allowed when the object is closed."_s);
     return m_connection.data();

@@ -292,8 +292,14 @@ QString DriverErrorText(const QSqlError &error)
 QueryRows ReadQueryRows(Connection *connection, const QString &sqlText)
 {
     const QSqlDatabase db = connection->database();
-    if (connection->engine() == Connection::Engine::Server)
-        return readServerRows(db, sqlText, connection->translate(sqlText));
+    if (connection->engine() == Connection::Engine::Server) {
+        connection->EnsureServerConnection();
+        try {
+            return readServerRows(connection->database(), sqlText, connection->translate(sqlText));
+        } catch (const DbError &e) {
+            throw DbError(connection->failureText(e.text()));
+        }
+    }
     sqlite3 *handle = sqliteHandle(db);
     if (!handle)
         throw DbError(u"The book is not open through SQLite."_s);

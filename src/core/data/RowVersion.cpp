@@ -99,19 +99,23 @@ WriteTransaction::WriteTransaction(Connection *connection)
         m_connection->Execute(u"BEGIN IMMEDIATE"_s);
         return;
     }
+    m_connection->EnsureServerConnection();
     QSqlDatabase db = m_connection->database();
     if (!db.transaction())
         throw DbError(DriverErrorText(db.lastError()));
+    m_connection->enterTransaction();
 }
 
 WriteTransaction::~WriteTransaction()
 {
     if (m_done)
         return;
-    if (isSqlite(m_connection))
+    if (isSqlite(m_connection)) {
         QSqlQuery(u"ROLLBACK"_s, m_connection->database());
-    else
+    } else {
         m_connection->database().rollback();
+        m_connection->leaveTransaction();
+    }
 }
 
 void WriteTransaction::commit()
@@ -122,6 +126,7 @@ void WriteTransaction::commit()
         QSqlDatabase db = m_connection->database();
         if (!db.commit())
             throw DbError(DriverErrorText(db.lastError()));
+        m_connection->leaveTransaction();
     }
     m_done = true;
 }
@@ -131,6 +136,7 @@ ReadTransaction::ReadTransaction(Connection *connection)
 {
     // SQLite keeps its read lock from the first read to the end; a server
     // needs a snapshot for the whole transaction.
+    m_connection->EnsureServerConnection();
     QSqlQuery q(m_connection->database());
     m_active = q.exec(isSqlite(m_connection) ? u"BEGIN"_s : u"BEGIN ISOLATION LEVEL REPEATABLE READ"_s);
 }

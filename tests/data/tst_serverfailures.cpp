@@ -1,0 +1,204 @@
+// What a server brings that a file does not: it can be down, go away in the
+// middle of a session and come back, refuse a right, or stop a statement
+// that runs too long. Runs a throwaway cluster of its own, so that stopping
+// it troubles no other test.
+#include "core/data/Connection.h"
+#include "core/data/ConnectionString.h"
+#include "core/data/DbError.h"
+#include "core/data/Query.h"
+#include "core/data/ServerBook.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestServerFailures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void serverDownAtOpen();
+    void serverBackAfterItWentAway();
+    void lostInsideATransactionWritesNothing();
+    void missingRightIsNamed();
+    void statementTimeOut();
+
+private:
+    bool cluster(const QString &action);
+    ServerBookAddress address(const QString &schema, const QString &user = u"tellmont"_s) const;
+    int items();
+
+    QTemporaryDir m_dir{u"/tmp/tellmont-failures-XXXXXX"_s};
+    bool m_up = false;
+    std::unique_ptr<Connection> m_book;
+};
+
+bool TestServerFailures::cluster(const QString &action)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(u"" TELLMONT_SOURCE_DIR "/tests/server/pg-cluster.sh"_s, {action, m_dir.path()});
+    return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+ServerBookAddress TestServerFailures::address(const QString &schema, const QString &user) const
+{
+    return {m_dir.path(), 5432, u"tellmont_test"_s, user, schema};
+}
+
+void TestServerFailures::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_up = cluster(u"start"_s);
+    QVERIFY2(m_up, "the throwaway cluster did not start");
+}
+
+void TestServerFailures::cleanupTestCase()
+{
+    if (m_up)
+        cluster(u"stop"_s);
+}
+
+void TestServerFailures::init()
+{
+    static int n = 0;
+    m_book = std::make_unique<Connection>();
+    m_book->setConnectionString(ServerConnectionString(address(u"book_%1"_s.arg(++n))));
+    ServerBook::Create(m_book.get());
+}
+
+void TestServerFailures::cleanup()
+{
+    // A test that halted the server has brought it back.
+    if (m_book && m_book->Connected())
+        ServerBook::Drop(m_book.get());
+    m_book.reset();
+}
+
+int TestServerFailures::items()
+{
+    Query q(m_book.get());
+    q.setSql(u"select count(*) from xt_td_Payment"_s);
+    q.Open();
+    return q.value(0, 0).toInt();
+}
+
+void TestServerFailures::serverDownAtOpen()
+{
+    QVERIFY(cluster(u"halt"_s));
+    Connection other;
+    other.setConnectionString(ServerConnectionString(address(u"book_1"_s)));
+    try {
+        other.Open();
+        QFAIL("a server that is down was opened");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().startsWith(u"Cannot connect to database 'tellmont_test' on "_s + m_dir.path()),
+                 qPrintable(e.text()));
+    }
+    QVERIFY(!other.Connected());
+    QVERIFY(cluster(u"resume"_s));
+    other.Open();
+    QVERIFY(other.Connected());
+}
+
+// The server restarts under an open book: the next step is refused with the
+// words that say what happened, then the book goes on, in its own schema.
+void TestServerFailures::serverBackAfterItWentAway()
+{
+    const QString insert = u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, HasEnd, GroupID, "
+                           "FrequencyID) values ('Rent', 500, '0', '2026-01-01', '0', 1, '05')"_s;
+    m_book->Execute(insert);
+    QVERIFY(cluster(u"halt"_s));
+    try {
+        items();
+        QFAIL("a read from a stopped server went through");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().startsWith(Connection::LostText()), qPrintable(e.text()));
+    }
+    // Still down: the next step says it cannot connect.
+    try {
+        m_book->Execute(insert);
+        QFAIL("a statement on a stopped server went through");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().startsWith(u"Cannot connect"_s), qPrintable(e.text()));
+    }
+    QVERIFY(cluster(u"resume"_s));
+    m_book->Execute(insert);
+    QCOMPARE(items(), 2);
+}
+
+void TestServerFailures::lostInsideATransactionWritesNothing()
+{
+    const QString insert = u"insert into xt_tc_Group (GroupName) values ('New')"_s;
+    {
+        Transaction transaction(m_book.get());
+        m_book->Execute(insert);
+        QVERIFY(cluster(u"halt"_s));
+        QVERIFY(cluster(u"resume"_s));
+        try {
+            m_book->Execute(insert);
+            QFAIL("a transaction went on over a new connection");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().startsWith(Connection::LostText()), qPrintable(e.text()));
+        }
+    }
+    Query q(m_book.get());
+    q.setSql(u"select count(*) from xt_tc_Group where GroupName = 'New'"_s);
+    q.Open();
+    QCOMPARE(q.value(0, 0).toInt(), 0);
+}
+
+void TestServerFailures::missingRightIsNamed()
+{
+    const QString schema = m_book->serverAddress().schema;
+    for (const QString &sql : {u"drop role if exists reader"_s, u"create role reader login"_s,
+                               u"grant usage on schema "_s + schema + u" to reader"_s,
+                               u"grant select on all tables in schema "_s + schema + u" to reader"_s})
+        m_book->Execute(sql);
+    Connection reader;
+    reader.setConnectionString(ServerConnectionString(address(schema, u"reader"_s)));
+    reader.Open();
+    Query q(&reader);
+    q.setSql(u"select * from xt_tc_Group"_s);
+    q.Open();
+    QVERIFY(q.RecordCount() > 0);
+    try {
+        reader.Execute(u"insert into xt_tc_Group (GroupName) values ('Mine')"_s);
+        QFAIL("a write without the right went through");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(u"permission denied for table xt_tc_group"_s), qPrintable(e.text()));
+    }
+    reader.Close();
+    m_book->Execute(u"drop owned by reader"_s);
+    m_book->Execute(u"drop role reader"_s);
+}
+
+void TestServerFailures::statementTimeOut()
+{
+    Query setting(m_book.get());
+    setting.setSql(u"show statement_timeout"_s);
+    setting.Open();
+    QCOMPARE(setting.value(0, 0).toString(), u"%1s"_s.arg(Connection::StatementTimeoutSeconds));
+    // The same refusal, sooner.
+    m_book->Execute(u"set statement_timeout = 100"_s);
+    try {
+        Query slow(m_book.get());
+        slow.setSql(u"select pg_sleep(2)"_s);
+        slow.Open();
+        QFAIL("a statement past its time ran on");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(u"canceling statement due to statement timeout"_s), qPrintable(e.text()));
+    }
+    QCOMPARE(items(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestServerFailures)
+#include "tst_serverfailures.moc"
