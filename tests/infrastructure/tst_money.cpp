@@ -26,6 +26,8 @@ private Q_SLOTS:
     void addChecked();
     void multiplyChecked_data();
     void multiplyChecked();
+    void text_data();
+    void text();
 };
 
 void tst_Money::fromDouble_data()
@@ -175,6 +177,25 @@ void tst_Money::addChecked()
                                : Money::addChecked(Money::fromUnits(a), Money::fromUnits(b), &result);
     QCOMPARE(done, ok);
     QCOMPARE(result.units(), ok ? units : qint64(77));
+}
+
+// The plain text of an amount, at the ends of the range too.
+void tst_Money::text_data()
+{
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << u"0"_s;
+    QTest::newRow("trailing zeros dropped") << qint64(12500) << u"1.25"_s;
+    QTest::newRow("smallest unit below zero") << qint64(-1) << u"-0.0001"_s;
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << u"922337203685477.5807"_s;
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << u"-922337203685477.5808"_s;
+}
+
+void tst_Money::text()
+{
+    QFETCH(qint64, units);
+    QFETCH(QString, text);
+    QCOMPARE(Money::fromUnits(units).toString(), text);
 }
 
 void tst_Money::multiplyChecked_data()

@@ -227,9 +227,10 @@ Money Money::fromString(const QString &text, bool *ok)
 
 QString Money::toString() const
 {
-    const qint64 a = m_units < 0 ? -m_units : m_units;
+    // Through unsigned, so the smallest amount keeps its digits.
+    const quint64 a = m_units < 0 ? quint64(0) - quint64(m_units) : quint64(m_units);
     QString s = QString::number(a / Scale);
-    qint64 frac = a % Scale;
+    const quint64 frac = a % Scale;
     if (frac) {
         QString f = QString::number(frac).rightJustified(4, u'0');
         while (f.endsWith(u'0'))
