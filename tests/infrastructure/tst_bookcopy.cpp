@@ -41,6 +41,7 @@ private Q_SLOTS:
     void copyToANewFile_data();
     void copyToANewFile();
     void copyToANewServerBook();
+    void thousandItemsOverTenYearsGiveTheSameDueList();
 
 private:
     std::unique_ptr<Connection> open(const QString &file);
@@ -324,6 +325,51 @@ void TestBookCopy::copyToANewServerBook()
     }
     QCOMPARE(figures(&copy), figures(m_source.get()));
     ServerBook::Drop(&copy);
+}
+
+// A generated book of a thousand items of every frequency, with day rules
+// and recorded occurrences, on the test's engine: its due list over ten
+// years is the file book's, row for row, to the cent.
+void TestBookCopy::thousandItemsOverTenYearsGiveTheSameDueList()
+{
+    m_source->Execute(u"delete from xt_td_Payment"_s);
+    m_source->Execute(
+        u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, DateEnd, HasEnd, GroupID, FrequencyID, "
+        "AccountID, DayRule, ShiftRule) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+        "select 'Item ' || i, ((i * 7919) % 500000) / 100.0 + 0.0001 * (i % 7), i % 2, "
+        "date('2020-01-01', '+' || (i % 900) || ' days'), date('2026-01-01', '+' || (i % 1500) || ' days'), "
+        "i % 3 = 0, 1 + i % 5, printf('%02d', 1 + i % 10), 1, "
+        "case i % 4 when 0 then 'L' when 1 then '2TUE' else '' end, case i % 3 when 0 then 'B' else '' end "
+        "from n"_s);
+    m_source->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount, Note) "
+                      "select IncID, DateBegin, 'P', date(DateBegin, '+3 days'), Amount + 1, 'late' "
+                      "from xt_td_Payment where IncID % 50 = 0"_s);
+    BookCopy::Copy(m_source.get(), m_target);
+    auto due = [](Connection *c) {
+        DueList list;
+        list.PeriodBegin = QDate(2020, 1, 1);
+        list.PeriodEnd = QDate(2029, 12, 31);
+        list.Start = {true, Money::fromString(u"1000.5"_s), QDate(2019, 12, 1)};
+        list.RefreshDueList(c);
+        return list;
+    };
+    const DueList file = due(m_source.get());
+    const DueList copy = due(m_target);
+    QVERIFY(file.RecordCount() > 10000);
+    QCOMPARE(copy.RecordCount(), file.RecordCount());
+    QCOMPARE(copy.Income(), file.Income());
+    QCOMPARE(copy.Expense(), file.Expense());
+    QCOMPARE(copy.EndingBalance(), file.EndingBalance());
+    for (int r = 0; r < file.RecordCount(); ++r) {
+        const DueRow &a = file.rows().at(r);
+        const DueRow &b = copy.rows().at(r);
+        if (a.Date != b.Date || a.Description != b.Description || a.Charge != b.Charge || a.Payment != b.Payment
+            || a.Balance != b.Balance || a.Status != b.Status)
+            QFAIL(qPrintable(u"row %1 differs: %2 %3 %4 / %5 %6 %7"_s.arg(r)
+                                 .arg(a.Date.toString(Qt::ISODate), a.Description, a.Balance.toString(),
+                                      b.Date.toString(Qt::ISODate), b.Description, b.Balance.toString())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBookCopy)
