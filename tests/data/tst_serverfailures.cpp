@@ -2,12 +2,14 @@
 // middle of a session and come back, refuse a right, or stop a statement
 // that runs too long. Runs a throwaway cluster of its own, so that stopping
 // it troubles no other test.
+#include "core/accounts/ServerBooks.h"
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/data/ServerBook.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void lostInsideATransactionWritesNothing();
     void missingRightIsNamed();
     void statementTimeOut();
+    void passwordAskedAndRefused();
 
 private:
     bool cluster(const QString &action);
@@ -198,6 +201,49 @@ void TestServerFailures::statementTimeOut()
         QVERIFY2(e.text().contains(u"canceling statement due to statement timeout"_s), qPrintable(e.text()));
     }
     QCOMPARE(items(), 0);
+}
+
+// A user who logs in with a password: none, or a wrong one, is told in the
+// words the program recognises to ask again; the right one opens the book.
+void TestServerFailures::passwordAskedAndRefused()
+{
+    const QString schema = m_book->serverAddress().schema;
+    m_book->Execute(u"drop role if exists keyholder"_s);
+    m_book->Execute(u"create role keyholder login password 'right'"_s);
+    m_book->Execute(u"grant usage on schema "_s + schema + u" to keyholder"_s);
+    QFile hba(m_dir.filePath(u"data/pg_hba.conf"_s));
+    QVERIFY(hba.open(QIODevice::ReadOnly));
+    const QByteArray rules = hba.readAll();
+    hba.close();
+    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write("local all keyholder scram-sha-256\n" + rules);
+    hba.close();
+    m_book->Execute(u"select pg_reload_conf()"_s);
+
+    auto open = [&](const QString &password) {
+        Connection c;
+        c.setConnectionString(ServerConnectionString(address(schema, u"keyholder"_s)));
+        c.setPassword(password);
+        c.Open();
+        return c.Connected();
+    };
+    for (const QString &password : {QString(), u"wrong"_s}) {
+        try {
+            open(password);
+            QFAIL("a password the server wants was not asked for");
+        } catch (const DbError &e) {
+            QVERIFY2(e.text().startsWith(u"Cannot connect to database 'tellmont_test'"_s), qPrintable(e.text()));
+            QVERIFY2(ServerAsksForPassword(e.text()), qPrintable(e.text()));
+        }
+    }
+    QVERIFY(open(u"right"_s));
+
+    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write(rules);
+    hba.close();
+    m_book->Execute(u"select pg_reload_conf()"_s);
+    m_book->Execute(u"drop owned by keyholder"_s);
+    m_book->Execute(u"drop role keyholder"_s);
 }
 
 QTEST_GUILESS_MAIN(TestServerFailures)
