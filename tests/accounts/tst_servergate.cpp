@@ -13,6 +13,9 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void cleanup();
     void serverNotThereLeavesTheGate();
     void makeOpenRegisterAndRemove();
+    void serverPasswordIsAskedUntilTaken();
 
 private:
     static ServerBookAddress clusterAddress(const QString &schema);
@@ -182,6 +186,76 @@ void TestServerGate::makeOpenRegisterAndRemove()
     rows.Open();
     QCOMPARE(rows.value(0, 0).toInt(), 1);
     dm->adc->Execute(u"drop schema "_s + schema + u" cascade"_s);
+}
+
+// A user the server lets in with a password only: the gate asks for it, again
+// when it was wrong, and opens the book with the right one.
+void TestServerGate::serverPasswordIsAskedUntilTaken()
+{
+    if (!TestOnServer())
+        QSKIP("needs the test cluster: runs as tst_servergate_Pg");
+    TestBook book;
+    QVERIFY2(book.error().isEmpty(), qPrintable(book.error()));
+    Connection *admin = book.connection();
+    const QString schema = admin->serverAddress().schema;
+    const QString role = u"gatekeeper_%1"_s.arg(QCoreApplication::applicationPid());
+    admin->Execute(u"create role %1 login password 's3cret-Kq7'"_s.arg(role));
+    admin->Execute(u"grant usage on schema %1 to %2"_s.arg(schema, role));
+    admin->Execute(u"grant select, insert, update, delete on all tables in schema %1 to %2"_s.arg(schema, role));
+    // Only this role needs a password; every other test goes on as it was.
+    QFile hba(qEnvironmentVariable("TELLMONT_PG_HOST") + u"/data/pg_hba.conf"_s);
+    QVERIFY(hba.open(QIODevice::ReadOnly));
+    const QByteArray rules = hba.readAll();
+    hba.close();
+    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write("local all " + role.toUtf8() + " scram-sha-256\n" + rules);
+    hba.close();
+    admin->Execute(u"select pg_reload_conf()"_s);
+    auto restore = qScopeGuard([&] {
+        if (hba.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            hba.write(rules);
+            hba.close();
+        }
+        admin->Execute(u"select pg_reload_conf()"_s);
+    });
+
+    ServerBookAddress place = clusterAddress(schema);
+    place.user = role;
+    ExecRegistry(InsertServerAccountSql(u"Locked"_s, u"2026-12-13"_s, place, QString()));
+    QStringList labels;
+    bool hidden = true;
+    QStringList answers{u"wrong"_s, u"s3cret-Kq7"_s};
+    TfrmOpenOrNewAccountForm::SetModalRunner([&](QDialog *d) {
+        auto *ask = qobject_cast<QInputDialog *>(d);
+        if (!ask || answers.isEmpty())
+            return int(QDialog::Rejected);
+        labels << ask->labelText();
+        hidden = hidden && ask->textEchoMode() == QLineEdit::Password;
+        ask->setTextValue(answers.takeFirst());
+        return int(QDialog::Accepted);
+    });
+    MessageRecorder messages;
+    auto gate = showGate();
+    select(gate.get(), u"Locked"_s);
+    gate->btnOkClick();
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
+    QCOMPARE(labels.size(), 2);
+    QVERIFY(hidden);
+    QVERIFY(!labels.at(0).startsWith(u"The server did not take"_s));
+    QVERIFY(labels.at(1).startsWith(u"The server did not take that password."_s));
+    QCOMPARE(gate->result(), int(QDialog::Accepted));
+    QVERIFY(dm && dm->adc->Connected());
+    QCOMPARE(dm->adc->serverAddress().user, role);
+    CloseSession();
+    // The password is kept nowhere in the list of books.
+    QVERIFY(!ReadFileBytes(m_dir->path() + u"db/Account.tqx"_s).contains("s3cret-Kq7"));
+    admin->Execute(u"drop owned by %1"_s.arg(role));
+    restore.dismiss();
+    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write(rules);
+    hba.close();
+    admin->Execute(u"select pg_reload_conf()"_s);
+    admin->Execute(u"drop role %1"_s.arg(role));
 }
 
 QTEST_MAIN(TestServerGate)
