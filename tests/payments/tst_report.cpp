@@ -755,7 +755,8 @@ private Q_SLOTS:
         }, Qt::DirectConnection);
         QSignalSpy finished(&job, &ReportJob::finished);
         job.start();
-        QVERIFY(finished.wait(60000));
+        // Stopped at once, the job may end before the wait begins.
+        QVERIFY(!finished.isEmpty() || finished.wait(60000));
         QCOMPARE(steps, QStringList{RowsStep + u"0"_s});
         QVERIFY(!job.isReady());
         QVERIFY(!job.document());
@@ -784,7 +785,7 @@ private Q_SLOTS:
         ReportJob job({tmpl, values, rows, QLocale(), {}, font, TFrmReportForm::ReportPageLayout(), 300});
         QSignalSpy finished(&job, &ReportJob::finished);
         job.start();
-        QVERIFY(finished.wait(60000));
+        QVERIFY(!finished.isEmpty() || finished.wait(60000));
         QVERIFY(job.isReady());
         QCOMPARE(job.document()->thread(), thread());
         QCOMPARE(job.document()->toPlainText(), here.toPlainText());
