@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Tellmont from its program directory.
-# "./run.sh pactoria [book.tqx]" starts the contract plug-in's host instead.
+# "./run.sh pactoria [book.tqx | NAME]" starts the contract plug-in's host instead
+# (NAME: a book of the list, a server book too).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -8,7 +9,11 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2
 if [[ "${1:-}" == "pactoria" ]]; then
     book=()
-    [[ -n "${2:-}" ]] && book=("$(realpath "$2")")
+    if [[ -f "${2:-}" ]]; then
+        book=("$(realpath "$2")")
+    elif [[ -n "${2:-}" ]]; then
+        book=("$2")
+    fi
     cd build/bin
     exec ./pactoria-host "${book[@]}"
 fi

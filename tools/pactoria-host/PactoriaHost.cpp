@@ -18,10 +18,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 PactoriaHost::PactoriaHost(const QString &bookFile, QWidget *parent)
+    : PactoriaHost(QDir::toNativeSeparators(bookFile), ConnectionStringForPath(bookFile), parent)
+{
+}
+
+PactoriaHost::PactoriaHost(const QString &label, const QString &connectionString, QWidget *parent)
     : QMainWindow(parent),
       m_area(new QMdiArea(this)),
       m_library(QDir(ProgramDir()).filePath(u"libpactoria.so"_s)),
-      m_connectionString(ConnectionStringForPath(bookFile))
+      m_connectionString(connectionString)
 {
     setWindowTitle(u"Pactoria"_s);
     // Within the screen it opens on, its title bar included.
@@ -52,7 +57,7 @@ PactoriaHost::PactoriaHost(const QString &bookFile, QWidget *parent)
     connect(windows->addAction(u"平铺(&T)"_s), &QAction::triggered, m_area, &QMdiArea::tileSubWindows);
 
     // The book, not the connection string: that one carries a password.
-    statusBar()->showMessage(QDir::toNativeSeparators(bookFile));
+    statusBar()->showMessage(label);
 }
 
 void PactoriaHost::closeEvent(QCloseEvent *event)

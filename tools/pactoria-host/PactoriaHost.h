@@ -14,6 +14,9 @@ class PactoriaHost : public QMainWindow
 public:
     // Contract windows work on the book file given.
     explicit PactoriaHost(const QString &bookFile, QWidget *parent = nullptr);
+    // Any book by its connection string (a book on a server too); label names
+    // it in the status bar.
+    PactoriaHost(const QString &label, const QString &connectionString, QWidget *parent = nullptr);
     ~PactoriaHost() override;
 
     QMdiArea *mdiArea() const { return m_area; }

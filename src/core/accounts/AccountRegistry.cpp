@@ -81,6 +81,33 @@ std::optional<ServerBookAddress> ServerPlaceOf(const Query &row)
                            row.text(u"UserName"_s), row.text(u"SchemaName"_s)};
 }
 
+QList<RegisteredBook> RegisteredBooks(QString *error)
+{
+    QList<RegisteredBook> books;
+    try {
+        Connection registry;
+        OpenRegistry(&registry);
+        Query rows(&registry);
+        rows.setSql(ListAccountsSql());
+        rows.Open();
+        for (int r = 0; r < rows.RecordCount(); ++r) {
+            rows.setRow(r);
+            const QString name = rows.text(u"AccountName"_s);
+            // A server book's password comes from ~/.pgpass or PGPASSWORD, as for psql.
+            if (const std::optional<ServerBookAddress> place = ServerPlaceOf(rows)) {
+                books << RegisteredBook{name, QString(), rows.text(u"PWD"_s), ServerConnectionString(*place)};
+                continue;
+            }
+            const QString path = FindDbFile(name + rows.text(u"LastName"_s));
+            books << RegisteredBook{name, path, rows.text(u"PWD"_s), ConnectionStringForPath(path)};
+        }
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text();
+    }
+    return books;
+}
+
 QString BookSuffix()
 {
     return u".tqx"_s;

@@ -26,6 +26,17 @@ QString InsertServerAccountSql(const QString &name, const QString &createDate, c
 // set for a book file.
 std::optional<ServerBookAddress> ServerPlaceOf(const Query &registryRow);
 
+// A book of the registry as a program opens it.
+struct RegisteredBook
+{
+    QString name;
+    QString path;     // the book file; empty for a server book
+    QString password; // the stored hash; empty: none
+    QString connectionString;
+};
+// Every book of the registry; error says why when it cannot be read.
+QList<RegisteredBook> RegisteredBooks(QString *error);
+
 // The suffix of every book file the program creates.
 QString BookSuffix();
 // The db folder beside the program, with a trailing '/'.

@@ -83,41 +83,6 @@ const QStringList &rowNames()
     return names;
 }
 
-// A book as the registry names it.
-struct RegisteredBook
-{
-    QString name;
-    QString path;     // empty for a server book
-    QString password; // the stored hash; empty: none
-    QString connectionString;
-};
-
-QList<RegisteredBook> registeredBooks(QString *error)
-{
-    QList<RegisteredBook> books;
-    try {
-        Connection registry;
-        OpenRegistry(&registry);
-        Query rows(&registry);
-        rows.setSql(ListAccountsSql());
-        rows.Open();
-        for (int r = 0; r < rows.RecordCount(); ++r) {
-            rows.setRow(r);
-            const QString name = rows.text(u"AccountName"_s);
-            // A server book's password comes from ~/.pgpass or PGPASSWORD, as for psql.
-            if (const std::optional<ServerBookAddress> place = ServerPlaceOf(rows)) {
-                books << RegisteredBook{name, QString(), rows.text(u"PWD"_s), ServerConnectionString(*place)};
-                continue;
-            }
-            const QString path = FindDbFile(name + rows.text(u"LastName"_s));
-            books << RegisteredBook{name, path, rows.text(u"PWD"_s), ConnectionStringForPath(path)};
-        }
-    } catch (const DbError &e) {
-        *error = e.text();
-    }
-    return books;
-}
-
 // Told instead of asked: a script has nobody to answer.
 LockedBookAnswer openHeldBookReadOnly(const QString &bookName, const QString &holder)
 {
@@ -290,7 +255,7 @@ int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, 
     SetBookNoticeSink(&noticeToStandardError);
 
     QString registryError;
-    const QList<RegisteredBook> books = registeredBooks(&registryError);
+    const QList<RegisteredBook> books = RegisteredBooks(&registryError);
     const RegisteredBook *book = nullptr;
     for (const RegisteredBook &b : books)
         if (b.name == options.book)
