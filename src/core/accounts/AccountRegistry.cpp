@@ -164,6 +164,23 @@ bool IsValidAccountName(const QString &name)
     return !name.isEmpty() && FilterAccountName(name) == name;
 }
 
+QString NewBookNameProblem(Connection *registry, const QString &name)
+{
+    if (name.isEmpty())
+        return u"please Enter name!"_s;
+    if (!IsValidAccountName(name))
+        return u"The name \"%1\" cannot be used: a book's name holds only letters A to Z, digits, blanks and "
+               "underscores."_s.arg(name);
+    if (name.size() > 50)
+        return u"The name \"%1\" is longer than the 50 characters a book's name may have."_s.arg(name);
+    Query rows(registry);
+    rows.setSql(ListAccountsSql());
+    rows.Open();
+    if (rows.Locate(u"AccountName"_s, name, Qt::CaseInsensitive))
+        return u"A book named \"%1\" is in the list already. Choose another name."_s.arg(rows.text(u"AccountName"_s));
+    return QString();
+}
+
 bool CopyBookFile(const QString &source, const QString &target, QString *reason)
 {
     auto fail = [reason](const QString &text) {

@@ -54,6 +54,10 @@ void OpenRegistry(Connection *connection);
 bool IsAccountNameChar(QChar c);
 QString FilterAccountName(const QString &text);
 bool IsValidAccountName(const QString &name);
+// What keeps a new book (a server book, a copy) from the name, in words:
+// none, a character a book's name may not hold, more than the registry's 50,
+// or a name the registry lists in any letter case. Empty when it can be used.
+QString NewBookNameProblem(Connection *registry, const QString &name);
 
 enum class BookFileResult { Done, NameUsed, Missing, InUse, Failed };
 

@@ -25,6 +25,24 @@ struct Statement
     QString server;
 };
 
+// The item list's view: Ends is the end date or 'no end' (a server mixes them
+// only as texts), with the row version from layout 3 on.
+QString PaymentView(bool server, bool rowVersion)
+{
+    return u"CREATE VIEW xt_vd_Payment AS "
+           "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
+           "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
+           "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
+           "p.AccountID AS AccountID, "
+           "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "_s
+        + (server ? u"CASE WHEN p.HasEnd = '1' THEN to_char(p.DateEnd, 'YYYY-MM-DD') ELSE 'no end' END AS Ends"_s
+                  : u"CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends"_s)
+        + (rowVersion ? u", p.RowVersion AS RowVersion "_s : u" "_s)
+        + u"FROM xt_td_Payment p "
+          "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
+          "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s;
+}
+
 // The statements that take a book from version n to n + 1, at index n; the
 // same list for both engines.
 const QList<QList<Statement>> &steps()
@@ -34,27 +52,7 @@ const QList<QList<Statement>> &steps()
         {
             u"CREATE TABLE IF NOT EXISTS xt_tc_Setting (Name VARCHAR(50) PRIMARY KEY NOT NULL, Value TEXT)"_s,
             u"DROP VIEW IF EXISTS xt_vd_Payment"_s,
-            {u"CREATE VIEW xt_vd_Payment AS "
-             "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
-             "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
-             "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
-             "p.AccountID AS AccountID, "
-             "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
-             "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends "
-             "FROM xt_td_Payment p "
-             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
-             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
-             // A date column and 'no end' are of one type only as texts.
-             u"CREATE VIEW xt_vd_Payment AS "
-             "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
-             "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
-             "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
-             "p.AccountID AS AccountID, "
-             "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
-             "CASE WHEN p.HasEnd = '1' THEN to_char(p.DateEnd, 'YYYY-MM-DD') ELSE 'no end' END AS Ends "
-             "FROM xt_td_Payment p "
-             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
-             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s},
+            {PaymentView(false, false), PaymentView(true, false)},
         },
         // 1 -> 2: what happened to single occurrences; the day rules of monthly items.
         {
@@ -84,29 +82,7 @@ const QList<QList<Statement>> &steps()
             u"ALTER TABLE supplier ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
             u"ALTER TABLE customer ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
             u"DROP VIEW IF EXISTS xt_vd_Payment"_s,
-            {u"CREATE VIEW xt_vd_Payment AS "
-             "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
-             "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
-             "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
-             "p.AccountID AS AccountID, "
-             "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
-             "CASE WHEN p.HasEnd = '1' THEN p.DateEnd ELSE 'no end' END AS Ends, "
-             "p.RowVersion AS RowVersion "
-             "FROM xt_td_Payment p "
-             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
-             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s,
-             // A date column and 'no end' are of one type only as texts.
-             u"CREATE VIEW xt_vd_Payment AS "
-             "SELECT p.IncID AS IncID, p.Description AS Description, p.Amount AS Amount, p.Type AS Type, "
-             "p.DateBegin AS DateBegin, p.DateEnd AS DateEnd, p.HasEnd AS HasEnd, p.GroupID AS GroupID, "
-             "g.GroupName AS GroupName, p.FrequencyID AS FrequencyID, d.Frequency AS Frequency, "
-             "p.AccountID AS AccountID, "
-             "CASE WHEN p.Type = '1' THEN 'Income' ELSE 'Expense' END AS Kind, "
-             "CASE WHEN p.HasEnd = '1' THEN to_char(p.DateEnd, 'YYYY-MM-DD') ELSE 'no end' END AS Ends, "
-             "p.RowVersion AS RowVersion "
-             "FROM xt_td_Payment p "
-             "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
-             "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s},
+            {PaymentView(false, true), PaymentView(true, true)},
             u"DROP VIEW IF EXISTS xt_vd_Contact"_s,
             u"CREATE VIEW xt_vd_Contact AS "
             "SELECT ContactID AS ContactID, first AS first, middle AS Middle, last AS Last, "

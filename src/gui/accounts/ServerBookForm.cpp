@@ -2,7 +2,7 @@
 
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
-#include "core/data/Query.h"
+#include "gui/base/FieldLimit.h"
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
 #include "gui/base/Public.h"
@@ -63,9 +63,11 @@ TfrmServerBookForm::TfrmServerBookForm(Connection *registry, QWidget *parent)
     choice->addButton(m_create);
     choice->addButton(m_register);
 
+    // Held to the registry's columns, cut at whole characters.
     m_name = NamedEdit(this, u"edtName"_s);
-    m_name->setMaxLength(50);
+    LimitFieldLength(m_name, 50);
     m_host = NamedEdit(this, u"edtHost"_s);
+    LimitFieldLength(m_host, 255);
     m_host->setText(u"localhost"_s);
     m_port = NamedEdit(this, u"edtPort"_s);
     m_port->setText(u"5432"_s);
@@ -147,25 +149,10 @@ ServerBookAddress TfrmServerBookForm::place() const
             m_schema->text().trimmed()};
 }
 
-QString TfrmServerBookForm::nameProblem(const QString &name) const
-{
-    if (name.isEmpty())
-        return u"please Enter name!"_s;
-    if (!IsValidAccountName(name))
-        return u"The name \"%1\" cannot be used: a book's name holds only letters A to Z, digits, blanks and "
-               "underscores."_s.arg(name);
-    Query rows(m_registry);
-    rows.setSql(ListAccountsSql());
-    rows.Open();
-    if (rows.Locate(u"AccountName"_s, name, Qt::CaseInsensitive))
-        return u"A book named \"%1\" is in the list already. Choose another name."_s.arg(rows.text(u"AccountName"_s));
-    return QString();
-}
-
 void TfrmServerBookForm::btnOkClick()
 {
     const QString name = m_name->text().trimmed();
-    if (const QString problem = nameProblem(name); !problem.isEmpty()) {
+    if (const QString problem = NewBookNameProblem(m_registry, name); !problem.isEmpty()) {
         ShowMessageBox(this, problem, 1);
         m_name->setFocus();
         return;

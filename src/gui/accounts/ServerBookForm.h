@@ -53,8 +53,6 @@ protected:
 
 private:
     ServerBookAddress place() const;
-    // The name's problem, in words; empty when it can be registered.
-    QString nameProblem(const QString &name) const;
 
     Connection *m_registry;
     Preparer m_prepare;

@@ -8,7 +8,6 @@
 #include "core/data/Connection.h"
 #include "core/data/CurrentAccount.h"
 #include "core/data/DbError.h"
-#include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "gui/accounts/ServerBookForm.h"
 #include "gui/base/HandlerGuard.h"
@@ -477,19 +476,7 @@ void TfrmMainForm::copyBookToFile()
         if (ask.exec() != QDialog::Accepted)
             return;
         const QString name = ask.textValue().trimmed();
-        QString problem;
-        if (!IsValidAccountName(name)) {
-            problem = u"The name \"%1\" cannot be used: a book's name holds only letters A to Z, digits, blanks "
-                      "and underscores."_s.arg(name);
-        } else {
-            Query rows(&registry);
-            rows.setSql(ListAccountsSql());
-            rows.Open();
-            if (rows.Locate(u"AccountName"_s, name, Qt::CaseInsensitive))
-                problem = u"A book named \"%1\" is in the list already. Choose another name."_s.arg(
-                    rows.text(u"AccountName"_s));
-        }
-        if (!problem.isEmpty()) {
+        if (const QString problem = NewBookNameProblem(&registry, name); !problem.isEmpty()) {
             ShowMessageBox(this, problem, 1);
             continue;
         }
