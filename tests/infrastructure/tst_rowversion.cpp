@@ -14,6 +14,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -76,6 +79,7 @@ private Q_SLOTS:
         const QString sample = m_dir->path() + u"db/Sample.tqx"_s;
         if (!TestOnServer()) {
             QVERIFY(OpenTwoPeople(sample, &m_people));
+            m_connectionString = ConnectionStringForPath(sample);
             return;
         }
         // On the server: the sample's rows in a fresh server book.
@@ -86,6 +90,7 @@ private Q_SLOTS:
         file.Open();
         BookCopy::Copy(&file, m_book->connection());
         QVERIFY(OpenTwoPeopleWith(m_book->connectionString(), &m_people));
+        m_connectionString = m_book->connectionString();
     }
 
     void cleanup()
@@ -208,6 +213,75 @@ private Q_SLOTS:
         QCOMPARE(OccurrenceBook::ReadAll(m_people.second.get()).find(1, due)->State, OccurrenceState::Skipped);
     }
 
+    // Putting an occurrence back to the schedule removes only the state that
+    // was read: one recorded anew or removed meanwhile is left as it is stored.
+    void occurrencePutBackOverWhatWasRead_data()
+    {
+        QTest::addColumn<int>("meanwhile"); // 0 nothing, 1 recorded anew, 2 put back
+        QTest::addColumn<int>("refused");   // -1 none, else the RowConflict kind
+        QTest::addColumn<bool>("storedAfter");
+        QTest::newRow("as read") << 0 << -1 << false;
+        QTest::newRow("recorded anew") << 1 << int(RowConflict::Changed) << true;
+        QTest::newRow("already put back") << 2 << int(RowConflict::Deleted) << false;
+    }
+    void occurrencePutBackOverWhatWasRead()
+    {
+        QFETCH(int, meanwhile);
+        QFETCH(int, refused);
+        QFETCH(bool, storedAfter);
+        const QDate due(2024, 1, 25);
+        OccurrenceBook::SaveOver(m_people.first.get(), {1, due, OccurrenceState::Skipped, {}, {}, {}}, nullptr);
+        const OccurrenceState seen = *OccurrenceBook::ReadAll(m_people.first.get()).find(1, due);
+        const OccurrenceStates theirs = OccurrenceBook::ReadAll(m_people.second.get());
+        if (meanwhile == 1)
+            OccurrenceBook::SaveOver(m_people.second.get(), {1, due, OccurrenceState::Paid, due, Money::fromUnits(10000), {}},
+                                     theirs.find(1, due));
+        else if (meanwhile == 2)
+            OccurrenceBook::RemoveOver(m_people.second.get(), *theirs.find(1, due));
+        std::optional<RowConflict::Kind> kind;
+        try {
+            OccurrenceBook::RemoveOver(m_people.first.get(), seen);
+        } catch (const RowConflict &conflict) {
+            kind = conflict.kind();
+        }
+        QCOMPARE(kind ? int(*kind) : -1, refused);
+        const OccurrenceState *after = OccurrenceBook::ReadAll(m_people.second.get()).find(1, due);
+        QCOMPARE(after != nullptr, storedAfter);
+        if (after)
+            QCOMPARE(after->State, OccurrenceState::Paid);
+    }
+
+    // A check and the write after it are one step for everyone else: a second
+    // writer of the same subject waits until the first has committed, also
+    // where there is no row yet to lock.
+    void writersOfOneSubjectWaitForEachOther()
+    {
+        WriteTransaction first(m_people.first.get());
+        first.hold(u"StartingBalance"_s);
+        std::atomic<bool> committed{false};
+        std::atomic<bool> sawCommitted{false};
+        QString failure;
+        std::thread second([&] {
+            try {
+                Connection other;
+                other.setConnectionString(m_connectionString);
+                other.Open();
+                WriteTransaction transaction(&other);
+                transaction.hold(u"StartingBalance"_s);
+                sawCommitted = committed.load();
+                transaction.commit();
+            } catch (const DbError &e) {
+                failure = e.text();
+            }
+        });
+        QThread::msleep(400);
+        committed = true;
+        first.commit();
+        second.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(sawCommitted);
+    }
+
     // A due list refreshed while someone else's save is under way reads the
     // book as it was before that save, whole; after it, the save whole.
     void dueListRefreshDuringASaveIsConsistent()
@@ -252,6 +326,7 @@ private:
     std::unique_ptr<TempProgramDir> m_dir;
     std::unique_ptr<TestBook> m_book;
     TwoPeople m_people;
+    QString m_connectionString;
 };
 
 QTEST_GUILESS_MAIN(TestRowVersion)

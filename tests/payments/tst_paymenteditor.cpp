@@ -577,6 +577,17 @@ void TestPaymentEditor::recordedStatesShowAndGo()
     QCOMPARE(list->count(), 1);
     QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 4), 1);
 
+    // Recorded anew by someone else after the list was read: the state stays,
+    // the refusal says why, and the list shows what is stored now.
+    OccurrenceBook::Save(dm->adc, {3, QDate(2026, 1, 1), OccurrenceState::Paid, QDate(2026, 1, 5),
+                                   Money::fromString(u"1500"_s), u"theirs"_s});
+    list->setCurrentRow(0);
+    rec.answer(QMessageBox::Yes);
+    child<QPushButton>(dlg, u"btnRemoveState"_s)->click();
+    QVERIFY2(rec.lastText().contains(u"recorded this occurrence anew"_s), qPrintable(rec.lastText()));
+    QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 3), 1);
+    QVERIFY2(list->item(0)->text().contains(u"(theirs)"_s), qPrintable(list->item(0)->text()));
+
     // An item without states shows no list.
     TfrmPaymentEditForm other;
     other.Mode = 0;

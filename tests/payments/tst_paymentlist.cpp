@@ -3,6 +3,7 @@
 #include "core/values/DisplayFormat.h"
 #include "gui/payments/PaymentEditForm.h"
 #include "gui/payments/BalanceChart.h"
+#include "core/data/DbError.h"
 #include "core/due/OccurrenceBook.h"
 #include "gui/payments/DueTab.h"
 #include "gui/payments/OccurrenceForm.h"
@@ -911,6 +912,17 @@ private Q_SLOTS:
         messages.answer(QMessageBox::Yes);
         due->backToSchedule();
         QCOMPARE(statuses(window), QStringList({u"Paid"_s, u"count"_s}));
+
+        // Recorded anew by someone else since the list was read: refused, and
+        // the list shows what is stored now.
+        QVERIFY(OccurrenceBook::ReadAll(dm->adc).find(201, QDate(2030, 3, 1)));
+        OccurrenceBook::Save(dm->adc, {201, QDate(2030, 3, 1), OccurrenceState::Paid, QDate(2030, 3, 4),
+                                       Money::fromString(u"490"_s), u"theirs"_s});
+        due->grdDue()->selectRow(0);
+        messages.answer(QMessageBox::Yes);
+        QVERIFY_THROWS_EXCEPTION(RowConflict, due->backToSchedule());
+        QCOMPARE(statuses(window), QStringList({u"Paid"_s, u"count"_s}));
+        QCOMPARE(due->edtExpense()->text(), u"490.00"_s);
 
         // Deleting the rent takes its recorded payment along, after one question
         // naming it, in one unit: a delete that fails keeps both.

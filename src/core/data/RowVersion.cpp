@@ -118,6 +118,19 @@ WriteTransaction::~WriteTransaction()
     }
 }
 
+void WriteTransaction::hold(const QString &name)
+{
+    if (isSqlite(m_connection))
+        return;
+    // A lock of the transaction on the name within the book's schema; the
+    // server lets it go at commit or rollback.
+    QSqlQuery q(m_connection->database());
+    q.prepare(u"select pg_advisory_xact_lock(hashtext(current_schema()), hashtext(?))"_s);
+    q.addBindValue(name);
+    if (!q.exec())
+        throw DbError(DriverErrorText(q.lastError()));
+}
+
 void WriteTransaction::commit()
 {
     if (isSqlite(m_connection)) {

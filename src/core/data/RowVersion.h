@@ -48,6 +48,10 @@ public:
     explicit WriteTransaction(Connection *connection);
     ~WriteTransaction();
     void commit();
+    // Waits until no other writer holds name, then holds it to the end: for a
+    // check whose subject may have no row to lock yet (a state not recorded,
+    // a setting not set). SQLite's write lock already keeps writers apart.
+    void hold(const QString &name);
 
     WriteTransaction(const WriteTransaction &) = delete;
     WriteTransaction &operator=(const WriteTransaction &) = delete;

@@ -64,6 +64,7 @@ void WriteStartingBalance(Connection *adc, const StartingBalance &value, const S
 {
     WriteTransaction transaction(adc);
     // Two settings, no row versions: the values themselves tell a change.
+    transaction.hold(u"StartingBalance"_s);
     if (read) {
         const StartingBalance now = ReadStartingBalance(adc);
         if (now.isSet != read->isSet || (now.isSet && (now.amount != read->amount || now.date != read->date)))

@@ -95,12 +95,20 @@ std::optional<qint64> storedVersion(Connection *adc, const OccurrenceState &stat
     return stored.IsEmpty() ? std::nullopt : std::optional(stored.value(0, 0).toLongLong());
 }
 
+// What two writers of one occurrence hold while they check and write, so
+// that neither writes over what the other stored after its check.
+QString holdName(qint64 incId, QDate dueDate)
+{
+    return u"xt_td_Occurrence "_s + QString::number(incId) + u' ' + dueDate.toString(Qt::ISODate);
+}
+
 } // namespace
 
 void Save(Connection *adc, const OccurrenceState &state)
 {
     requireComplete(state);
-    Transaction transaction(adc);
+    WriteTransaction transaction(adc);
+    transaction.hold(holdName(state.IncID, state.DueDate));
     // Every replacement moves the version on, so that a check over an older reading fails.
     std::optional<qint64> version;
     if (BookSchema::Version(adc) >= 3) {
@@ -115,6 +123,7 @@ void SaveOver(Connection *adc, const OccurrenceState &state, const OccurrenceSta
 {
     requireComplete(state);
     WriteTransaction transaction(adc);
+    transaction.hold(holdName(state.IncID, state.DueDate));
     Query item(adc);
     item.setSql(u"select 1 from xt_td_Payment where IncID = "_s + QString::number(state.IncID));
     item.Open();
@@ -134,6 +143,21 @@ void Remove(Connection *adc, qint64 incId, QDate dueDate)
 {
     adc->Execute(u"delete from xt_td_Occurrence where IncID = ? and DueDate = ?"_s,
                  {incId, dueDate.toString(Qt::ISODate)});
+}
+
+void RemoveOver(Connection *adc, const OccurrenceState &seen)
+{
+    WriteTransaction transaction(adc);
+    transaction.hold(holdName(seen.IncID, seen.DueDate));
+    const std::optional<qint64> now = storedVersion(adc, seen);
+    if (!now)
+        throw RowConflict(RowConflict::Deleted, u"Someone else has already put this occurrence back to the "
+                                                "schedule."_s);
+    if (*now != seen.Version)
+        throw RowConflict(RowConflict::Changed, u"Someone else recorded this occurrence anew since the list was "
+                                                "read, so it was not put back to the schedule."_s);
+    Remove(adc, seen.IncID, seen.DueDate);
+    transaction.commit();
 }
 
 int CountOfItem(Connection *adc, qint64 incId)

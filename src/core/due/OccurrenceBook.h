@@ -20,6 +20,9 @@ void Save(Connection *adc, const OccurrenceState &state);
 void SaveOver(Connection *adc, const OccurrenceState &state, const OccurrenceState *seen);
 // Removes the state of one occurrence; nothing when it has none.
 void Remove(Connection *adc, qint64 incId, QDate dueDate);
+// Remove, for the state the user saw: throws RowConflict and removes nothing
+// when it is gone or has been recorded anew since it was read.
+void RemoveOver(Connection *adc, const OccurrenceState &seen);
 // How many states the item has.
 int CountOfItem(Connection *adc, qint64 incId);
 // Removes every state of the item; the caller deletes the item in the same

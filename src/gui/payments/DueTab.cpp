@@ -333,7 +333,16 @@ void DueTab::backToSchedule()
                             OccurrenceState::StatusText(*due.State)),
                         2))
         return;
-    OccurrenceBook::Remove(dm->adc, item, dueDate);
+    const OccurrenceState *stored = dueList().States.find(item, dueDate);
+    if (!stored)
+        return;
+    try {
+        OccurrenceBook::RemoveOver(dm->adc, *stored);
+    } catch (const RowConflict &) {
+        // The list shows what is stored before the refusal is read.
+        refreshKeepingRow(row);
+        throw;
+    }
     refreshKeepingRow(row);
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/base/IniFile.h"
 #include "core/data/CurrentAccount.h"
+#include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
@@ -32,6 +33,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The version of a recorded state in the list of states, as read.
+constexpr int VersionRole = Qt::UserRole + 1;
 
 const QString GroupTable = u"xt_tc_group"_s;
 const QString DueTable = u"xt_tc_due"_s;
@@ -255,6 +259,7 @@ void TfrmPaymentEditForm::loadStates()
             text += u" ("_s + s.Note + u')';
         auto *row = new QListWidgetItem(text, m_ui->lstStates);
         row->setData(Qt::UserRole, s.DueDate);
+        row->setData(VersionRole, s.Version);
     }
     const bool any = !states.isEmpty();
     m_ui->lblStates->setVisible(any);
@@ -273,7 +278,17 @@ void TfrmPaymentEditForm::btnRemoveStateClick()
         return;
     if (!ShowMessageBox(this, u"Remove \"%1\" and put this occurrence back to the schedule?"_s.arg(row->text()), 2))
         return;
-    OccurrenceBook::Remove(dm->adc, KeyValue.toLongLong(), row->data(Qt::UserRole).toDate());
+    OccurrenceState seen;
+    seen.IncID = KeyValue.toLongLong();
+    seen.DueDate = row->data(Qt::UserRole).toDate();
+    seen.Version = row->data(VersionRole).toLongLong();
+    try {
+        OccurrenceBook::RemoveOver(dm->adc, seen);
+    } catch (const RowConflict &) {
+        // The list shows what is stored before the refusal is read.
+        loadStates();
+        throw;
+    }
     loadStates();
     m_ui->lstStates->setFocus();
 }
