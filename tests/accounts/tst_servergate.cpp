@@ -1,7 +1,9 @@
 #include "gui/accounts/OpenOrNewAccountForm.h"
 
 #include "core/accounts/AccountRegistry.h"
+#include "core/data/AutoBackup.h"
 #include "core/data/Connection.h"
+#include "core/data/ConnectionString.h"
 #include "core/data/CurrentAccount.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
@@ -185,6 +187,20 @@ void TestServerGate::makeOpenRegisterAndRemove()
     rows.setSql(u"select count(*) from xt_td_Payment"_s);
     rows.Open();
     QCOMPARE(rows.value(0, 0).toInt(), 1);
+
+    // Each opening made the day's copy of its book: a book file with its rows.
+    for (const auto &[name, items] : {std::pair(u"Shop"_s, 0), std::pair(u"Shop two"_s, 1)}) {
+        const QString copy = m_dir->path() + u"backup/"_s + AutoBackup::CopyName(name, QDate::currentDate());
+        QVERIFY2(QFile::exists(copy), qPrintable(copy));
+        Connection file;
+        file.setConnectionString(ConnectionStringForPath(copy));
+        file.Open();
+        Query copied(&file);
+        copied.setSql(u"select count(*) from xt_td_Payment"_s);
+        copied.Open();
+        QCOMPARE(copied.value(0, 0).toInt(), items);
+    }
+    QVERIFY(AutoBackup::LastFailure().isEmpty());
     dm->adc->Execute(u"drop schema "_s + schema + u" cascade"_s);
 }
 

@@ -116,6 +116,38 @@ private Q_SLOTS:
         QCOMPARE(digest(book), before);
         QVERIFY(!QDir(dir.path() + u"backup"_s).exists());
     }
+
+    // A copy made some other way (a server book's rows) that fails half-way
+    // leaves neither its part nor a copy of the day, and says why; a good one
+    // is kept under the book's name.
+    void copyMadeElsewhereIsWholeOrNothing()
+    {
+        TempProgramDir dir;
+        const QString folder = dir.path() + u"backup"_s;
+        const QDate today = QDate::currentDate();
+        QString error;
+        const bool made = AutoBackup::RunWith(
+            u"Shop"_s, folder, today,
+            [](const QString &part, QString *reason) {
+                QFile half(part);
+                if (half.open(QIODevice::WriteOnly))
+                    half.write("half");
+                *reason = u"the server went away"_s;
+                return false;
+            },
+            &error);
+        QVERIFY(!made);
+        QVERIFY2(error.contains(u"the server went away"_s), qPrintable(error));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        QVERIFY(AutoBackup::RunWith(
+            u"Shop"_s, folder, today,
+            [](const QString &part, QString *) {
+                QFile whole(part);
+                return whole.open(QIODevice::WriteOnly) && whole.write("whole") == 5;
+            },
+            &error));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{AutoBackup::CopyName(u"Shop"_s, today)});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAutoBackup)

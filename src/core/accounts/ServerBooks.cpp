@@ -1,5 +1,9 @@
 #include "core/accounts/ServerBooks.h"
 
+#include "core/accounts/AccountRegistry.h"
+#include "core/base/ProgramDir.h"
+#include "core/data/AutoBackup.h"
+
 #include "core/data/BookCopy.h"
 #include "core/data/BookOpening.h"
 #include "core/data/Connection.h"
@@ -40,4 +44,13 @@ void CopyToServerBook(Connection *source, const ServerBookAddress &address, cons
         ServerBook::Drop(&target);
         throw;
     }
+}
+
+bool BackUpServerBookOfToday(Connection *book, const QString &name, const QDate &today, QString *errorText,
+                             const std::function<bool(qint64, qint64)> &progress)
+{
+    return AutoBackup::RunWith(
+        name, ProgramDir() + u"backup"_s, today,
+        [&](const QString &part, QString *reason) { return CopyBookToFile(book, part, reason, progress); },
+        errorText);
 }

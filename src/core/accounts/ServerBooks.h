@@ -2,6 +2,7 @@
 
 #include "core/data/ConnectionString.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -25,3 +26,10 @@ void PrepareServerBook(const ServerBookAddress &address, const QString &password
 // failure or a cancel the new schema is dropped again. Throws DbError.
 void CopyToServerBook(Connection *source, const ServerBookAddress &address, const QString &password,
                       const std::function<bool(qint64, qint64)> &progress = {});
+
+// The day's automatic copy of an open server book: a book file made from its
+// rows in ProgramDir()/backup, named after the book's name in the list, the
+// older copies kept as a file book's are. False with the reason when it
+// failed or was cancelled (progress gave false).
+bool BackUpServerBookOfToday(Connection *book, const QString &name, const QDate &today, QString *errorText,
+                             const std::function<bool(qint64, qint64)> &progress = {});

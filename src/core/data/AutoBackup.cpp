@@ -64,6 +64,14 @@ QString AutoBackup::CopyName(const QString &bookFile, const QDate &day)
 
 bool AutoBackup::Run(const QString &bookFile, const QString &folder, const QDate &today, QString *errorText)
 {
+    return RunWith(bookFile, folder, today,
+                   [&bookFile](const QString &part, QString *reason) { return onlineBackup(bookFile, part, reason); },
+                   errorText);
+}
+
+bool AutoBackup::RunWith(const QString &bookFile, const QString &folder, const QDate &today, const CopyMaker &make,
+                         QString *errorText)
+{
     auto fail = [errorText](const QString &text) {
         if (errorText)
             *errorText = text;
@@ -77,7 +85,7 @@ bool AutoBackup::Run(const QString &bookFile, const QString &folder, const QDate
         const QString part = target + u".part"_s;
         QFile::remove(part);
         QString reason;
-        if (!onlineBackup(bookFile, part, &reason)) {
+        if (!make(part, &reason)) {
             QFile::remove(part);
             return fail(u"Cannot write the backup %1: %2"_s.arg(QDir::toNativeSeparators(target), reason));
         }
@@ -115,4 +123,9 @@ void AutoBackup::RunForOpenedBook(const QString &bookFile)
 QString AutoBackup::LastFailure()
 {
     return g_lastFailure;
+}
+
+void AutoBackup::SetLastFailure(const QString &failure)
+{
+    g_lastFailure = failure;
 }

@@ -6,6 +6,7 @@
 #include "core/accounts/ServerBooks.h"
 #include "core/base/AppSettings.h"
 #include "core/base/ProgramDir.h"
+#include "core/data/AutoBackup.h"
 #include "core/data/Connection.h"
 #include "core/data/CurrentAccount.h"
 #include "core/data/DbError.h"
@@ -17,6 +18,7 @@
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
 #include "gui/base/Public.h"
+#include "gui/base/WorkProgress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -209,6 +211,14 @@ void TfrmOpenOrNewAccountForm::btnOkClick()
             CurrentAccountPassword = previousPassword;
             return;
         }
+        // The day's copy, as a book file has one; a failure never stops the
+        // user, the main window reports it once.
+        QString failure;
+        {
+            WorkProgress progress(this, u"Making today's backup of the book..."_s);
+            BackUpServerBookOfToday(dm->adc, accountName, QDate::currentDate(), &failure, progress.callback());
+        }
+        AutoBackup::SetLastFailure(failure);
         CurrentAccountName = accountName;
         CurrentAccountID = accountId;
         // A server book has no file of its own.
