@@ -1,3 +1,5 @@
+#include "core/accounts/AccountRegistry.h"
+#include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
 #include "pactoria/gui/ContractAddForm.h"
 #include "gui/base/DataGrid.h"
@@ -573,6 +575,8 @@ private Q_SLOTS:
     void exportRemembersItsFolder();
     void hostQuitAsksOnlyForUnsavedEntries_data();
     void hostQuitAsksOnlyForUnsavedEntries();
+    void hostOpensTheBookItsArgumentNames_data();
+    void hostOpensTheBookItsArgumentNames();
     void deleteShowsTheLineItAsksAbout();
 
     void exportIsRefusedBeforeAnythingIsWritten_data()
@@ -976,6 +980,48 @@ void TestContractForm::hostQuitAsksOnlyForUnsavedEntries_data()
     QTest::newRow("nothing entered") << QString() << false;
     QTest::newRow("a contract number typed") << u"HT-8"_s << false;
     QTest::newRow("a product line added") << QString() << true;
+}
+
+// The host's argument: a book file, or a book of the list by its name, a
+// server book too (its connection string, with no password in it).
+void TestContractForm::hostOpensTheBookItsArgumentNames_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("label");      // {book}: the sample's path
+    QTest::addColumn<QString>("connection"); // {book}: the sample's; {server}: the server book's
+    QTest::newRow("nothing: the sample") << QString() << u"{book}"_s << u"{book}"_s;
+    QTest::newRow("a book file") << u"{book}"_s << u"{book}"_s << u"{book}"_s;
+    QTest::newRow("a book file of the list by its name") << u"Sample"_s << u"{book}"_s << u"{book}"_s;
+    QTest::newRow("a server book by its name") << u"Shop on the server"_s << u"Shop on the server"_s
+                                               << u"{server}"_s;
+    QTest::newRow("no such book") << u"Nothing like it"_s << QString() << QString();
+}
+
+void TestContractForm::hostOpensTheBookItsArgumentNames()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, label);
+    QFETCH(QString, connection);
+    const ServerBookAddress place{u"/var/run/postgresql"_s, 5432, u"firm"_s, u"anna"_s, u"shop"_s};
+    {
+        Connection registry;
+        OpenRegistry(&registry);
+        registry.Execute(InsertServerAccountSql(u"Shop on the server"_s, u"2026-12-13"_s, place, QString()));
+    }
+    const auto expand = [&](QString text) {
+        return text.replace(u"{book}"_s, m_book).replace(u"{server}"_s, ServerConnectionString(place));
+    };
+    QString message;
+    const std::optional<HostBook> book = HostBookOf(expand(argument), &message);
+    if (connection.isEmpty()) {
+        QVERIFY(!book);
+        QCOMPARE(message, u"No account book is registered as \"Nothing like it\", nor is there such a book file."_s);
+        return;
+    }
+    QVERIFY2(book, qPrintable(message));
+    QCOMPARE(QDir::fromNativeSeparators(book->label), QDir::cleanPath(expand(label)));
+    QCOMPARE(book->connectionString, connection == u"{book}"_s ? ConnectionStringForPath(m_book)
+                                                              : expand(connection));
 }
 
 void TestContractForm::hostQuitAsksOnlyForUnsavedEntries()

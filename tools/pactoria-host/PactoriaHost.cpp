@@ -1,5 +1,6 @@
 #include "PactoriaHost.h"
 
+#include "core/accounts/AccountRegistry.h"
 #include "core/base/ProgramDir.h"
 #include "core/data/ConnectionString.h"
 #include "gui/base/Messages.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -16,6 +18,26 @@
 #include <QStatusBar>
 
 using namespace Qt::Literals::StringLiterals;
+
+std::optional<HostBook> HostBookOf(const QString &argument, QString *message)
+{
+    if (argument.isEmpty() || QFileInfo(argument).isFile()) {
+        const QString file = argument.isEmpty() ? QDir(ProgramDir()).filePath(u"db/Sample.tqx"_s)
+                                                : QFileInfo(argument).absoluteFilePath();
+        return HostBook{QDir::toNativeSeparators(file), ConnectionStringForPath(file)};
+    }
+    QString error;
+    for (const RegisteredBook &book : RegisteredBooks(&error))
+        if (book.name == argument)
+            return HostBook{book.path.isEmpty() ? book.name : QDir::toNativeSeparators(book.path),
+                            book.connectionString};
+    if (message) {
+        *message = u"No account book is registered as \"%1\", nor is there such a book file."_s.arg(argument);
+        if (!error.isEmpty())
+            *message += u'\n' + error;
+    }
+    return std::nullopt;
+}
 
 PactoriaHost::PactoriaHost(const QString &bookFile, QWidget *parent)
     : PactoriaHost(QDir::toNativeSeparators(bookFile), ConnectionStringForPath(bookFile), parent)

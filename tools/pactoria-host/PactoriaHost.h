@@ -4,7 +4,21 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <optional>
+
 class QMdiArea;
+
+// The book the host works on, as its argument names it.
+struct HostBook
+{
+    QString label;            // what the status bar shows
+    QString connectionString;
+};
+
+// A book file (the sample book when argument is empty), else a book of the
+// list by its name (a book on a server too); none, with the message, when
+// there is no such book.
+std::optional<HostBook> HostBookOf(const QString &argument, QString *message);
 
 // The host frame: a main window around an MDI area, with a menu that opens
 // sales-contract windows from the plug-in beside the executable.
