@@ -8,6 +8,7 @@
 #include "core/data/Query.h"
 #include "gui/accounts/EnterAccountPwdForm.h"
 #include "AccountTestSupport.h"
+#include "GateTestSupport.h"
 #include "core/data/SqlText.h"
 #include "core/data/Tdm.h"
 #include "gui/accounts/SetAccountPasswordForm.h"
@@ -61,8 +62,6 @@ private Q_SLOTS:
     void nameFilter();
 
 private:
-    std::unique_ptr<TfrmOpenOrNewAccountForm> showGate();
-    void selectByName(TfrmOpenOrNewAccountForm *form, const QString &name);
     void setPasswordAnswer(const QString &pwd, const QString &confirm);
 
     std::unique_ptr<TempProgramDir> m_dir;
@@ -90,24 +89,6 @@ void TestOpenOrNewAccountForm::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<TfrmOpenOrNewAccountForm> TestOpenOrNewAccountForm::showGate()
-{
-    auto form = std::make_unique<TfrmOpenOrNewAccountForm>();
-    form->show();
-    return form;
-}
-
-void TestOpenOrNewAccountForm::selectByName(TfrmOpenOrNewAccountForm *gate, const QString &name)
-{
-    QTableWidget *grid = Child<QTableWidget>(gate, "grdData");
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->item(r, 1)->text() == name) {
-            grid->setCurrentCell(r, 1);
-            return;
-        }
-    QFAIL(qPrintable(u"no row "_s + name));
-}
-
 // The set-password dialog gets these texts and OK.
 void TestOpenOrNewAccountForm::setPasswordAnswer(const QString &pwd, const QString &confirm)
 {
@@ -126,7 +107,7 @@ void TestOpenOrNewAccountForm::emptyRegistryAsksForBookFirst()
 {
     ExecRegistry(u"delete from xt_tc_Account"_s);
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     QCOMPARE(Child<QTableWidget>(form.get(), "grdData")->rowCount(), 0);
     Child<QPushButton>(form.get(), "btnOk")->click();
     QCOMPARE(messages.texts(), QStringList{u"Create  Account First!"_s});
@@ -139,7 +120,7 @@ void TestOpenOrNewAccountForm::missingRegistry()
 {
     QVERIFY(QFile::remove(m_dir->path() + u"db/Account.tqx"_s));
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.lastText().startsWith(u"Message:\r\r"_s), qPrintable(messages.lastText()));
     QVERIFY(messages.lastText().size() > 10);
@@ -163,7 +144,7 @@ void TestOpenOrNewAccountForm::openWithoutPassword()
     });
     CurrentAccountPassword = u"stale"_s;
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     QTableWidget *grid = Child<QTableWidget>(form.get(), "grdData");
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->item(0, 1)->text(), u"Sample"_s);
@@ -225,7 +206,7 @@ void TestOpenOrNewAccountForm::openWithPassword()
     CurrentAccountName = u"before"_s;
     CurrentAccountPassword = u"before"_s;
 
-    auto form = showGate();
+    auto form = ShowGate();
     form->btnOkClick();
 
     QCOMPARE(shown, 1);
@@ -257,8 +238,8 @@ void TestOpenOrNewAccountForm::openDamagedBook()
     ExecRegistry(InsertAccountSql(u"Broken"_s, u"today"_s, u".tqx"_s, QString()));
     CurrentAccountName = u"before"_s;
     MessageRecorder messages;
-    auto form = showGate();
-    selectByName(form.get(), u"Broken"_s);
+    auto form = ShowGate();
+    SelectGateRow(form.get(), u"Broken"_s);
     form->btnOkClick();
 
     QCOMPARE(messages.count(), 1);
@@ -274,7 +255,7 @@ void TestOpenOrNewAccountForm::openDamagedBook()
 void TestOpenOrNewAccountForm::createAndOpen()
 {
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     QTest::keyClicks(Child<QLineEdit>(form.get(), "edtNew"), u"My book_2"_s);
     setPasswordAnswer(u"  Pw9 "_s, u"Pw9"_s);
     Child<QPushButton>(form.get(), "Button3")->click();
@@ -325,7 +306,7 @@ void TestOpenOrNewAccountForm::createWithoutPassword()
     QFETCH(bool, created);
     MessageRecorder messages;
     messages.answer(answer);
-    auto form = showGate();
+    auto form = ShowGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(u"Home"_s);
     setPasswordAnswer(QString(), QString());
     form->createAccount();
@@ -360,7 +341,7 @@ void TestOpenOrNewAccountForm::createNeedsName()
         return int(QDialog::Rejected);
     });
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     form->createAccount();
     QCOMPARE(messages.texts(), QStringList{u"please Enter name!"_s});
     QCOMPARE(dialogs, 0);
@@ -370,7 +351,7 @@ void TestOpenOrNewAccountForm::createNeedsName()
 void TestOpenOrNewAccountForm::createMismatchKeepsDialogOpen()
 {
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(u"Home"_s);
     TfrmOpenOrNewAccountForm::SetModalRunner([](QDialog *dialog) {
         auto *d = qobject_cast<TfrmSetAccountPasswordForm *>(dialog);
@@ -401,7 +382,7 @@ void TestOpenOrNewAccountForm::createExistingNameInAnyCase()
     const QDir db(m_dir->path() + u"db"_s);
     const QStringList files = db.entryList(QDir::Files);
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(name);
     setPasswordAnswer(u"x"_s, u"x"_s);
     form->createAccount();
@@ -439,7 +420,7 @@ void TestOpenOrNewAccountForm::createOverUnlistedFile()
 
     MessageRecorder messages;
     messages.answer(QMessageBox::StandardButton(answer));
-    auto form = showGate();
+    auto form = ShowGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(name);
     setPasswordAnswer(u"x"_s, u"x"_s);
     form->createAccount();
@@ -458,7 +439,7 @@ void TestOpenOrNewAccountForm::createCopyFails()
     // As root a read-only folder stays writable; a missing template fails the copy the same way.
     QVERIFY(QFile::remove(m_dir->path() + u"db/Blank.tqx"_s));
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(u"Home"_s);
     setPasswordAnswer(u"x"_s, u"x"_s);
     form->createAccount();
@@ -473,7 +454,7 @@ void TestOpenOrNewAccountForm::createInsertFailsRemovesCopy()
 {
     ExecRegistry(u"create trigger refuse before insert on xt_tc_Account begin select raise(abort, 'registry is read-only'); end"_s);
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     Child<QLineEdit>(form.get(), "edtNew")->setText(u"Home"_s);
     setPasswordAnswer(QString(), QString());
     messages.answer(QMessageBox::Yes);
@@ -507,8 +488,8 @@ void TestOpenOrNewAccountForm::deleteBook()
 
     MessageRecorder messages;
     messages.answer(answer);
-    auto form = showGate();
-    selectByName(form.get(), u"Home"_s);
+    auto form = ShowGate();
+    SelectGateRow(form.get(), u"Home"_s);
     Child<QPushButton>(form.get(), "Button1")->click();
 
     QCOMPARE(messages.texts(), QStringList{u"Are you sure you want to delete this Account?\r\rHome"_s});
@@ -525,8 +506,8 @@ void TestOpenOrNewAccountForm::deleteOpenBookChangesNothing()
     const QByteArray before = FileBytes(m_dir->path() + u"db/Sample.tqx"_s);
     MessageRecorder messages;
     messages.answer(QMessageBox::Yes);
-    auto form = showGate();
-    selectByName(form.get(), u"Sample"_s);
+    auto form = ShowGate();
+    SelectGateRow(form.get(), u"Sample"_s);
     form->deleteAccount();
     QCOMPARE(messages.texts(), QStringList{u"Are you sure you want to delete this Account?\r\rSample"_s});
     QCOMPARE(FileBytes(m_dir->path() + u"db/Sample.tqx"_s), before);
@@ -542,11 +523,11 @@ void TestOpenOrNewAccountForm::tabLeavesTheBookList()
     ExecRegistry(InsertAccountSql(u"Home"_s, u"today"_s, u".tqx"_s, QString()));
     MessageRecorder messages;
     messages.answer(QMessageBox::No);
-    auto form = showGate();
+    auto form = ShowGate();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto *grid = Child<QTableWidget>(form.get(), "grdData");
     QCOMPARE(grid->rowCount(), 2);
-    selectByName(form.get(), u"Sample"_s);
+    SelectGateRow(form.get(), u"Sample"_s);
     grid->setFocus();
     QTRY_VERIFY(grid->hasFocus());
 
@@ -577,7 +558,7 @@ void TestOpenOrNewAccountForm::nameFilter()
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     MessageRecorder messages;
-    auto form = showGate();
+    auto form = ShowGate();
     QLineEdit *edit = Child<QLineEdit>(form.get(), "edtNew");
     // Typed key by key; QTest::keyClicks takes only ASCII.
     for (const QChar c : typed) {

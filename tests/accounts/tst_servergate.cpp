@@ -10,6 +10,7 @@
 #include "core/due/DueSchedule.h"
 #include "gui/accounts/ServerBookForm.h"
 #include "AccountTestSupport.h"
+#include "GateTestSupport.h"
 #include "TestEngine.h"
 #include "TestLayout.h"
 #include "TestSupport.h"
@@ -42,8 +43,6 @@ private Q_SLOTS:
 
 private:
     static ServerBookAddress clusterAddress(const QString &schema);
-    std::unique_ptr<TfrmOpenOrNewAccountForm> showGate();
-    void select(TfrmOpenOrNewAccountForm *gate, const QString &name);
     std::unique_ptr<TempProgramDir> m_dir;
 };
 
@@ -68,24 +67,6 @@ void TestServerGate::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<TfrmOpenOrNewAccountForm> TestServerGate::showGate()
-{
-    auto form = std::make_unique<TfrmOpenOrNewAccountForm>();
-    form->show();
-    return form;
-}
-
-void TestServerGate::select(TfrmOpenOrNewAccountForm *gate, const QString &name)
-{
-    QTableWidget *grid = Child<QTableWidget>(gate, "grdData");
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->item(r, 1)->text() == name) {
-            grid->setCurrentCell(r, 1);
-            return;
-        }
-    QFAIL(qPrintable(u"no row "_s + name));
-}
-
 // A server that does not answer: its words in a message, the gate stays for
 // another choice, the program goes on and the open book stays open.
 void TestServerGate::serverNotThereLeavesTheGate()
@@ -97,8 +78,8 @@ void TestServerGate::serverNotThereLeavesTheGate()
     Tdm *before = dm;
 
     MessageRecorder messages;
-    auto gate = showGate();
-    select(gate.get(), u"Shop"_s);
+    auto gate = ShowGate();
+    SelectGateRow(gate.get(), u"Shop"_s);
     Child<QPushButton>(gate.get(), "btnOk")->click();
     QCOMPARE(messages.count(), 1);
     QVERIFY2(messages.lastText().startsWith(u"Message:\r\rCannot connect to database 'firm' on "_s + nobody.path()),
@@ -128,7 +109,7 @@ void TestServerGate::makeOpenRegisterAndRemove()
         return form->result();
     };
     MessageRecorder messages;
-    auto gate = showGate();
+    auto gate = ShowGate();
 
     // Made on the server, entered in the list and selected.
     TfrmOpenOrNewAccountForm::SetModalRunner([&](QDialog *d) {
@@ -157,7 +138,7 @@ void TestServerGate::makeOpenRegisterAndRemove()
     QCOMPARE(gate->aq_Data()->text(u"AccountName"_s), u"Shop two"_s);
 
     // Opened: the session works on the server book.
-    select(gate.get(), u"Shop"_s);
+    SelectGateRow(gate.get(), u"Shop"_s);
     gate->btnOkClick();
     QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
     QCOMPARE(gate->result(), int(QDialog::Accepted));
@@ -174,13 +155,13 @@ void TestServerGate::makeOpenRegisterAndRemove()
     CloseSession();
 
     // Taken off the list, it stays on the server under its other name.
-    auto again = showGate();
-    select(again.get(), u"Shop"_s);
+    auto again = ShowGate();
+    SelectGateRow(again.get(), u"Shop"_s);
     messages.answer(QMessageBox::Yes);
     again->deleteAccount();
     QVERIFY(messages.lastText().startsWith(u"Remove the server book \"Shop\" from this list?"_s));
     QVERIFY(!again->aq_Data()->Locate(u"AccountName"_s, u"Shop"_s, Qt::CaseSensitive));
-    select(again.get(), u"Shop two"_s);
+    SelectGateRow(again.get(), u"Shop two"_s);
     again->btnOkClick();
     QCOMPARE(again->result(), int(QDialog::Accepted));
     Query rows(dm->adc);
@@ -251,8 +232,8 @@ void TestServerGate::serverPasswordIsAskedUntilTaken()
         return int(QDialog::Accepted);
     });
     MessageRecorder messages;
-    auto gate = showGate();
-    select(gate.get(), u"Locked"_s);
+    auto gate = ShowGate();
+    SelectGateRow(gate.get(), u"Locked"_s);
     gate->btnOkClick();
     QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'\n')));
     QCOMPARE(labels.size(), 2);
