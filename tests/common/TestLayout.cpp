@@ -66,9 +66,15 @@ QString TempProgramDir::path() const
     return m_dir.path() + u'/';
 }
 
+QStringList LayoutThreeStatements()
+{
+    return {u"ALTER TABLE Contract_role DROP COLUMN RowVersion"_s};
+}
+
 QStringList LayoutTwoStatements()
 {
-    QStringList sql = {u"DROP VIEW xt_vd_Payment"_s, u"DROP VIEW xt_vd_Contact"_s, u"DROP VIEW xt_vc_Account"_s};
+    QStringList sql = LayoutThreeStatements();
+    sql << u"DROP VIEW xt_vd_Payment"_s << u"DROP VIEW xt_vd_Contact"_s << u"DROP VIEW xt_vc_Account"_s;
     for (const QString &table : {u"xt_tc_Group"_s, u"xt_td_Payment"_s, u"xt_td_Occurrence"_s, u"xt_td_Contact"_s,
                                  u"xt_tc_Account"_s, u"product"_s, u"supplier"_s, u"customer"_s})
         sql << u"ALTER TABLE "_s + table + u" DROP COLUMN RowVersion"_s;

@@ -64,6 +64,7 @@ private Q_SLOTS:
         QTest::newRow("settings table") << u"select count(*) from xt_tc_Setting"_s << QVariant(0);
         QTest::newRow("occurrences table") << u"select count(*) from xt_td_Occurrence"_s << QVariant(0);
         QTest::newRow("day rule column") << u"select count(DayRule) from xt_td_Payment"_s << QVariant(0);
+        QTest::newRow("clause version column") << u"select count(RowVersion) from Contract_role"_s << QVariant(0);
     }
 
     void newBookIsCurrent()

@@ -37,16 +37,16 @@ QStringList columns(const QString &view)
 }
 
 // Turns a copy of the current sample book back into the layout of an older
-// version: 2 without row versions, 1 also without the occurrence states and
-// day rules, 0 also without the settings table and the readable columns of
-// the item list.
+// version: 3 without the clauses' versions, 2 also without row versions, 1
+// also without the occurrence states and day rules, 0 also without the
+// settings table and the readable columns of the item list.
 void makeVersion(const QString &fileName, int version, const QString &paymentView = u"view"_s)
 {
     QVERIFY(OpenTestBook(fileName));
-    for (const QString &sql : LayoutTwoStatements())
+    for (const QString &sql : version == 3 ? LayoutThreeStatements() : LayoutTwoStatements())
         dm->adc->Execute(sql);
-    if (version == 2) {
-        dm->adc->Execute(u"PRAGMA user_version = 2"_s);
+    if (version >= 2) {
+        dm->adc->Execute(u"PRAGMA user_version = %1"_s.arg(version));
         dm->adc->Execute(u"VACUUM"_s);
         CloseSession();
         return;
@@ -247,6 +247,40 @@ private Q_SLOTS:
         QCOMPARE(contents(dm->adc, oldColumns), oldContents);
         CloseSession();
         QCOMPARE(digest(BookSchema::BackupName(book, 2)), before);
+    }
+
+    // A book of layout 3: the contract clauses get version 0 and keep their
+    // texts; nothing else changes, and the old file stays beside it.
+    void version3BookGainsClauseVersions()
+    {
+        TempProgramDir dir;
+        makeVersion(u"Sample.tqx"_s, 3);
+        const QString book = dir.path() + u"db/Sample.tqx"_s;
+        const QByteArray before = digest(book);
+        QStringList oldContents;
+        QHash<QString, QString> oldColumns;
+        {
+            Connection c;
+            c.setConnectionString(u"Data Source="_s + book + u";"_s);
+            c.setReadOnly(true);
+            c.Open();
+            oldContents = contents(&c);
+            oldColumns = columnLists(&c);
+        }
+        QVERIFY(!oldColumns.value(u"Contract_role"_s).contains(u"RowVersion"_s));
+        QVERIFY(oldContents.filter(u"Contract_role|"_s).size() > 1);
+
+        QVERIFY(OpenTestBook());
+        QVERIFY(g_error.isEmpty());
+        QCOMPARE(BookSchema::Version(dm->adc), BookSchema::CurrentVersion);
+        const QStringList clauses = columns(u"Contract_role"_s);
+        QCOMPARE(clauses.last(), u"RowVersion"_s);
+        Query q(dm->adc);
+        dm->RunSql(&q, u"select count(*) from Contract_role where RowVersion <> 0"_s, 1);
+        QCOMPARE(q.value(0, 0).toInt(), 0);
+        QCOMPARE(contents(dm->adc, oldColumns), oldContents);
+        CloseSession();
+        QCOMPARE(digest(BookSchema::BackupName(book, 3)), before);
     }
 
     // The table keeps one state per occurrence, and a state carries exactly

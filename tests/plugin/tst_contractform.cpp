@@ -4,6 +4,8 @@
 #include "pactoria/gui/ContractAddForm.h"
 #include "gui/base/DataGrid.h"
 #include "core/data/DbError.h"
+#include "gui/base/EditForm.h"
+#include "core/data/RowVersion.h"
 #include "gui/base/GridLayout.h"
 #include "gui/base/HandlerGuard.h"
 #include "core/base/IniFile.h"
@@ -493,7 +495,7 @@ private Q_SLOTS:
         form->lblSaveRoleClick();
 
         // The texts go in bound, never spliced into the statement.
-        const QStringList statements = log.startingWith(u"update Contract_role"_s);
+        const QStringList statements = log.startingWith(u"update Contract_role set 条款名称"_s);
         QCOMPARE(statements.size(), clauses->rowCount());
         for (const QString &statement : statements)
             QVERIFY2(!statement.contains(u"标准"_s) && !statement.contains(u"国标"_s), qPrintable(statement));
@@ -536,6 +538,68 @@ private Q_SLOTS:
         QCOMPARE(messages.count(), 0);
         QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + id).toString(), kept);
         QCOMPARE(form->clausesModel()->item(1, 3)->text(), kept);
+    }
+
+    // Someone else saved or deleted the last clause since the window read it:
+    // the clauses before it are saved, it is not, and what was typed stays on
+    // screen unless reloading is chosen. Saving again goes past the clauses
+    // saved the first time.
+    void clauseChangedMeanwhileIsNotOverwritten_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shownAfter");
+        const QString changed = RowVersion::ChangedText() + u"\n\n"_s + TEditForm::ReloadQuestion();
+        QTest::newRow("keep typing") << false << QMessageBox::No << changed << u"mine"_s;
+        QTest::newRow("reload") << false << QMessageBox::Yes << changed << u"theirs"_s;
+        QTest::newRow("deleted") << true << QMessageBox::Ok << RowVersion::DeletedText() << u"mine"_s;
+    }
+
+    void clauseChangedMeanwhileIsNotOverwritten()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, shownAfter);
+        auto form = newForm();
+        QStandardItemModel *clauses = form->clausesModel();
+        const int last = clauses->rowCount() - 1;
+        QVERIFY(last > 0);
+        const QString firstId = clauses->item(0, 0)->text();
+        const QString lastId = clauses->item(last, 0)->text();
+        ChangeBook(m_book, {deleted ? u"delete from Contract_role where IncID="_s + lastId
+                                    : u"update Contract_role set 条款内容='theirs', RowVersion=RowVersion+1 "
+                                      "where IncID="_s + lastId});
+        clauses->item(0, 3)->setText(u"mine first"_s);
+        clauses->item(last, 3)->setText(u"mine"_s);
+
+        MessageRecorder messages;
+        messages.answer(answer);
+        QVERIFY(RunGuarded([&] { form->lblSaveRoleClick(); }));
+        QCOMPARE(messages.texts(), QStringList{message});
+        if (!deleted) {
+            QCOMPARE(messages.messages().first().buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(messages.messages().first().defaultButton, QMessageBox::No);
+        }
+        QCOMPARE(clauses->rowCount(), last + 1);
+        QCOMPARE(clauses->item(last, 3)->text(), shownAfter);
+        QCOMPARE(clauses->item(0, 3)->text(), u"mine first"_s);
+        QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + firstId).toString(), u"mine first"_s);
+        QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + lastId),
+                 deleted ? QVariant() : QVariant(u"theirs"_s));
+
+        // Kept: refused again at the same clause; reloaded: saved.
+        messages.clear();
+        messages.answer(QMessageBox::No);
+        clauses->item(0, 3)->setText(u"mine again"_s);
+        clauses->item(last, 3)->setText(u"mine again"_s);
+        QVERIFY(RunGuarded([&] { form->lblSaveRoleClick(); }));
+        const bool reloaded = answer == QMessageBox::Yes;
+        QCOMPARE(messages.count(), reloaded ? 0 : 1);
+        QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + firstId).toString(), u"mine again"_s);
+        QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + lastId),
+                 deleted ? QVariant() : QVariant(reloaded ? u"mine again"_s : u"theirs"_s));
     }
 
     // A cell edited in the picker is held to its column's declared length.

@@ -98,6 +98,10 @@ const QList<QList<Statement>> &steps()
             "Remark AS Remark, CreateDate AS CreateDate, AccountName AS AccoutName, RowVersion AS RowVersion "
             "FROM xt_tc_Account"_s,
         },
+        // 3 -> 4: the contract plug-in's clauses are edited in its window too.
+        {
+            u"ALTER TABLE Contract_role ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
+        },
     };
     return s;
 }

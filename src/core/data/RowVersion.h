@@ -9,7 +9,8 @@
 class Connection;
 class QSqlDatabase;
 
-// Every row a window edits carries a version (layout 3): each save and delete
+// Every row a window edits carries a version (layout 3; the contract clauses
+// from layout 4): each save and delete
 // checks that the row still has the version it had when it was read, and a
 // save advances it, so that nobody overwrites or deletes what someone else
 // stored meanwhile without seeing it.

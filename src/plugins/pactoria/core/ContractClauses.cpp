@@ -1,6 +1,8 @@
 #include "pactoria/core/ContractClauses.h"
 
+#include "core/data/DbError.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "core/data/Tdm.h"
 #include "core/values/TextLimit.h"
 
@@ -9,24 +11,50 @@ using namespace Qt::Literals::StringLiterals;
 QList<ContractClause> ReadContractClauses(Query *query, const QString &contractCode)
 {
     Tdm::RunSql(query, u"select * from Contract_role where 合同编码="_s + contractCode + u" order by 合同序号"_s, 1);
+    // A book opened without its upgrade has no versions to check.
+    const bool versioned = query->fieldIndex(RowVersion::Field) >= 0;
     QList<ContractClause> clauses;
-    for (query->First(); !query->Eof(); query->Next())
+    for (query->First(); !query->Eof(); query->Next()) {
+        QVariant version;
+        if (versioned) {
+            const QVariant stored = query->value(RowVersion::Field);
+            version = stored.isNull() ? 0LL : stored.toLongLong();
+        }
         clauses.append({query->text(u"IncID"_s), query->text(u"条款序号"_s), query->text(u"条款名称"_s),
-                        query->text(u"条款内容"_s)});
+                        query->text(u"条款内容"_s), version});
+    }
     return clauses;
 }
 
-void WriteContractClauses(Query *query, const QList<ContractClause> &clauses)
+void WriteContractClauses(Query *query, QList<ContractClause> &clauses)
 {
     const auto cut = [](const QString &text) { return LeftCharacters(text, FreeTextLength); };
-    for (const ContractClause &c : clauses) {
+    for (ContractClause &c : clauses) {
         query->Close();
-        if (!c.id.isEmpty()) {
-            query->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
-            query->ExecSql({cut(c.name), cut(c.content), c.id.toLongLong()});
-        } else {
+        if (c.id.isEmpty()) {
             query->setSql(u"insert into Contract_role(条款序号,条款名称,条款内容) Values (?,?,?)"_s);
             query->ExecSql({cut(c.number), cut(c.name), cut(c.content)});
+            continue;
         }
+        const qlonglong id = c.id.toLongLong();
+        if (c.version.isNull()) {
+            query->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
+            query->ExecSql({cut(c.name), cut(c.content), id});
+            continue;
+        }
+        WriteTransaction transaction(query->connection());
+        try {
+            RowVersion::CheckRowVersion(query->connection(), u"Contract_role"_s, u"IncID"_s, id, c.version);
+        } catch (const RowConflict &refused) {
+            // The check words its refusal for a delete; this is a save.
+            throw RowConflict(refused.kind(), refused.kind() == RowConflict::Deleted ? RowVersion::DeletedText()
+                                                                                     : RowVersion::ChangedText());
+        }
+        query->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
+        query->ExecSql({cut(c.name), cut(c.content), id});
+        query->setSql(u"update Contract_role set RowVersion=RowVersion+1 where IncID=?"_s);
+        query->ExecSql({id});
+        transaction.commit();
+        c.version = c.version.toLongLong() + 1;
     }
 }

@@ -12,6 +12,7 @@
 #include "core/values/DisplayFormat.h"
 #include "core/values/TextLimit.h"
 #include "gui/base/DataGrid.h"
+#include "gui/base/EditForm.h"
 #include "gui/base/HandlerGuard.h"
 #include "gui/base/Messages.h"
 #include "gui/base/Public.h"
@@ -31,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -49,6 +51,8 @@ namespace {
 
 const QString Caption = u"提示信息"_s;
 const QString FormName = u"frmContractAddForm"_s;
+// A clause's row version rides on its hidden IncID cell.
+constexpr int ClauseVersionRole = Qt::UserRole;
 
 // F4 or Alt+Down opens a list, as in a combo box.
 bool IsPickerKey(const QKeyEvent *key)
@@ -276,9 +280,12 @@ void TfrmContractAddForm::LoadClauses()
 {
     const QList<ContractClause> clauses = ReadContractClauses(m_aqQuery, m_contractCode);
     m_clauses->removeRows(0, m_clauses->rowCount());
-    for (const ContractClause &c : clauses)
-        m_clauses->appendRow({new QStandardItem(c.id), new QStandardItem(c.number), new QStandardItem(c.name),
+    for (const ContractClause &c : clauses) {
+        auto *id = new QStandardItem(c.id);
+        id->setData(c.version, ClauseVersionRole);
+        m_clauses->appendRow({id, new QStandardItem(c.number), new QStandardItem(c.name),
                               new QStandardItem(c.content)});
+    }
 }
 
 void TfrmContractAddForm::SaveClauses()
@@ -286,7 +293,13 @@ void TfrmContractAddForm::SaveClauses()
     QList<ContractClause> clauses;
     for (int r = 0; r < m_clauses->rowCount(); ++r)
         clauses.append({m_clauses->item(r, 0)->text(), m_clauses->item(r, 1)->text(), m_clauses->item(r, 2)->text(),
-                        m_clauses->item(r, 3)->text()});
+                        m_clauses->item(r, 3)->text(), m_clauses->item(r, 0)->data(ClauseVersionRole)});
+    // The rows saved before a failing one keep their new versions, so that
+    // saving again does not stop at them.
+    const auto keepVersions = qScopeGuard([&] {
+        for (int r = 0; r < clauses.size(); ++r)
+            m_clauses->item(r, 0)->setData(clauses.at(r).version, ClauseVersionRole);
+    });
     WriteContractClauses(m_aqQuery, clauses);
 }
 
@@ -295,7 +308,20 @@ void TfrmContractAddForm::lblSaveRoleClick()
     // The grid's open editor holds the text being typed.
     m_ui->dxTreeAttachment->commitEdit();
     // After a failing row the texts typed stay on screen; the rows saved before it stay saved.
-    SaveClauses();
+    try {
+        SaveClauses();
+    } catch (const RowConflict &conflict) {
+        // Nothing typed is lost unasked: only Yes replaces the texts with the stored ones.
+        if (conflict.kind() == RowConflict::Deleted) {
+            ShowPlainMessage(this, conflict.text(), Caption, QMessageBox::Warning);
+            return;
+        }
+        if (ShowPlainMessage(this, conflict.text() + u"\n\n"_s + TEditForm::ReloadQuestion(), Caption,
+                             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes)
+            LoadClauses();
+        return;
+    }
     LoadClauses();
 }
 

@@ -80,6 +80,8 @@ public:
     void grdDataChangedColumnsWidth();
     void addProductLine();
     void deleteProductLine();
+    // Saves the clauses and reads them back. A clause someone else changed or
+    // deleted meanwhile is told; the typed texts stay unless reloading is chosen.
     void lblSaveRoleClick();
     void exportToWord();
 
