@@ -104,17 +104,20 @@ private Q_SLOTS:
         QCOMPARE(two.at(1).version, QVariant(0LL));
     }
 
-    // Each save moves the versions on, and the saver's list with them: the
-    // same person saves again without reading, the other after reading.
+    // Each save of a changed clause moves its version on, and the saver's
+    // list with it: the same person saves again without reading, the other
+    // after reading. A clause saved as it was read is not written.
     void savesMoveTheVersionsOn()
     {
         QList<ContractClause> one = readClauses(m_people.first.get());
         Query q(m_people.first.get());
+        one[2].content = u"first"_s;
         WriteContractClauses(&q, one);
         one[2].content = u"again"_s;
         WriteContractClauses(&q, one);
-        for (const ContractClause &c : std::as_const(one))
-            QCOMPARE(c.version, QVariant(2LL));
+        QCOMPARE(one.at(0).version, QVariant(0LL));
+        QCOMPARE(one.at(2).version, QVariant(2LL));
+        QCOMPARE(stored(m_people.first.get(), one.at(0).id), QVariantList({u"内容1"_s, 0LL}));
 
         QList<ContractClause> two = readClauses(m_people.second.get());
         QCOMPARE(two.at(2).version, QVariant(2LL));
@@ -123,6 +126,24 @@ private Q_SLOTS:
         Query q2(m_people.second.get());
         WriteContractClauses(&q2, two);
         QCOMPARE(stored(m_people.first.get(), two.at(2).id), QVariantList({u"second"_s, 3LL}));
+    }
+
+    // Two people changing different clauses both succeed: a clause one of them
+    // did not change is not written back over the other's newer text.
+    void differentClausesChangedAtOnceAreBothKept()
+    {
+        QList<ContractClause> one = readClauses(m_people.first.get());
+        QList<ContractClause> two = readClauses(m_people.second.get());
+        one[0].content = u"first"_s;
+        two[1].content = u"second"_s;
+        Query q(m_people.first.get());
+        WriteContractClauses(&q, one);
+        Query q2(m_people.second.get());
+        WriteContractClauses(&q2, two);
+        Connection *c = m_people.first.get();
+        QCOMPARE(stored(c, one.at(0).id), QVariantList({u"first"_s, 1LL}));
+        QCOMPARE(stored(c, one.at(1).id), QVariantList({u"second"_s, 1LL}));
+        QCOMPARE(stored(c, one.at(2).id), QVariantList({u"内容3"_s, 0LL}));
     }
 
     // A book opened without its upgrade has no versions: its clauses are

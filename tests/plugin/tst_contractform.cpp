@@ -495,8 +495,9 @@ private Q_SLOTS:
         form->lblSaveRoleClick();
 
         // The texts go in bound, never spliced into the statement.
+        // Only the clause changed is written: the others may hold someone else's newer text.
         const QStringList statements = log.startingWith(u"update Contract_role set 条款名称"_s);
-        QCOMPARE(statements.size(), clauses->rowCount());
+        QCOMPARE(statements.size(), 1);
         for (const QString &statement : statements)
             QVERIFY2(!statement.contains(u"标准"_s) && !statement.contains(u"国标"_s), qPrintable(statement));
         QVERIFY(log.startingWith(u"insert"_s).isEmpty());
@@ -551,9 +552,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shownAfter");
         const QString changed = RowVersion::ChangedText() + u"\n\n"_s + TEditForm::ReloadQuestion();
+        const QString gone = RowVersion::DeletedText() + u"\n\n"_s + TEditForm::ReloadQuestion();
         QTest::newRow("keep typing") << false << QMessageBox::No << changed << u"mine"_s;
         QTest::newRow("reload") << false << QMessageBox::Yes << changed << u"theirs"_s;
-        QTest::newRow("deleted") << true << QMessageBox::Ok << RowVersion::DeletedText() << u"mine"_s;
+        QTest::newRow("deleted, keep typing") << true << QMessageBox::No << gone << u"mine"_s;
+        // The deleted clause leaves the list; the last row is then the one before it, as stored.
+        QTest::newRow("deleted, reload") << true << QMessageBox::Yes << gone << QString();
     }
 
     void clauseChangedMeanwhileIsNotOverwritten()
@@ -578,12 +582,16 @@ private Q_SLOTS:
         messages.answer(answer);
         QVERIFY(RunGuarded([&] { form->lblSaveRoleClick(); }));
         QCOMPARE(messages.texts(), QStringList{message});
-        if (!deleted) {
-            QCOMPARE(messages.messages().first().buttons, QMessageBox::Yes | QMessageBox::No);
-            QCOMPARE(messages.messages().first().defaultButton, QMessageBox::No);
-        }
-        QCOMPARE(clauses->rowCount(), last + 1);
-        QCOMPARE(clauses->item(last, 3)->text(), shownAfter);
+        QCOMPARE(messages.messages().first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(messages.messages().first().defaultButton, QMessageBox::No);
+        const bool reloaded = answer == QMessageBox::Yes;
+        const int rows = deleted && reloaded ? last : last + 1;
+        QCOMPARE(clauses->rowCount(), rows);
+        QCOMPARE(clauses->item(rows - 1, 3)->text(),
+                 shownAfter.isNull() ? scalar(u"select 条款内容 from Contract_role where IncID="_s
+                                              + clauses->item(rows - 1, 0)->text())
+                                           .toString()
+                                     : shownAfter);
         QCOMPARE(clauses->item(0, 3)->text(), u"mine first"_s);
         QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + firstId).toString(), u"mine first"_s);
         QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + lastId),
@@ -593,9 +601,8 @@ private Q_SLOTS:
         messages.clear();
         messages.answer(QMessageBox::No);
         clauses->item(0, 3)->setText(u"mine again"_s);
-        clauses->item(last, 3)->setText(u"mine again"_s);
+        clauses->item(rows - 1, 3)->setText(u"mine again"_s);
         QVERIFY(RunGuarded([&] { form->lblSaveRoleClick(); }));
-        const bool reloaded = answer == QMessageBox::Yes;
         QCOMPARE(messages.count(), reloaded ? 0 : 1);
         QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + firstId).toString(), u"mine again"_s);
         QCOMPARE(scalar(u"select 条款内容 from Contract_role where IncID="_s + lastId),

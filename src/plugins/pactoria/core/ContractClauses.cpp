@@ -20,8 +20,9 @@ QList<ContractClause> ReadContractClauses(Query *query, const QString &contractC
             const QVariant stored = query->value(RowVersion::Field);
             version = stored.isNull() ? 0LL : stored.toLongLong();
         }
-        clauses.append({query->text(u"IncID"_s), query->text(u"条款序号"_s), query->text(u"条款名称"_s),
-                        query->text(u"条款内容"_s), version});
+        const QString name = query->text(u"条款名称"_s);
+        const QString content = query->text(u"条款内容"_s);
+        clauses.append({query->text(u"IncID"_s), query->text(u"条款序号"_s), name, content, version, name, content});
     }
     return clauses;
 }
@@ -42,6 +43,8 @@ void WriteContractClauses(Query *query, QList<ContractClause> &clauses)
             query->ExecSql({cut(c.name), cut(c.content), id});
             continue;
         }
+        if (c.name == c.readName && c.content == c.readContent)
+            continue;
         WriteTransaction transaction(query->connection());
         try {
             RowVersion::CheckRowVersion(query->connection(), u"Contract_role"_s, u"IncID"_s, id, c.version);
@@ -56,5 +59,7 @@ void WriteContractClauses(Query *query, QList<ContractClause> &clauses)
         query->ExecSql({id});
         transaction.commit();
         c.version = c.version.toLongLong() + 1;
+        c.readName = c.name;
+        c.readContent = c.content;
     }
 }

@@ -53,6 +53,8 @@ const QString Caption = u"提示信息"_s;
 const QString FormName = u"frmContractAddForm"_s;
 // A clause's row version rides on its hidden IncID cell.
 constexpr int ClauseVersionRole = Qt::UserRole;
+// On a clause's name and content: the text as read.
+constexpr int ClauseReadRole = Qt::UserRole + 1;
 
 // F4 or Alt+Down opens a list, as in a combo box.
 bool IsPickerKey(const QKeyEvent *key)
@@ -283,8 +285,11 @@ void TfrmContractAddForm::LoadClauses()
     for (const ContractClause &c : clauses) {
         auto *id = new QStandardItem(c.id);
         id->setData(c.version, ClauseVersionRole);
-        m_clauses->appendRow({id, new QStandardItem(c.number), new QStandardItem(c.name),
-                              new QStandardItem(c.content)});
+        auto *name = new QStandardItem(c.name);
+        name->setData(c.readName, ClauseReadRole);
+        auto *content = new QStandardItem(c.content);
+        content->setData(c.readContent, ClauseReadRole);
+        m_clauses->appendRow({id, new QStandardItem(c.number), name, content});
     }
 }
 
@@ -293,12 +298,17 @@ void TfrmContractAddForm::SaveClauses()
     QList<ContractClause> clauses;
     for (int r = 0; r < m_clauses->rowCount(); ++r)
         clauses.append({m_clauses->item(r, 0)->text(), m_clauses->item(r, 1)->text(), m_clauses->item(r, 2)->text(),
-                        m_clauses->item(r, 3)->text(), m_clauses->item(r, 0)->data(ClauseVersionRole)});
-    // The rows saved before a failing one keep their new versions, so that
-    // saving again does not stop at them.
+                        m_clauses->item(r, 3)->text(), m_clauses->item(r, 0)->data(ClauseVersionRole),
+                        m_clauses->item(r, 2)->data(ClauseReadRole).toString(),
+                        m_clauses->item(r, 3)->data(ClauseReadRole).toString()});
+    // The rows saved before a failing one keep their new versions and texts,
+    // so that saving again does not stop at them.
     const auto keepVersions = qScopeGuard([&] {
-        for (int r = 0; r < clauses.size(); ++r)
+        for (int r = 0; r < clauses.size(); ++r) {
             m_clauses->item(r, 0)->setData(clauses.at(r).version, ClauseVersionRole);
+            m_clauses->item(r, 2)->setData(clauses.at(r).readName, ClauseReadRole);
+            m_clauses->item(r, 3)->setData(clauses.at(r).readContent, ClauseReadRole);
+        }
     });
     WriteContractClauses(m_aqQuery, clauses);
 }
@@ -311,11 +321,9 @@ void TfrmContractAddForm::lblSaveRoleClick()
     try {
         SaveClauses();
     } catch (const RowConflict &conflict) {
-        // Nothing typed is lost unasked: only Yes replaces the texts with the stored ones.
-        if (conflict.kind() == RowConflict::Deleted) {
-            ShowPlainMessage(this, conflict.text(), Caption, QMessageBox::Warning);
-            return;
-        }
+        // Nothing typed is lost unasked: only Yes replaces the texts with the
+        // stored ones (a deleted clause leaves the list then, and the others
+        // can be saved again).
         if (ShowPlainMessage(this, conflict.text() + u"\n\n"_s + TEditForm::ReloadQuestion(), Caption,
                              QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes)
