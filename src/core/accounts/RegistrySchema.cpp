@@ -6,8 +6,6 @@
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,12 +54,8 @@ void RegistrySchema::Upgrade(Connection *connection, bool makeBackup)
         return;
     if (makeBackup) {
         const QString file = connection->databasePath();
-        QString name = BookSchema::BackupName(file, version);
-        // A copy from an earlier attempt stays as it is.
-        if (QFileInfo::exists(name))
-            name += u'-' + QDateTime::currentDateTime().toString(u"yyyyMMddHHmmsszzz"_s);
         QString error;
-        if (!SafeFile::Copy(file, name, &error))
+        if (!SafeFile::Copy(file, BookSchema::FreeBackupName(file, version), &error))
             throw DbError(u"The list of books could not be brought up to date, because its copy could not be "
                           "made. "_s
                           + error);

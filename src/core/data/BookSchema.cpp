@@ -106,7 +106,9 @@ const QList<QList<Statement>> &steps()
     return s;
 }
 
-QString uniqueBackupName(const QString &bookFile, int version)
+} // namespace
+
+QString BookSchema::FreeBackupName(const QString &bookFile, int version)
 {
     const QString name = BookSchema::BackupName(bookFile, version);
     if (!QFileInfo::exists(name))
@@ -114,6 +116,8 @@ QString uniqueBackupName(const QString &bookFile, int version)
     // A copy from an earlier attempt stays as it is.
     return name + u'-' + QDateTime::currentDateTime().toString(u"yyyyMMddHHmmsszzz"_s);
 }
+
+namespace {
 
 // A server book's layout version is kept in its schema's comment, "Tellmont
 // book layout <n>" (PostgreSQL has no user_version; the comment is there
@@ -173,7 +177,7 @@ void BookSchema::Upgrade(Connection *connection, bool makeBackup)
     if (makeBackup && !server) {
         const QString book = connection->databasePath();
         QString error;
-        if (!SafeFile::Copy(book, uniqueBackupName(book, version), &error))
+        if (!SafeFile::Copy(book, BookSchema::FreeBackupName(book, version), &error))
             throw DbError(u"The book could not be brought up to date, because its copy could not be made. "_s + error);
     }
     Transaction transaction(connection);

@@ -19,6 +19,9 @@ constexpr int CurrentVersion = 4;
 TELLMONT_EXPORT int Version(Connection *connection);
 // The copy made before upgrading a book of the given version.
 TELLMONT_EXPORT QString BackupName(const QString &bookFile, int version);
+// BackupName, or beside it a name of its own when a copy from an earlier
+// attempt is there (that one stays as it is).
+TELLMONT_EXPORT QString FreeBackupName(const QString &bookFile, int version);
 // Brings the book up to CurrentVersion; makeBackup false skips the copy (a
 // book being built; a server book needs none, its steps are one transaction). A read-only connection leaves an older book as it is. Throws DbError when the book is newer, the copy cannot be
 // made (the book stays as it was) or a step fails (rolled back).
