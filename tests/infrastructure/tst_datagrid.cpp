@@ -523,6 +523,8 @@ void TestDataGrid::refusedEditStaysOnItsRow()
     QVERIFY(editor);
     QCOMPARE(editor->text(), u"Brown rice"_s);
     QCOMPARE(QApplication::focusWidget(), editor);
+    // The editor covers the cell; the value the model holds is told beside it.
+    QCOMPARE(editor->toolTip(), DataGrid::StoredNowText(RefusingModel::name(2)));
     QCOMPARE(grid.currentRow(), reopenedOn);
 
     // Esc gives it up: the cell shows what the model holds.

@@ -663,6 +663,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         QCOMPARE(editor->text(), u"Own name"_s);
         QCOMPARE(QApplication::focusWidget(), editor);
+        QVERIFY2(editor->toolTip().contains(DataGrid::StoredNowText(u"别人的名称"_s)), qPrintable(editor->toolTip()));
 
         QTest::keyClick(editor, Qt::Key(then));
         QTest::qWait(50);

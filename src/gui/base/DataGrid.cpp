@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -745,6 +746,15 @@ void DataGrid::reopenRefusedEdit(const RefusedEdit &edit)
         return;
     editor->setProperty(editor->metaObject()->userProperty().name(), edit.typed);
     editor->setFocus(Qt::OtherFocusReason);
+    // The editor covers the cell: what is stored there now stays in sight beside what was typed.
+    const QString stored = StoredNowText(index.data(Qt::DisplayRole).toString());
+    editor->setToolTip(editor->toolTip().isEmpty() ? stored : editor->toolTip() + u'\n' + stored);
+    QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), stored, editor);
+}
+
+QString DataGrid::StoredNowText(const QString &cellText)
+{
+    return u"Stored now: "_s + cellText;
 }
 
 void DataGrid::setEditableColumns(const QStringList &fieldNames)

@@ -155,6 +155,8 @@ public:
     // moved, but not through a reset).
     void setRowKeyField(const QString &fieldName) { m_rowKeyField = fieldName; }
     QString rowKeyField() const { return m_rowKeyField; }
+    // What a reopened editor tells of the cell it covers.
+    static QString StoredNowText(const QString &cellText);
 
     QTableView *view() const { return m_view; }
     // The model the view shows, owned by the grid.
