@@ -6,8 +6,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -525,12 +527,17 @@ void TestDataGrid::refusedEditStaysOnItsRow()
     QCOMPARE(QApplication::focusWidget(), editor);
     // The editor covers the cell; the value the model holds is told beside it.
     QCOMPARE(editor->toolTip(), DataGrid::StoredNowText(RefusingModel::name(2)));
+    QPointer<QLabel> note = view->viewport()->findChild<QLabel *>(u"storedNow"_s);
+    QVERIFY(note);
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), DataGrid::StoredNowText(RefusingModel::name(2)));
     QCOMPARE(grid.currentRow(), reopenedOn);
 
     // Esc gives it up: the cell shows what the model holds.
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
     QCOMPARE(openEditors(), 0);
+    QTRY_VERIFY(!note);
     QCOMPARE(grid.cellText(reopenedOn, name), RefusingModel::name(2));
     QCOMPARE(QApplication::focusWidget(), view);
 }

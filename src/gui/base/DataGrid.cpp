@@ -19,8 +19,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QLabel>
 #include <QTableView>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -746,10 +746,23 @@ void DataGrid::reopenRefusedEdit(const RefusedEdit &edit)
         return;
     editor->setProperty(editor->metaObject()->userProperty().name(), edit.typed);
     editor->setFocus(Qt::OtherFocusReason);
-    // The editor covers the cell: what is stored there now stays in sight beside what was typed.
+    // The editor covers the cell: what is stored there now stays in sight
+    // below it, beside what was typed, as long as the editor is open.
     const QString stored = StoredNowText(index.data(Qt::DisplayRole).toString());
     editor->setToolTip(editor->toolTip().isEmpty() ? stored : editor->toolTip() + u'\n' + stored);
-    QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), stored, editor);
+    auto *note = new QLabel(stored, m_view->viewport());
+    note->setObjectName(u"storedNow"_s);
+    note->setAutoFillBackground(true);
+    note->setBackgroundRole(QPalette::ToolTipBase);
+    note->setForegroundRole(QPalette::ToolTipText);
+    note->setFrameShape(QFrame::Box);
+    note->setMargin(2);
+    note->adjustSize();
+    const QRect cell = m_view->visualRect(index);
+    const bool fitsBelow = cell.bottom() + 1 + note->height() <= m_view->viewport()->height();
+    note->move(cell.left(), fitsBelow ? cell.bottom() + 1 : cell.top() - note->height());
+    note->show();
+    connect(editor, &QWidget::destroyed, note, &QObject::deleteLater);
 }
 
 QString DataGrid::StoredNowText(const QString &cellText)
