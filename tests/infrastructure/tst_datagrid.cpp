@@ -6,8 +6,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -78,6 +80,73 @@ void sendMouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons 
     QApplication::sendEvent(target, &e);
 }
 
+// Codes and names that refuse every edit, as a book that cannot save does.
+// Meanwhile the rows may change, as a reload after the refusal changes them.
+class RefusingModel : public QStandardItemModel
+{
+public:
+    enum Change { Nothing, RowAddedAbove, RowRemoved, ReloadedReversed, ReloadedWithoutIt };
+
+    explicit RefusingModel(const QList<int> &codes)
+    {
+        setHorizontalHeaderLabels({u"Code"_s, u"Name"_s});
+        setHeaderData(0, Qt::Horizontal, int(FieldType::Integer), FieldTypeRole);
+        for (int code : codes)
+            appendRow(row(code));
+    }
+
+    static QString name(int code) { return u"Item %1"_s.arg(code); }
+
+    Change meanwhile = Nothing;
+    // The code of the row whose edit is refused.
+    int edited = 0;
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole)
+            return QStandardItemModel::setData(index, value, role);
+        switch (meanwhile) {
+        case Nothing:
+            break;
+        case RowAddedAbove:
+            insertRow(0, row(99));
+            break;
+        case RowRemoved:
+            removeRow(index.row());
+            break;
+        case ReloadedReversed:
+            reload({4, 3, 2, 1});
+            break;
+        case ReloadedWithoutIt: {
+            QList<int> codes{1, 2, 3, 4};
+            codes.removeOne(edited);
+            reload(codes);
+            break;
+        }
+        }
+        return false;
+    }
+
+private:
+    static QList<QStandardItem *> row(int code)
+    {
+        return {valueItem(qlonglong(code)), valueItem(name(code))};
+    }
+
+    void reload(const QList<int> &codes)
+    {
+        beginResetModel();
+        {
+            // Within the reset nobody is told of the single rows.
+            const QSignalBlocker quiet(this);
+            removeRows(0, rowCount());
+            for (int code : codes)
+                appendRow(row(code));
+        }
+        endResetModel();
+    }
+};
+
 } // namespace
 
 class TestDataGrid : public QObject
@@ -93,6 +162,8 @@ private Q_SLOTS:
     void footerSumsAreExact();
     void showsAnyTableModel();
     void editsChosenColumnsInPlace();
+    void refusedEditStaysOnItsRow_data();
+    void refusedEditStaysOnItsRow();
     void footerFollowsDataAndFormat();
     void displayText_data();
     void displayText();
@@ -383,6 +454,92 @@ void TestDataGrid::editsChosenColumnsInPlace()
     grid.setEditableColumns({});
     QVERIFY(!model->flags(model->index(0, Amount)).testFlag(Qt::ItemIsEditable));
     QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TestDataGrid::refusedEditStaysOnItsRow_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("keyField");
+    QTest::addColumn<int>("meanwhile");
+    // Where the editor opens again with the typed text; -1 nowhere.
+    QTest::addColumn<int>("reopenedOn");
+
+    QTest::newRow("not kept") << false << u"Code"_s << int(RefusingModel::Nothing) << -1;
+    QTest::newRow("kept") << true << u"Code"_s << int(RefusingModel::Nothing) << 1;
+    QTest::newRow("kept without a key field") << true << QString() << int(RefusingModel::Nothing) << 1;
+    QTest::newRow("a row added above") << true << QString() << int(RefusingModel::RowAddedAbove) << 2;
+    QTest::newRow("reloaded, found by key") << true << u"Code"_s << int(RefusingModel::ReloadedReversed) << 2;
+    QTest::newRow("reloaded, no key to find it by")
+        << true << QString() << int(RefusingModel::ReloadedReversed) << -1;
+    // The row below moves up into its place: the text must not go there.
+    QTest::newRow("reloaded without it") << true << u"Code"_s << int(RefusingModel::ReloadedWithoutIt) << -1;
+    QTest::newRow("removed") << true << u"Code"_s << int(RefusingModel::RowRemoved) << -1;
+    QTest::newRow("removed, no key field") << true << QString() << int(RefusingModel::RowRemoved) << -1;
+}
+
+// A value the model refuses stays in an editor on its own row, never on another.
+void TestDataGrid::refusedEditStaysOnItsRow()
+{
+    QFETCH(bool, keep);
+    QFETCH(QString, keyField);
+    QFETCH(int, meanwhile);
+    QFETCH(int, reopenedOn);
+    RefusingModel source({1, 2, 3, 4});
+    source.meanwhile = RefusingModel::Change(meanwhile);
+    source.edited = 2;
+    DataGrid grid;
+    grid.setSourceModel(&source);
+    grid.setEditableColumns({u"Name"_s});
+    grid.setKeepRefusedEdits(keep);
+    grid.setRowKeyField(keyField);
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    QTableView *view = grid.view();
+    QAbstractItemModel *model = view->model();
+    const int name = grid.columnByField(u"Name"_s);
+    const int code = grid.columnByField(u"Code"_s);
+    const auto openEditors = [view] {
+        int open = 0;
+        for (const QLineEdit *line : view->viewport()->findChildren<QLineEdit *>())
+            open += line->isVisible();
+        return open;
+    };
+
+    view->setCurrentIndex(model->index(1, name));
+    view->edit(model->index(1, name));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"Brown rice"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The commit and any reopening are posted; both are done by then.
+    QTest::qWait(50);
+
+    if (reopenedOn < 0) {
+        QCOMPARE(openEditors(), 0);
+        return;
+    }
+    QCOMPARE(grid.cellValue(reopenedOn, code).toLongLong(), 2);
+    editor = qobject_cast<QLineEdit *>(view->indexWidget(model->index(reopenedOn, name)));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"Brown rice"_s);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    // The editor covers the cell; the value the model holds is told beside it.
+    QCOMPARE(editor->toolTip(), DataGrid::StoredNowText(RefusingModel::name(2)));
+    QPointer<QLabel> note = view->viewport()->findChild<QLabel *>(u"storedNow"_s);
+    QVERIFY(note);
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), DataGrid::StoredNowText(RefusingModel::name(2)));
+    QCOMPARE(grid.currentRow(), reopenedOn);
+
+    // Esc gives it up: the cell shows what the model holds.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(openEditors(), 0);
+    QTRY_VERIFY(!note);
+    QCOMPARE(grid.cellText(reopenedOn, name), RefusingModel::name(2));
+    QCOMPARE(QApplication::focusWidget(), view);
 }
 
 void TestDataGrid::footerFollowsDataAndFormat()

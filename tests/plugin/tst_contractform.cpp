@@ -10,6 +10,7 @@
 #include "gui/base/HandlerGuard.h"
 #include "core/base/IniFile.h"
 #include "core/data/Query.h"
+#include "core/data/RowVersion.h"
 #include "core/base/AppSettings.h"
 #include "PactoriaHost.h"
 #include "TestLayout.h"
@@ -636,6 +637,114 @@ private Q_SLOTS:
         // Whatever sets the cell, the column takes no more than it holds.
         QVERIFY(view->model()->setData(cell, QString(150, u'商')));
         QCOMPARE(scalar(u"select 客户名称 from customer where 客户编码="_s + code).toString(), QString(100, u'商'));
+    }
+
+    // Enter in a cell editor saves the cell and chooses nothing; Enter on the row then chooses it.
+    void pickerCellEnterSavesWithoutChoosing()
+    {
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->pickCustomer();
+        selectPickerRow(form.get(), 0);
+        const QString code = form->dataQuery()->text(u"客户编码"_s);
+        const QString buyer = form->ui()->edtCustomer->text();
+        DataGrid *grid = form->ui()->grdData;
+        QTableView *view = grid->view();
+        const QModelIndex cell = view->model()->index(0, grid->columnByField(u"客户名称"_s));
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"Own name"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(scalar(u"select 客户名称 from customer where 客户编码="_s + code).toString(), u"Own name"_s);
+        QVERIFY(form->ui()->pelSelect->isVisible());
+        QCOMPARE(form->ui()->edtCustomer->text(), buyer);
+        QCOMPARE(QApplication::focusWidget(), view);
+
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(!form->ui()->pelSelect->isVisible());
+        QCOMPARE(form->ui()->edtCustomer->text(), u"Own name"_s);
+    }
+
+    void pickerKeepsWhatWasTypedWhenRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("refusal");
+        // What the user does with the text kept: Enter saves it over the other's, Esc gives it up.
+        QTest::addColumn<int>("then");
+        QTest::addColumn<QString>("stored");
+        const QString changed = u"update customer set 客户名称='别人的名称', RowVersion=RowVersion+1 where 客户编码="_s;
+        QTest::newRow("changed, saved over") << changed << RowVersion::ChangedText() << int(Qt::Key_Return)
+                                             << u"Own name"_s;
+        QTest::newRow("changed, given up") << changed << RowVersion::ChangedText() << int(Qt::Key_Escape)
+                                           << u"别人的名称"_s;
+        QTest::newRow("deleted") << u"delete from customer where 客户编码="_s << RowVersion::DeletedText() << 0
+                                 << QString();
+    }
+
+    // A cell edit the book refuses stays in its cell, on its own row, beside
+    // what is stored now.
+    void pickerKeepsWhatWasTypedWhenRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, refusal);
+        QFETCH(int, then);
+        QFETCH(QString, stored);
+        auto form = newForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        MessageRecorder messages;
+        form->pickCustomer();
+        selectPickerRow(form.get(), 0);
+        const QString code = form->dataQuery()->text(u"客户编码"_s);
+        const int customers = form->dataQuery()->RecordCount();
+        DataGrid *grid = form->ui()->grdData;
+        QTableView *view = grid->view();
+        const int nameColumn = grid->columnByField(u"客户名称"_s);
+        const auto editorOn = [&](int row) {
+            return qobject_cast<QLineEdit *>(view->indexWidget(view->model()->index(row, nameColumn)));
+        };
+        view->setCurrentIndex(view->model()->index(0, nameColumn));
+        view->edit(view->model()->index(0, nameColumn));
+        QLineEdit *editor = editorOn(0);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"Own name"_s);
+        // Someone else, meanwhile.
+        scalar(meanwhile + code);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(messages.texts(), QStringList{refusal});
+
+        if (stored.isNull()) {
+            // Its row is gone: the text goes to no other row.
+            QCOMPARE(form->dataQuery()->RecordCount(), customers - 1);
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                QVERIFY2(!editorOn(r), qPrintable(QString::number(r)));
+            QCOMPARE(scalar(u"select count(*) from customer where 客户名称='Own name'"_s).toInt(), 0);
+            return;
+        }
+        // What is stored now shows; the editor holds what was typed.
+        const int row = grid->currentRow();
+        QCOMPARE(grid->cellValue(row, grid->columnByField(u"客户编码"_s)).toString(), code);
+        QCOMPARE(grid->cellText(row, nameColumn), u"别人的名称"_s);
+        editor = editorOn(row);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), u"Own name"_s);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QVERIFY2(editor->toolTip().contains(DataGrid::StoredNowText(u"别人的名称"_s)), qPrintable(editor->toolTip()));
+
+        QTest::keyClick(editor, Qt::Key(then));
+        QTest::qWait(50);
+        QVERIFY(!editorOn(row));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(grid->cellText(row, nameColumn), stored);
+        QCOMPARE(scalar(u"select 客户名称 from customer where 客户编码="_s + code).toString(), stored);
+        QVERIFY(form->ui()->pelSelect->isVisible());
     }
 
     void exportWritesTheDocumentAndOpensIt();

@@ -13,11 +13,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -62,11 +64,9 @@ private:
     DataGrid *m_grid;
 };
 
-namespace {
-
 // Paints each cell with the grid's colours (the selection colour first, then
 // the hook) and edits the cells of editable columns.
-class CellDelegate : public QStyledItemDelegate
+class DataGrid::CellDelegate : public QStyledItemDelegate
 {
 public:
     explicit CellDelegate(DataGrid *grid)
@@ -112,6 +112,17 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        const QByteArray property = editor->metaObject()->userProperty().name();
+        if (m_grid->m_keepRefusedEdits && !property.isEmpty()) {
+            // Noted before the model is asked: a refusal may reload the rows
+            // and take the editor away meanwhile.
+            const RefusedEdit edit = m_grid->noteEdit(index, editor->property(property));
+            if (!model->setData(index, edit.typed, Qt::EditRole))
+                // The view closes the editor after this; it opens again after that.
+                QMetaObject::invokeMethod(
+                    m_grid, [grid = m_grid, edit] { grid->reopenRefusedEdit(edit); }, Qt::QueuedConnection);
+            return;
+        }
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             model->setData(index, line->text(), Qt::EditRole);
             return;
@@ -140,6 +151,8 @@ protected:
 private:
     DataGrid *m_grid;
 };
+
+namespace {
 
 // The rows of a grid: a keyboard move without Shift takes the selection with
 // it, also with Ctrl (Ctrl+End, Ctrl+Home), so the row framed as current is
@@ -690,6 +703,71 @@ void DataGrid::commitEdit()
     QAbstractItemDelegate *delegate = m_view->itemDelegateForIndex(m_view->currentIndex());
     Q_EMIT delegate->commitData(editor);
     Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+QVariant DataGrid::rowKey(int row) const
+{
+    const QAbstractItemModel *source = m_model->sourceModel();
+    const int keyColumn = m_model->sourceFieldNames().indexOf(m_rowKeyField);
+    if (!source || m_rowKeyField.isEmpty() || keyColumn < 0)
+        return QVariant();
+    return source->index(row, keyColumn).data(Qt::EditRole);
+}
+
+DataGrid::RefusedEdit DataGrid::noteEdit(const QModelIndex &index, const QVariant &typed) const
+{
+    return RefusedEdit{index, m_model->column(index.column()).fieldName, rowKey(index.row()), typed};
+}
+
+void DataGrid::reopenRefusedEdit(const RefusedEdit &edit)
+{
+    if (!m_view->isVisible())
+        return;
+    // The row the value was typed for, wherever it went; a row that only
+    // took its place gets nothing.
+    int row = edit.cell.isValid() ? edit.cell.row() : -1;
+    if (edit.key.isValid() && (row < 0 || rowKey(row) != edit.key)) {
+        row = -1;
+        for (int r = 0; r < m_model->rowCount() && row < 0; ++r)
+            if (rowKey(r) == edit.key)
+                row = r;
+    }
+    const int column = columnByField(edit.field);
+    if (row < 0 || !columnVisible(column))
+        return;
+    const QModelIndex index = m_model->index(row, column);
+    if (!(m_model->flags(index) & Qt::ItemIsEditable))
+        return;
+    m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(index);
+    m_view->edit(index);
+    QWidget *editor = m_view->indexWidget(index);
+    if (!editor)
+        return;
+    editor->setProperty(editor->metaObject()->userProperty().name(), edit.typed);
+    editor->setFocus(Qt::OtherFocusReason);
+    // The editor covers the cell: what is stored there now stays in sight
+    // below it, beside what was typed, as long as the editor is open.
+    const QString stored = StoredNowText(index.data(Qt::DisplayRole).toString());
+    editor->setToolTip(editor->toolTip().isEmpty() ? stored : editor->toolTip() + u'\n' + stored);
+    auto *note = new QLabel(stored, m_view->viewport());
+    note->setObjectName(u"storedNow"_s);
+    note->setAutoFillBackground(true);
+    note->setBackgroundRole(QPalette::ToolTipBase);
+    note->setForegroundRole(QPalette::ToolTipText);
+    note->setFrameShape(QFrame::Box);
+    note->setMargin(2);
+    note->adjustSize();
+    const QRect cell = m_view->visualRect(index);
+    const bool fitsBelow = cell.bottom() + 1 + note->height() <= m_view->viewport()->height();
+    note->move(cell.left(), fitsBelow ? cell.bottom() + 1 : cell.top() - note->height());
+    note->show();
+    connect(editor, &QWidget::destroyed, note, &QObject::deleteLater);
+}
+
+QString DataGrid::StoredNowText(const QString &cellText)
+{
+    return u"Stored now: "_s + cellText;
 }
 
 void DataGrid::setEditableColumns(const QStringList &fieldNames)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -143,6 +144,19 @@ public:
     QStringList editableColumns() const;
     // Writes a cell edit still open to the model and closes its editor.
     void commitEdit();
+    // A value the model refuses (a save that failed) is not lost: the editor
+    // opens again on its cell holding what was typed, with the focus; Esc then
+    // gives it up. Off, a refused edit closes as any other.
+    void setKeepRefusedEdits(bool on) { m_keepRefusedEdits = on; }
+    bool keepRefusedEdits() const { return m_keepRefusedEdits; }
+    // The field whose value names a row. A refusal may reload the rows: the
+    // editor opens again on the row with the same value, and on none when that
+    // row is gone. Without it, only on a row the view still holds (it may have
+    // moved, but not through a reset).
+    void setRowKeyField(const QString &fieldName) { m_rowKeyField = fieldName; }
+    QString rowKeyField() const { return m_rowKeyField; }
+    // What a reopened editor tells of the cell it covers.
+    static QString StoredNowText(const QString &cellText);
 
     QTableView *view() const { return m_view; }
     // The model the view shows, owned by the grid.
@@ -162,6 +176,19 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    class CellDelegate;
+    // An edit the model refused, as it was typed and where.
+    struct RefusedEdit
+    {
+        QPersistentModelIndex cell;
+        QString field;
+        QVariant key;
+        QVariant typed;
+    };
+    RefusedEdit noteEdit(const QModelIndex &index, const QVariant &typed) const;
+    void reopenRefusedEdit(const RefusedEdit &edit);
+    QVariant rowKey(int row) const;
+
     void modelAboutToBeReset();
     void modelReset();
     void queryCurrentChanged(int row);
@@ -189,6 +216,8 @@ private:
     bool m_multiSelect = false;
     bool m_spaceChoosesRow = false;
     bool m_footerVisible = false;
+    bool m_keepRefusedEdits = false;
+    QString m_rowKeyField;
     bool m_syncing = false;
     bool m_headerPressed = false;
     bool m_widthChanged = false;

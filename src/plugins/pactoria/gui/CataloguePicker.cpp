@@ -1,5 +1,6 @@
 #include "pactoria/gui/CataloguePicker.h"
 
+#include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/data/QueryModel.h"
 #include "core/data/SqlText.h"
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <optional>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,17 +39,34 @@ public:
             return false;
         if (q->value(index.row(), index.column()) == value)
             return true;
-        return RunGuarded([&] {
+        bool refused = false;
+        const bool posted = RunGuarded([&] {
             q->setRow(index.row());
             q->Edit();
+            std::optional<RowConflict> conflict;
             try {
                 q->setValue(q->field(index.column()).name, value);
                 q->Post();
+            } catch (const RowConflict &c) {
+                q->Cancel();
+                conflict = c;
             } catch (...) {
                 q->Cancel();
                 throw;
             }
+            if (!conflict)
+                return;
+            refused = true;
+            // The refusal is told once the rows show what is stored now; the
+            // grid keeps what was typed, to be saved over it or given up.
+            try {
+                q->Requery();
+            } catch (const DbError &e) {
+                throw DbError(conflict->text() + u"\n\n"_s + e.text());
+            }
+            throw *conflict;
         });
+        return posted && !refused;
     }
 };
 
@@ -65,6 +84,8 @@ CataloguePicker::CataloguePicker(QWidget *window, const Parts &parts, Query *dat
 
     DataGrid *grid = m_parts.grid;
     grid->setSourceModel(new CatalogueModel(m_data, grid));
+    // A refused cell edit keeps its text in the cell.
+    grid->setKeepRefusedEdits(true);
     grid->view()->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     grid->view()->verticalHeader()->setVisible(true); // the record indicator
     grid->view()->installEventFilter(this);
@@ -82,7 +103,12 @@ CataloguePicker::CataloguePicker(QWidget *window, const Parts &parts, Query *dat
         m_data->setSort(GetGridSortText(grid, column));
     });
     connect(m_data, &Query::currentRowChanged, this, [this] { showPosition(); });
-    connect(m_data, &Query::reset, this, [this] { showPosition(); });
+    connect(m_data, &Query::reset, this, [this] {
+        // A reload after a refused edit may leave fewer rows.
+        if (m_data->Active())
+            m_parts.count->setText(u"记录数:"_s + QString::number(m_data->RecordCount()));
+        showPosition();
+    });
 }
 
 void CataloguePicker::open(const QString &table)
@@ -114,6 +140,7 @@ void CataloguePicker::refresh()
         if (f.name != key)
             editable.append(f.name);
     m_parts.grid->setEditableColumns(editable);
+    m_parts.grid->setRowKeyField(key);
     m_parts.count->setText(u"记录数:"_s + QString::number(m_data->RecordCount()));
     showPosition();
 }
@@ -171,7 +198,8 @@ bool CataloguePicker::key(QObject *watched, QKeyEvent *key)
             m_parts.grid->selectRow(0);
         return true;
     }
-    if (watched == m_parts.grid->view() && enter) {
+    // Enter in a cell editor reaches the rows too: it saves the cell and chooses nothing.
+    if (watched == m_parts.grid->view() && enter && QApplication::focusWidget() == watched) {
         Q_EMIT chosen();
         return true;
     }
