@@ -212,49 +212,27 @@ private Q_SLOTS:
         QCOMPARE(digest(BookSchema::BackupName(book, 1)), before);
     }
 
-    // A book of layout 2: every row a window edits gets version 0 and the
-    // lists read it; nothing else changes, and the old file stays beside it.
-    void version2BookGainsRowVersions()
+    // A book of layout 2 or 3: every row a window edits (from 3 on, the
+    // contract clauses too) gets version 0 and the lists read it; nothing else
+    // changes, and the old file stays beside it.
+    void olderBookGainsRowVersions_data()
     {
-        TempProgramDir dir;
-        makeVersion(u"Sample.tqx"_s, 2);
-        const QString book = dir.path() + u"db/Sample.tqx"_s;
-        const QByteArray before = digest(book);
-        QStringList oldContents;
-        QHash<QString, QString> oldColumns;
-        {
-            Connection c;
-            c.setConnectionString(u"Data Source="_s + book + u";"_s);
-            c.setReadOnly(true);
-            c.Open();
-            oldContents = contents(&c);
-            oldColumns = columnLists(&c);
-        }
-        QVERIFY(!oldColumns.value(u"xt_td_Payment"_s).contains(u"RowVersion"_s));
-
-        QVERIFY(OpenTestBook());
-        QVERIFY(g_error.isEmpty());
-        QCOMPARE(BookSchema::Version(dm->adc), BookSchema::CurrentVersion);
-        const QStringList versioned = {u"xt_tc_Group"_s, u"xt_td_Payment"_s, u"xt_td_Occurrence"_s,
-                                       u"xt_td_Contact"_s, u"xt_tc_Account"_s, u"product"_s, u"supplier"_s,
-                                       u"customer"_s, u"xt_vd_Payment"_s, u"xt_vd_Contact"_s, u"xt_vc_Account"_s};
-        for (const QString &table : std::as_const(versioned)) {
-            QVERIFY2(columns(table).contains(u"RowVersion"_s), qPrintable(table));
-            Query q(dm->adc);
-            dm->RunSql(&q, u"select count(*) from "_s + table + u" where RowVersion <> 0"_s, 1);
-            QCOMPARE(q.value(0, 0).toInt(), 0);
-        }
-        QCOMPARE(contents(dm->adc, oldColumns), oldContents);
-        CloseSession();
-        QCOMPARE(digest(BookSchema::BackupName(book, 2)), before);
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("gaining");
+        QTest::newRow("layout 2") << 2
+                                  << QStringList{u"xt_tc_Group"_s, u"xt_td_Payment"_s, u"xt_td_Occurrence"_s,
+                                                 u"xt_td_Contact"_s, u"xt_tc_Account"_s, u"product"_s,
+                                                 u"supplier"_s, u"customer"_s, u"xt_vd_Payment"_s,
+                                                 u"xt_vd_Contact"_s, u"xt_vc_Account"_s, u"Contract_role"_s};
+        QTest::newRow("layout 3") << 3 << QStringList{u"Contract_role"_s};
     }
 
-    // A book of layout 3: the contract clauses get version 0 and keep their
-    // texts; nothing else changes, and the old file stays beside it.
-    void version3BookGainsClauseVersions()
+    void olderBookGainsRowVersions()
     {
+        QFETCH(int, version);
+        QFETCH(QStringList, gaining);
         TempProgramDir dir;
-        makeVersion(u"Sample.tqx"_s, 3);
+        makeVersion(u"Sample.tqx"_s, version);
         const QString book = dir.path() + u"db/Sample.tqx"_s;
         const QByteArray before = digest(book);
         QStringList oldContents;
@@ -267,20 +245,23 @@ private Q_SLOTS:
             oldContents = contents(&c);
             oldColumns = columnLists(&c);
         }
-        QVERIFY(!oldColumns.value(u"Contract_role"_s).contains(u"RowVersion"_s));
+        for (const QString &table : std::as_const(gaining))
+            QVERIFY2(!oldColumns.value(table).contains(u"RowVersion"_s), qPrintable(table));
         QVERIFY(oldContents.filter(u"Contract_role|"_s).size() > 1);
 
         QVERIFY(OpenTestBook());
         QVERIFY(g_error.isEmpty());
         QCOMPARE(BookSchema::Version(dm->adc), BookSchema::CurrentVersion);
-        const QStringList clauses = columns(u"Contract_role"_s);
-        QCOMPARE(clauses.last(), u"RowVersion"_s);
-        Query q(dm->adc);
-        dm->RunSql(&q, u"select count(*) from Contract_role where RowVersion <> 0"_s, 1);
-        QCOMPARE(q.value(0, 0).toInt(), 0);
+        for (const QString &table : std::as_const(gaining)) {
+            QVERIFY2(columns(table).contains(u"RowVersion"_s), qPrintable(table));
+            Query q(dm->adc);
+            dm->RunSql(&q, u"select count(*) from "_s + table + u" where RowVersion <> 0"_s, 1);
+            QCOMPARE(q.value(0, 0).toInt(), 0);
+        }
+        QCOMPARE(columns(u"Contract_role"_s).last(), u"RowVersion"_s);
         QCOMPARE(contents(dm->adc, oldColumns), oldContents);
         CloseSession();
-        QCOMPARE(digest(BookSchema::BackupName(book, 3)), before);
+        QCOMPARE(digest(BookSchema::BackupName(book, version)), before);
     }
 
     // The table keeps one state per occurrence, and a state carries exactly
