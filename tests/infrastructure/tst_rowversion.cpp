@@ -245,7 +245,8 @@ private Q_SLOTS:
             kind = conflict.kind();
         }
         QCOMPARE(kind ? int(*kind) : -1, refused);
-        const OccurrenceState *after = OccurrenceBook::ReadAll(m_people.second.get()).find(1, due);
+        const OccurrenceStates now = OccurrenceBook::ReadAll(m_people.second.get());
+        const OccurrenceState *after = now.find(1, due);
         QCOMPARE(after != nullptr, storedAfter);
         if (after)
             QCOMPARE(after->State, OccurrenceState::Paid);
