@@ -375,13 +375,7 @@ void TfrmOpenOrNewAccountForm::deleteAccount()
                             "be registered again."_s.arg(m_aqData->text(u"AccountName"_s)),
                             2))
             return;
-        try {
-            m_aqCmd->setSql(DeleteAccountSql(accountId));
-            m_aqCmd->ExecSql();
-        } catch (const DbError &e) {
-            ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
-        }
-        ListAccounts();
+        removeFromList(accountId);
         return;
     }
     // The question names the book, so that the one deleted is the one meant.
@@ -400,6 +394,11 @@ void TfrmOpenOrNewAccountForm::deleteAccount()
         // The open book (or a file the program needs) stays.
         return;
     }
+    removeFromList(accountId);
+}
+
+void TfrmOpenOrNewAccountForm::removeFromList(const QString &accountId)
+{
     try {
         m_aqCmd->setSql(DeleteAccountSql(accountId));
         m_aqCmd->ExecSql();

@@ -52,6 +52,8 @@ protected:
 private:
     // Reads the registry into the list; an error is shown and leaves the list empty.
     void ListAccounts();
+    // Takes the book's row off the registry (a failure is shown) and lists anew.
+    void removeFromList(const QString &accountId);
     void fillGrid();
     void selectRow(int row);
     // Whether the registry lists a book of this name, in any letter case.

@@ -93,21 +93,13 @@ TfrmServerBookForm::TfrmServerBookForm(Connection *registry, QWidget *parent)
     form->addRow(u"Pass&word:"_s, m_password);
     form->addRow(QString(), passwordNote);
 
-    m_ok = new QPushButton(u"OK"_s, this);
-    m_ok->setObjectName(u"btnOk"_s);
-    auto *cancel = new QPushButton(u"Cancel"_s, this);
-    cancel->setObjectName(u"btnCancel"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
     auto *main = new QVBoxLayout(this);
     main->addWidget(intro);
     main->addWidget(m_create);
     main->addWidget(m_register);
     main->addLayout(form);
     main->addStretch();
-    main->addLayout(buttons);
+    m_ok = AddOkCancelRow(main);
 
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!m_schemaTyped)
@@ -115,7 +107,6 @@ TfrmServerBookForm::TfrmServerBookForm(Connection *registry, QWidget *parent)
     });
     connect(m_schema, &QLineEdit::textEdited, this, [this] { m_schemaTyped = true; });
     connect(m_ok, &QPushButton::clicked, this, Guarded(this, &TfrmServerBookForm::btnOkClick));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_name->setFocus();
     adjustSize();
     resize(std::max(width(), 460), sizeHint().height());

@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QPointer>
 
+class QBoxLayout;
 class QLineEdit;
+class QPushButton;
 
 // Base of the editing dialogs, list windows and the account gate: Enter moves
 // to the next control, fields attached to the focus handlers are tinted while
@@ -43,6 +45,9 @@ protected:
     void SelectNextControl();
     // Gives the focus to the first control that takes it, unless a real one has it.
     void FocusFirstField();
+    // OK and Cancel (btnOk, btnCancel) at the right of a row added to layout;
+    // Cancel rejects. Gives OK, for the window to connect.
+    QPushButton *AddOkCancelRow(QBoxLayout *layout);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

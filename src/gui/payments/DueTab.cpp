@@ -273,24 +273,16 @@ void DueTab::recordOccurrence(OccurrenceState::Kind kind)
     if (kind == OccurrenceState::Skipped) {
         if (stored && stored->State == OccurrenceState::Skipped)
             return;
-        try {
+        storeKeepingRow(row, [&] {
             OccurrenceBook::SaveOver(dm->adc, {item, dueDate, OccurrenceState::Skipped, {}, {}, {}}, stored);
-        } catch (const RowConflict &) {
-            // The list shows what is stored before the refusal is read.
-            refreshKeepingRow(row);
-            throw;
-        }
-    } else {
-        // The form starts from what was recorded, else from the row's amount.
-        const Money shown = due.Charge.isZero() ? due.Payment : due.Charge;
-        TfrmOccurrenceForm form(dm->adc, kind, item, dueDate, shown, stored, m_owner);
-        if (m_runDialog(&form) != QDialog::Accepted) {
-            if (form.refused())
-                refreshKeepingRow(row);
-            return;
-        }
+        });
+        return;
     }
-    refreshKeepingRow(row);
+    // The form starts from what was recorded, else from the row's amount.
+    const Money shown = due.Charge.isZero() ? due.Payment : due.Charge;
+    TfrmOccurrenceForm form(dm->adc, kind, item, dueDate, shown, stored, m_owner);
+    if (m_runDialog(&form) == QDialog::Accepted || form.refused())
+        refreshKeepingRow(row);
 }
 
 void DueTab::refreshKeepingRow(int row)
@@ -336,8 +328,13 @@ void DueTab::backToSchedule()
     const OccurrenceState *stored = dueList().States.find(item, dueDate);
     if (!stored)
         return;
+    storeKeepingRow(row, [&] { OccurrenceBook::RemoveOver(dm->adc, *stored); });
+}
+
+void DueTab::storeKeepingRow(int row, const std::function<void()> &store)
+{
     try {
-        OccurrenceBook::RemoveOver(dm->adc, *stored);
+        store();
     } catch (const RowConflict &) {
         // The list shows what is stored before the refusal is read.
         refreshKeepingRow(row);

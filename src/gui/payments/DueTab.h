@@ -106,6 +106,9 @@ private:
     void showOccurrenceMenu(const QPoint &at);
     void recordOccurrence(OccurrenceState::Kind kind);
     void refreshKeepingRow(int row);
+    // Runs a store of the row's occurrence, then refreshes keeping the row, a
+    // refusal too (and passes it on).
+    void storeKeepingRow(int row, const std::function<void()> &store);
     // Runs a change of the period or filter followed by a computation; when it
     // fails, the tab keeps the new period and filter with an empty list and the reason.
     void recompute(const std::function<void(DueList &)> &change);

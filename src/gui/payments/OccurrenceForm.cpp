@@ -58,21 +58,12 @@ TfrmOccurrenceForm::TfrmOccurrenceForm(Connection *adc, OccurrenceState::Kind ki
         form->addRow(u"Note:"_s, m_note);
     }
 
-    m_ok = new QPushButton(u"OK"_s, this);
-    m_ok->setObjectName(u"btnOk"_s);
-    auto *cancel = new QPushButton(u"Cancel"_s, this);
-    cancel->setObjectName(u"btnCancel"_s);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
     main->addStretch();
-    main->addLayout(buttons);
+    m_ok = AddOkCancelRow(main);
 
     connect(m_ok, &QPushButton::clicked, this, Guarded(this, &TfrmOccurrenceForm::btnOkClick));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_date->setFocus();
     // As small as its fields: the base dialog's size is for larger windows.
     adjustSize();

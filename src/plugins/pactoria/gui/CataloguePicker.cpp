@@ -105,8 +105,7 @@ CataloguePicker::CataloguePicker(QWidget *window, const Parts &parts, Query *dat
     connect(m_data, &Query::currentRowChanged, this, [this] { showPosition(); });
     connect(m_data, &Query::reset, this, [this] {
         // A reload after a refused edit may leave fewer rows.
-        if (m_data->Active())
-            m_parts.count->setText(u"记录数:"_s + QString::number(m_data->RecordCount()));
+        showCount();
         showPosition();
     });
 }
@@ -141,8 +140,14 @@ void CataloguePicker::refresh()
             editable.append(f.name);
     m_parts.grid->setEditableColumns(editable);
     m_parts.grid->setRowKeyField(key);
-    m_parts.count->setText(u"记录数:"_s + QString::number(m_data->RecordCount()));
+    showCount();
     showPosition();
+}
+
+void CataloguePicker::showCount()
+{
+    if (m_data->Active())
+        m_parts.count->setText(u"记录数:"_s + QString::number(m_data->RecordCount()));
 }
 
 void CataloguePicker::search()

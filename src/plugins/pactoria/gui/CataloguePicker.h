@@ -60,6 +60,8 @@ protected:
 private:
     bool key(QObject *watched, QKeyEvent *key);
     void showPosition();
+    // The number of rows read, in the panel's count.
+    void showCount();
 
     QWidget *m_window;
     Parts m_parts;
