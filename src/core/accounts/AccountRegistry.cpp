@@ -9,6 +9,9 @@
 #include "core/base/SafeFile.h"
 #include "core/data/BookLock.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include "core/base/ProgramDir.h"
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
@@ -43,6 +46,11 @@ QString UpdatePasswordSql(const QString &password, const QString &accountId)
 {
     return u"update xt_tc_Account set pwd="_s + Quote(password) + u" where AccountID="_s
         + accountId;
+}
+
+QString NewEntryDate()
+{
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
 }
 
 QString ServerPlaceProblem(const ServerBookAddress &place)

@@ -17,6 +17,9 @@ QString InsertAccountSql(const QString &name, const QString &createDate, const Q
 QString DeleteAccountSql(const QString &accountId);
 QString UpdatePasswordSql(const QString &password, const QString &accountId);
 
+// The creation date a new entry of the list gets: now, as the system writes a short date and time.
+QString NewEntryDate();
+
 // What is wrong with a place, in words; empty when it can be used.
 QString ServerPlaceProblem(const ServerBookAddress &place);
 // Registers a server book (Kind 'S').

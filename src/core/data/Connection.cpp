@@ -291,7 +291,6 @@ void Connection::ExecuteMany(const QString &sql, const QList<QVariantList> &rows
     RequireWritable();
     if (rows.isEmpty())
         return;
-    EnsureServerConnection();
     QSqlQuery q(database());
     if (!q.prepare(translate(sql)))
         throw DbError(failureText(errorText(q.lastError())));

@@ -317,7 +317,7 @@ void TfrmOpenOrNewAccountForm::createAccount()
     const QString password = setPassword->ChosenPassword;
     setPassword.reset();
 
-    const QString created = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    const QString created = NewEntryDate();
     try {
         m_aqCmd->setSql(InsertAccountSql(name, created, BookSuffix(), HashPassword(password)));
         m_aqCmd->ExecSql();

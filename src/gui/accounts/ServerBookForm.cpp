@@ -174,7 +174,7 @@ void TfrmServerBookForm::btnOkClick()
                        1);
         return;
     }
-    const QString created = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    const QString created = NewEntryDate();
     try {
         m_registry->Execute(InsertServerAccountSql(name, created, where, QString()));
     } catch (const DbError &e) {

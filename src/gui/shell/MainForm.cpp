@@ -489,7 +489,7 @@ void TfrmMainForm::copyBookToFile()
                 continue;
             }
         }
-        const QString created = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        const QString created = NewEntryDate();
         try {
             registry.Execute(InsertAccountSql(name, created, BookSuffix(), QString()));
         } catch (const DbError &e) {
