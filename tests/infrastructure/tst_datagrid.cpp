@@ -164,6 +164,7 @@ private Q_SLOTS:
     void editsChosenColumnsInPlace();
     void refusedEditStaysOnItsRow_data();
     void refusedEditStaysOnItsRow();
+    void storedNowNoteFollowsItsEditor();
     void footerFollowsDataAndFormat();
     void displayText_data();
     void displayText();
@@ -540,6 +541,72 @@ void TestDataGrid::refusedEditStaysOnItsRow()
     QTRY_VERIFY(!note);
     QCOMPARE(grid.cellText(reopenedOn, name), RefusingModel::name(2));
     QCOMPARE(QApplication::focusWidget(), view);
+}
+
+// The note of what is stored stays beside its editor while the rows scroll,
+// and is out of sight while the editor is.
+void TestDataGrid::storedNowNoteFollowsItsEditor()
+{
+    QList<int> codes;
+    for (int code = 1; code <= 60; ++code)
+        codes << code;
+    RefusingModel source(codes);
+    DataGrid grid;
+    grid.setSourceModel(&source);
+    grid.setEditableColumns({u"Name"_s});
+    grid.setKeepRefusedEdits(true);
+    grid.setRowKeyField(u"Code"_s);
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    QTableView *view = grid.view();
+    const QModelIndex cell = view->model()->index(3, grid.columnByField(u"Name"_s));
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"x"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The commit and the reopening are posted.
+    QTRY_VERIFY(view->viewport()->findChild<QLabel *>(u"storedNow"_s));
+    auto *note = view->viewport()->findChild<QLabel *>(u"storedNow"_s);
+    editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    const auto besideEditor = [&] {
+        const QRect e = editor->geometry();
+        return note->x() == e.left() && (note->y() == e.bottom() + 1 || note->geometry().bottom() + 1 == e.top());
+    };
+    QVERIFY(besideEditor());
+
+    // One row down: the editor moves up a row, and the note with it.
+    const int before = note->y();
+    view->verticalScrollBar()->setValue(1);
+    QCoreApplication::processEvents();
+    QVERIFY(editor->isVisible());
+    QVERIFY(note->isVisible());
+    QVERIFY(note->y() < before);
+    QVERIFY(besideEditor());
+
+    // A wider column before it moves the editor right; the note goes along.
+    const int left = note->x();
+    const int code = grid.columnByField(u"Code"_s);
+    view->horizontalHeader()->resizeSection(code, view->columnWidth(code) + 40);
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(note->x(), left + 40);
+    QVERIFY(besideEditor());
+
+    // Far down, the edited row is out of the view and so is the note.
+    view->verticalScrollBar()->setValue(40);
+    QCoreApplication::processEvents();
+    QVERIFY(!view->viewport()->rect().intersects(editor->geometry()));
+    QVERIFY(!note->isVisible());
+
+    // Back again, both are where they belong.
+    view->verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QVERIFY(editor->isVisible());
+    QVERIFY(note->isVisible());
+    QVERIFY(besideEditor());
 }
 
 void TestDataGrid::footerFollowsDataAndFormat()

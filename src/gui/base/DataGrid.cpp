@@ -719,6 +719,65 @@ DataGrid::RefusedEdit DataGrid::noteEdit(const QModelIndex &index, const QVarian
     return RefusedEdit{index, m_model->column(index.column()).fieldName, rowKey(index.row()), typed};
 }
 
+namespace {
+
+// Below its editor (above it on the last row), following it as the view
+// scrolls; out of sight while the editor is.
+class StoredNowNote : public QLabel
+{
+public:
+    StoredNowNote(const QString &text, QWidget *editor)
+        : QLabel(text, editor->parentWidget())
+        , m_editor(editor)
+    {
+        setObjectName(u"storedNow"_s);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::ToolTipBase);
+        setForegroundRole(QPalette::ToolTipText);
+        setFrameShape(QFrame::Box);
+        setMargin(2);
+        adjustSize();
+        place();
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            // A scroll moves the editor and this note alike, one after the
+            // other: placed once both have moved, it is not moved twice.
+            if (watched == m_editor && !m_placing) {
+                m_placing = true;
+                QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return QLabel::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        m_placing = false;
+        const QRect cell = m_editor->geometry();
+        const bool fitsBelow = cell.bottom() + 1 + height() <= parentWidget()->height();
+        move(cell.left(), fitsBelow ? cell.bottom() + 1 : cell.top() - height());
+        setVisible(m_editor->isVisible() && parentWidget()->rect().intersects(cell));
+    }
+
+    QWidget *m_editor;
+    bool m_placing = false;
+};
+
+} // namespace
+
 void DataGrid::reopenRefusedEdit(const RefusedEdit &edit)
 {
     if (!m_view->isVisible())
@@ -750,18 +809,7 @@ void DataGrid::reopenRefusedEdit(const RefusedEdit &edit)
     // below it, beside what was typed, as long as the editor is open.
     const QString stored = StoredNowText(index.data(Qt::DisplayRole).toString());
     editor->setToolTip(editor->toolTip().isEmpty() ? stored : editor->toolTip() + u'\n' + stored);
-    auto *note = new QLabel(stored, m_view->viewport());
-    note->setObjectName(u"storedNow"_s);
-    note->setAutoFillBackground(true);
-    note->setBackgroundRole(QPalette::ToolTipBase);
-    note->setForegroundRole(QPalette::ToolTipText);
-    note->setFrameShape(QFrame::Box);
-    note->setMargin(2);
-    note->adjustSize();
-    const QRect cell = m_view->visualRect(index);
-    const bool fitsBelow = cell.bottom() + 1 + note->height() <= m_view->viewport()->height();
-    note->move(cell.left(), fitsBelow ? cell.bottom() + 1 : cell.top() - note->height());
-    note->show();
+    auto *note = new StoredNowNote(stored, editor);
     connect(editor, &QWidget::destroyed, note, &QObject::deleteLater);
 }
 
