@@ -567,6 +567,10 @@ int ReportPages::layOut(QPagedPaintDevice *device, const std::function<bool(int,
                                     layout->body.height() - margin * scale
                                         + QFontMetricsF(doc->defaultFont(), device).ascent() + 5 * resolution / 72.0);
     doc->setPageSize(layout->body.size());
+    // Each block keeps the glyphs its layout shaped; else every page painted
+    // (on screen, into a PDF, to a printer) shapes its text once more.
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        b.layout()->setCacheEnabled(true);
     // The layout goes on lazily from here: asking where blocks further and
     // further on lie lays the document out part by part.
     const int blocks = doc->blockCount();
