@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -54,6 +55,20 @@ QString cellText(QTextTable *table, int row, int column)
     return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n').replace(QChar::Nbsp,
                                                                                                u' ');
 }
+
+// A PDF that takes a while for each new page, so that the painting outlasts
+// the window thread's first look at it on any machine.
+class SlowPdfWriter : public QPdfWriter
+{
+public:
+    using QPdfWriter::QPdfWriter;
+
+    bool newPage() override
+    {
+        QThread::msleep(10);
+        return QPdfWriter::newPage();
+    }
+};
 
 // What one preview received, read out while the document was alive.
 struct Printed
@@ -850,7 +865,7 @@ private Q_SLOTS:
         int count = 0, painted = 0;
         QList<int> told;
         {
-            QPdfWriter pdf(&buffer);
+            SlowPdfWriter pdf(&buffer);
             pdf.setResolution(300);
             pdf.setPageLayout(TFrmReportForm::ReportPageLayout());
             count = pages.layOut(&pdf);
