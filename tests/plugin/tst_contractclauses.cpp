@@ -22,6 +22,12 @@ QList<ContractClause> readClauses(Connection *c)
     return ReadContractClauses(&q, u"1"_s);
 }
 
+void writeClauses(Connection *c, QList<ContractClause> &clauses)
+{
+    Query q(c);
+    WriteContractClauses(&q, clauses);
+}
+
 // The stored text and version of a clause; empty when it is gone.
 QVariantList stored(Connection *c, const QString &id)
 {
@@ -81,16 +87,14 @@ private Q_SLOTS:
         if (first == Act::Edit) {
             QList<ContractClause> mine{one.at(1)};
             mine[0].content = u"first"_s;
-            Query q(m_people.first.get());
-            WriteContractClauses(&q, mine);
+            writeClauses(m_people.first.get(), mine);
         } else {
             m_people.first->Execute(u"delete from Contract_role where IncID=?"_s, {id.toLongLong()});
         }
         for (ContractClause &c : two)
             c.content = u"second"_s;
         try {
-            Query q(m_people.second.get());
-            WriteContractClauses(&q, two);
+            writeClauses(m_people.second.get(), two);
             QFAIL("the save over a clause changed meanwhile went through");
         } catch (const RowConflict &e) {
             QCOMPARE(e.text(), refusal);
@@ -123,8 +127,7 @@ private Q_SLOTS:
         QCOMPARE(two.at(2).version, QVariant(2LL));
         QCOMPARE(two.at(2).content, u"again"_s);
         two[2].content = u"second"_s;
-        Query q2(m_people.second.get());
-        WriteContractClauses(&q2, two);
+        writeClauses(m_people.second.get(), two);
         QCOMPARE(stored(m_people.first.get(), two.at(2).id), QVariantList({u"second"_s, 3LL}));
     }
 
@@ -136,10 +139,8 @@ private Q_SLOTS:
         QList<ContractClause> two = readClauses(m_people.second.get());
         one[0].content = u"first"_s;
         two[1].content = u"second"_s;
-        Query q(m_people.first.get());
-        WriteContractClauses(&q, one);
-        Query q2(m_people.second.get());
-        WriteContractClauses(&q2, two);
+        writeClauses(m_people.first.get(), one);
+        writeClauses(m_people.second.get(), two);
         Connection *c = m_people.first.get();
         QCOMPARE(stored(c, one.at(0).id), QVariantList({u"first"_s, 1LL}));
         QCOMPARE(stored(c, one.at(1).id), QVariantList({u"second"_s, 1LL}));
@@ -160,10 +161,8 @@ private Q_SLOTS:
         QVERIFY(one.at(1).version.isNull());
         one[1].content = u"first"_s;
         two[1].content = u"second"_s;
-        Query q(m_people.first.get());
-        WriteContractClauses(&q, one);
-        Query q2(m_people.second.get());
-        WriteContractClauses(&q2, two);
+        writeClauses(m_people.first.get(), one);
+        writeClauses(m_people.second.get(), two);
         const QList<ContractClause> now = readClauses(m_people.first.get());
         QCOMPARE(now.at(1).content, u"second"_s);
         QVERIFY(now.at(1).version.isNull());

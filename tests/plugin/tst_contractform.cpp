@@ -72,6 +72,20 @@ private:
         QCOMPARE(form->dataQuery()->row(), row);
     }
 
+    // Opens the picker on the customers and an editor on the first one's name;
+    // that customer's code in *code.
+    static QLineEdit *editFirstCustomerName(TfrmContractAddForm *form, QString *code)
+    {
+        form->pickCustomer();
+        selectPickerRow(form, 0);
+        *code = form->dataQuery()->text(u"客户编码"_s);
+        DataGrid *grid = form->ui()->grdData;
+        const QModelIndex cell = grid->view()->model()->index(0, grid->columnByField(u"客户名称"_s));
+        grid->view()->setCurrentIndex(cell);
+        grid->view()->edit(cell);
+        return qobject_cast<QLineEdit *>(grid->view()->indexWidget(cell));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -616,18 +630,14 @@ private Q_SLOTS:
         auto form = newForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->pickCustomer();
-        selectPickerRow(form.get(), 0);
-        const QString code = form->dataQuery()->text(u"客户编码"_s);
+        QString code;
+        QLineEdit *editor = editFirstCustomerName(form.get(), &code);
+        QVERIFY(editor);
         DataGrid *grid = form->ui()->grdData;
         QTableView *view = grid->view();
         const QModelIndex cell = view->model()->index(0, grid->columnByField(u"客户名称"_s));
         const QString emoji = u"\U0001F600"_s;
         const QString kept = QString(99, u'贸') + emoji;
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto *editor = view->viewport()->findChild<QLineEdit *>();
-        QVERIFY(editor);
         editor->selectAll();
         editor->insert(kept + QString(21747, u'易'));
         QCOMPARE(editor->text(), kept);
@@ -645,17 +655,11 @@ private Q_SLOTS:
         auto form = newForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        form->pickCustomer();
-        selectPickerRow(form.get(), 0);
-        const QString code = form->dataQuery()->text(u"客户编码"_s);
         const QString buyer = form->ui()->edtCustomer->text();
-        DataGrid *grid = form->ui()->grdData;
-        QTableView *view = grid->view();
-        const QModelIndex cell = view->model()->index(0, grid->columnByField(u"客户名称"_s));
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+        QString code;
+        QLineEdit *editor = editFirstCustomerName(form.get(), &code);
         QVERIFY(editor);
+        QTableView *view = form->ui()->grdData->view();
         editor->selectAll();
         QTest::keyClicks(editor, u"Own name"_s);
         QTest::keyClick(editor, Qt::Key_Return);
@@ -698,9 +702,9 @@ private Q_SLOTS:
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         MessageRecorder messages;
-        form->pickCustomer();
-        selectPickerRow(form.get(), 0);
-        const QString code = form->dataQuery()->text(u"客户编码"_s);
+        QString code;
+        QLineEdit *editor = editFirstCustomerName(form.get(), &code);
+        QVERIFY(editor);
         const int customers = form->dataQuery()->RecordCount();
         DataGrid *grid = form->ui()->grdData;
         QTableView *view = grid->view();
@@ -708,10 +712,6 @@ private Q_SLOTS:
         const auto editorOn = [&](int row) {
             return qobject_cast<QLineEdit *>(view->indexWidget(view->model()->index(row, nameColumn)));
         };
-        view->setCurrentIndex(view->model()->index(0, nameColumn));
-        view->edit(view->model()->index(0, nameColumn));
-        QLineEdit *editor = editorOn(0);
-        QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, u"Own name"_s);
         // Someone else, meanwhile.

@@ -80,13 +80,14 @@ RowConflict RowVersion::SaveConflict(const QSqlDatabase &db, const QString &tabl
 }
 
 void RowVersion::CheckRowVersion(Connection *connection, const QString &table, const QString &keyField,
-                                 const QVariant &key, const QVariant &version)
+                                 const QVariant &key, const QVariant &version, Guarding guarding)
 {
+    const bool save = guarding == Guarding::Save;
     const QVariant stored = storedVersion(connection->database(), table, keyField, key, true);
     if (stored.isNull())
-        throw RowConflict(RowConflict::Deleted, DeleteGoneText());
+        throw RowConflict(RowConflict::Deleted, save ? DeletedText() : DeleteGoneText());
     if (stored.toLongLong() != (version.isNull() ? 0 : version.toLongLong()))
-        throw RowConflict(RowConflict::Changed, DeleteChangedText());
+        throw RowConflict(RowConflict::Changed, save ? ChangedText() : DeleteChangedText());
 }
 
 WriteTransaction::WriteTransaction(Connection *connection)

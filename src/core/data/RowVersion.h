@@ -30,12 +30,16 @@ TELLMONT_EXPORT QString DeleteGoneText();
 TELLMONT_EXPORT RowConflict SaveConflict(const QSqlDatabase &db, const QString &table, const QString &keyField,
                                          const QVariant &key);
 
+// What a check guards: its refusal is worded for it.
+enum class Guarding { Delete, Save };
+
 // Inside a WriteTransaction: throws RowConflict when the row whose key is given
 // is gone or no longer has the version read. The row stays held until the
 // transaction ends. Table and key field go into the statement as written, as
-// in the delete they guard.
+// in the statement they guard.
 TELLMONT_EXPORT void CheckRowVersion(Connection *connection, const QString &table, const QString &keyField,
-                                     const QVariant &key, const QVariant &version);
+                                     const QVariant &key, const QVariant &version,
+                                     Guarding guarding = Guarding::Delete);
 
 } // namespace RowVersion
 

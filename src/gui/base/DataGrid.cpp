@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QMouseEvent>
@@ -19,7 +20,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
-#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 

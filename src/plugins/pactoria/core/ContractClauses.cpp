@@ -1,6 +1,5 @@
 #include "pactoria/core/ContractClauses.h"
 
-#include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/data/RowVersion.h"
 #include "core/data/Tdm.h"
@@ -46,13 +45,8 @@ void WriteContractClauses(Query *query, QList<ContractClause> &clauses)
         if (c.name == c.readName && c.content == c.readContent)
             continue;
         WriteTransaction transaction(query->connection());
-        try {
-            RowVersion::CheckRowVersion(query->connection(), u"Contract_role"_s, u"IncID"_s, id, c.version);
-        } catch (const RowConflict &refused) {
-            // The check words its refusal for a delete; this is a save.
-            throw RowConflict(refused.kind(), refused.kind() == RowConflict::Deleted ? RowVersion::DeletedText()
-                                                                                     : RowVersion::ChangedText());
-        }
+        RowVersion::CheckRowVersion(query->connection(), u"Contract_role"_s, u"IncID"_s, id, c.version,
+                                    RowVersion::Guarding::Save);
         query->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
         query->ExecSql({cut(c.name), cut(c.content), id});
         query->setSql(u"update Contract_role set RowVersion=RowVersion+1 where IncID=?"_s);
