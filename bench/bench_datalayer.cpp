@@ -166,7 +166,8 @@ void useDueItems()
 
 void openList()
 {
-    OpenGridQuery(Form, View, g_fix->query.get(), g_fix->grid.get(), u"select * from "_s + View, u" order by IncID"_s);
+    OpenGridQuery(Form, View, g_fix->query.get(), g_fix->grid.get(), u"select * from "_s + View, {},
+                  {u" order by IncID"_s, {}});
 }
 
 // (a) Query::Open of the 100,000-row view.
@@ -257,13 +258,15 @@ bool resetPeak()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-void refresh(benchmark::State &state, const char *name, QDate begin, QDate end, const QString &filter, bool peak)
+void refresh(benchmark::State &state, const char *name, QDate begin, QDate end, const QString &groupIds, bool peak)
 {
     useDueItems();
     DueList list;
     list.PeriodBegin = begin;
     list.PeriodEnd = end;
-    list.GroupFilter = filter;
+    list.SetGroups(groupIds, groupIds);
+    // The plain loop reads the same rows with the ids written out.
+    const QString filter = groupIds.isEmpty() ? QString() : u" and GroupID in ("_s + groupIds + u')';
     const qint64 before = statusKb("VmRSS:");
     const bool peakOk = peak && resetPeak();
     compare(state, name, ItemSql + filter, [&] {
@@ -288,7 +291,7 @@ BENCHMARK(BM_RefreshOneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void BM_RefreshTenYears(benchmark::State &state)
 {
     refresh(state, "RefreshDueList 1,000 items ten years", QDate(2015, 1, 1), QDate(2024, 12, 31),
-            u" and GroupID in (1)"_s, true);
+            u"1"_s, true);
 }
 BENCHMARK(BM_RefreshTenYears)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -107,13 +107,13 @@ Book &book()
     return *theBook;
 }
 
-void refresh(benchmark::State &state, QDate begin, QDate end, const QString &filter)
+void refresh(benchmark::State &state, QDate begin, QDate end, const QString &groupIds)
 {
     book();
     DueList list;
     list.PeriodBegin = begin;
     list.PeriodEnd = end;
-    list.GroupFilter = filter;
+    list.SetGroups(groupIds, groupIds);
     for (auto _ : state) {
         list.RefreshDueList(dm->adc);
         benchmark::DoNotOptimize(list.EndingBalance());
@@ -130,7 +130,7 @@ void BM_RefreshOneMonth(benchmark::State &state)
 // 1,000 items (one group) over ten years.
 void BM_RefreshTenYears(benchmark::State &state)
 {
-    refresh(state, QDate(2015, 1, 1), QDate(2024, 12, 31), u" and GroupID in (1)"_s);
+    refresh(state, QDate(2015, 1, 1), QDate(2024, 12, 31), u"1"_s);
 }
 
 // Expansion, sort, balance and totals only, without the database.
@@ -289,7 +289,7 @@ void BM_RefreshMonthWithOpeningBalance(benchmark::State &state)
 {
     book();
     WriteStartingBalance(dm->adc, StartingBalance{true, Money::fromString(u"1000"_s), QDate(2005, 1, 1)});
-    refresh(state, QDate(2025, 1, 1), QDate(2025, 1, 31), u" and GroupID in (1)"_s);
+    refresh(state, QDate(2025, 1, 1), QDate(2025, 1, 31), u"1"_s);
     WriteStartingBalance(dm->adc, StartingBalance());
 }
 

@@ -39,7 +39,8 @@ bool makeBook(Book &book)
 
 void openList()
 {
-    OpenGridQuery(Form, View, g_book->query.get(), g_book->grid.get(), u"select * from "_s + View, u" order by IncID"_s);
+    OpenGridQuery(Form, View, g_book->query.get(), g_book->grid.get(), u"select * from "_s + View, {},
+                  {u" order by IncID"_s, {}});
 }
 
 void BM_OpenGridQuery(benchmark::State &state)

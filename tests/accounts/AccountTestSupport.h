@@ -45,11 +45,16 @@ inline QStringList RegistryNames()
     return names;
 }
 
-inline void ExecRegistry(const QString &sql)
+inline void ExecRegistry(const SqlClause &statement)
 {
     Connection connection;
     OpenRegistry(&connection);
-    connection.Execute(sql);
+    connection.Execute(statement);
+}
+
+inline void ExecRegistry(const QString &sql)
+{
+    ExecRegistry(SqlClause{sql, {}});
 }
 
 inline QByteArray FileBytes(const QString &path)

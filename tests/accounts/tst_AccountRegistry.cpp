@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/base/ProgramDir.h"
+#include "ClauseText.h"
 #include "AccountTestSupport.h"
 #include "TestLayout.h"
 
@@ -196,17 +197,18 @@ void TestAccountRegistry::serverPlaceProblems()
 
 void TestAccountRegistry::statements_data()
 {
+    // Each with its values written where they are bound.
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
     QTest::newRow("list") << ListAccountsSql() << u"select * from xt_tc_Account"_s;
     QTest::newRow("insert")
-        << InsertAccountSql(u"Home"_s, u"5/1/26 9:30 AM"_s, u".tqx"_s, u"pbkdf2"_s)
+        << ClauseText(InsertAccountSql(u"Home"_s, u"5/1/26 9:30 AM"_s, u".tqx"_s, u"pbkdf2"_s))
         << u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd) values ('Home','5/1/26 9:30 AM','.tqx','pbkdf2')"_s;
     QTest::newRow("insert quotes doubled")
-        << InsertAccountSql(u"O'Brien"_s, u"d'"_s, u".tqx"_s, QString())
+        << ClauseText(InsertAccountSql(u"O'Brien"_s, u"d'"_s, u".tqx"_s, QString()))
         << u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd) values ('O''Brien','d''','.tqx','')"_s;
-    QTest::newRow("delete") << DeleteAccountSql(u"12"_s) << u"delete from xt_tc_Account where AccountID=12"_s;
-    QTest::newRow("update") << UpdatePasswordSql(u"a'b"_s, u"3"_s)
+    QTest::newRow("delete") << ClauseText(DeleteAccountSql(u"12"_s)) << u"delete from xt_tc_Account where AccountID=12"_s;
+    QTest::newRow("update") << ClauseText(UpdatePasswordSql(u"a'b"_s, u"3"_s))
                             << u"update xt_tc_Account set pwd='a''b' where AccountID=3"_s;
 }
 

@@ -9,6 +9,7 @@
 #include "gui/catalogues/ProductQueryForm.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "ClauseText.h"
 #include "TestSupport.h"
 
 #include <QClipboard>
@@ -34,10 +35,10 @@ namespace {
 using MakeList = std::function<TListWindow *()>;
 using MakeEditor = std::function<TEditForm *()>;
 
-QStringList column(const QString &sql)
+QStringList column(const QString &sql, const QVariantList &bound = {})
 {
     Query q(dm->adc);
-    dm->RunSql(&q, sql, 1);
+    dm->RunSql(&q, sql, 1, bound);
     QStringList values;
     for (int r = 0; r < q.RecordCount(); ++r)
         values << q.value(r, 0).toString();
@@ -175,7 +176,7 @@ private Q_SLOTS:
         list->deleteSelectedRows();
         QCOMPARE(log.startingWith(u"delete"_s), QStringList{deleteStatement});
 
-        list->WhereText = u" and 1=0"_s;
+        list->WhereText = {u" and 1=0"_s, {}};
         list->LoadList();
         list->SBEditClick();
 
@@ -269,7 +270,7 @@ private Q_SLOTS:
         editor.Mode = 0;
         editor.KeyValue = key;
         showAndWait(&editor);
-        QCOMPARE(editor.aq_Data()->sql(), sql);
+        QCOMPARE(ClauseText({editor.aq_Data()->sql(), editor.aq_Data()->values()}), sql);
         QCOMPARE(editor.dtpCreateDate()->date(), created);
         QCOMPARE(editor.edtStartValue()->text(), balance);
         QCOMPARE(QApplication::focusWidget(), editor.edtName());
@@ -546,16 +547,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("where");
 
-        QTest::newRow("account name") << true << u"cash"_s << QString() << u" and AccoutName like '%cash%'"_s;
+        QTest::newRow("account name") << true << u"cash"_s << QString() << u" and AccoutName like '%cash%' escape '\\'"_s;
         QTest::newRow("account name with a quote")
-            << true << u"O'Brien"_s << QString() << u" and AccoutName like '%O''Brien%'"_s;
+            << true << u"O'Brien"_s << QString() << u" and AccoutName like '%O''Brien%' escape '\\'"_s;
         QTest::newRow("account, empty") << true << QString() << QString() << QString();
-        QTest::newRow("product name") << false << u"电缆"_s << QString() << u" and 产品名称 like '%电缆%'"_s;
-        QTest::newRow("product model") << false << QString() << u"BV"_s << u" and 型号 like '%BV%'"_s;
+        QTest::newRow("product name") << false << u"电缆"_s << QString() << u" and 产品名称 like '%电缆%' escape '\\'"_s;
+        QTest::newRow("product model") << false << QString() << u"BV"_s << u" and 型号 like '%BV%' escape '\\'"_s;
         QTest::newRow("product, both")
-            << false << u"椅"_s << u"YZ"_s << u" and 产品名称 like '%椅%' and 型号 like '%YZ%'"_s;
+            << false << u"椅"_s << u"YZ"_s << u" and 产品名称 like '%椅%' escape '\\' and 型号 like '%YZ%' escape '\\'"_s;
         QTest::newRow("product model with a quote")
-            << false << QString() << u"5'"_s << u" and 型号 like '%5''%'"_s;
+            << false << QString() << u"5'"_s << u" and 型号 like '%5''%' escape '\\'"_s;
         QTest::newRow("product, both empty") << false << QString() << QString() << QString();
     }
 
@@ -566,7 +567,7 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(QString, where);
 
-        QCOMPARE(account ? AccountQueryWhereText(name) : ProductQueryWhereText(name, model), where);
+        QCOMPARE(ClauseText(account ? AccountQueryWhereText(name) : ProductQueryWhereText(name, model)), where);
     }
 
     void queryDialogs_data()
@@ -580,11 +581,11 @@ private Q_SLOTS:
         QTest::newRow("account") << true
                                  << QStringList({u"Intruduction"_s, u"Search Account"_s, u"OK(&Ent)"_s,
                                                  u"Close(&ESC)"_s, u"Account Name:"_s})
-                                 << u" and AccoutName like '%Sav%'"_s << u"Savings account"_s;
+                                 << u" and AccoutName like '%Sav%' escape '\\'"_s << u"Savings account"_s;
         QTest::newRow("product") << false
                                  << QStringList({u"功能介绍"_s, u"数据检索"_s, u"确定(&Ent)"_s, u"关闭(&ESC)"_s,
                                                  u"产品名称:"_s, u"    型号:"_s})
-                                 << u" and 产品名称 like '%椅%' and 型号 like '%YZ%'"_s << u"人体工学办公椅"_s;
+                                 << u" and 产品名称 like '%椅%' escape '\\' and 型号 like '%YZ%' escape '\\'"_s << u"人体工学办公椅"_s;
     }
 
     void queryDialogs()
@@ -613,10 +614,12 @@ private Q_SLOTS:
 
         dialog->btnOk()->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(dialog->WhereText, where);
+        QCOMPARE(ClauseText(dialog->WhereText), where);
         const QString table = account ? u"xt_vc_Account"_s : u"product"_s;
         const QString name = account ? u"AccountName"_s : u"产品名称"_s;
-        QCOMPARE(column(u"select "_s + name + u" from "_s + table + u" where 1=1 "_s + where), QStringList{found});
+        QCOMPARE(column(u"select "_s + name + u" from "_s + table + u" where 1=1 "_s + dialog->WhereText.text,
+                        dialog->WhereText.values),
+                 QStringList{found});
     }
 };
 

@@ -5,6 +5,7 @@
 #include "gui/base/DataGrid.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "ClauseText.h"
 #include "TestSupport.h"
 #include "core/values/TextLimit.h"
 
@@ -236,7 +237,7 @@ private Q_SLOTS:
             auto *editor = qobject_cast<TfrmContactEditForm *>(dialog);
             QVERIFY(editor);
             mode = editor->Mode;
-            sql = editor->aq_Data()->sql();
+            sql = ClauseText({editor->aq_Data()->sql(), editor->aq_Data()->values()});
             title = shown(editor, u"Label1"_s);
             summaryOffered = editor->pgContact()->isTabVisible(0);
             page = editor->pgContact()->currentWidget()->objectName();
@@ -338,7 +339,7 @@ private Q_SLOTS:
             auto *editor = static_cast<TfrmContactEditForm *>(dialog);
             mode = editor->Mode;
             key = editor->KeyValue;
-            sql = editor->aq_Data()->sql();
+            sql = ClauseText({editor->aq_Data()->sql(), editor->aq_Data()->values()});
             title = shown(editor, u"Label1"_s);
             summaryCurrent =
                 editor->pgContact()->isTabVisible(0) && editor->pgContact()->currentWidget()->objectName() == u"TabSheet1"_s;
@@ -491,18 +492,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("words");
 
-        QTest::newRow("first only") << u"an"_s << QString() << QString() << u" and [first] like '%an%'"_s
+        QTest::newRow("first only") << u"an"_s << QString() << QString() << u" and [first] like '%an%' escape '\\'"_s
                                     << u"First contains 'an'"_s;
-        QTest::newRow("middle only") << QString() << u"Maria"_s << QString() << u" and [Middle] like '%Maria%'"_s
+        QTest::newRow("middle only") << QString() << u"Maria"_s << QString() << u" and [Middle] like '%Maria%' escape '\\'"_s
                                      << u"Middle contains 'Maria'"_s;
         QTest::newRow("first and last") << u"an"_s << QString() << u"lee"_s
-                                        << u" and [first] like '%an%' and [Last] like '%lee%'"_s
+                                        << u" and [first] like '%an%' escape '\\' and [Last] like '%lee%' escape '\\'"_s
                                         << u"First contains 'an', Last contains 'lee'"_s;
         QTest::newRow("all three") << u"Anna"_s << u"M"_s << u"Keller"_s
-                                   << u" and [first] like '%Anna%' and [Middle] like '%M%' and [Last] like '%Keller%'"_s
+                                   << u" and [first] like '%Anna%' escape '\\' and [Middle] like '%M%' escape '\\' and [Last] like '%Keller%' escape '\\'"_s
                                    << u"First contains 'Anna', Middle contains 'M', Last contains 'Keller'"_s;
         QTest::newRow("quote doubled") << QString() << QString() << u"O'Brien"_s
-                                       << u" and [Last] like '%O''Brien%'"_s << u"Last contains 'O'Brien'"_s;
+                                       << u" and [Last] like '%O''Brien%' escape '\\'"_s << u"Last contains 'O'Brien'"_s;
         QTest::newRow("all empty") << QString() << QString() << QString() << QString() << QString();
     }
 
@@ -513,7 +514,7 @@ private Q_SLOTS:
         QFETCH(QString, last);
         QFETCH(QString, where);
         QFETCH(QString, words);
-        QCOMPARE(ContactQueryWhereText(first, middle, last), where);
+        QCOMPARE(ClauseText(ContactQueryWhereText(first, middle, last)), where);
 
         TfrmContactQueryForm dialog;
         dialog.edtFirst()->setText(first);
@@ -521,7 +522,7 @@ private Q_SLOTS:
         dialog.edtLast()->setText(last);
         dialog.btnOk()->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.WhereText, where);
+        QCOMPARE(ClauseText(dialog.WhereText), where);
         QCOMPARE(dialog.WhereWords, words);
     }
 
@@ -568,7 +569,8 @@ private Q_SLOTS:
         QCOMPARE(texts, QStringList({u"Intruduction"_s, u"Find a contact"_s, u"OK(&Ent)"_s, u"Close(&ESC)"_s,
                                      u"First:"_s, u"Middle:"_s, u"Last:"_s}));
         QCOMPARE(list.WhereText, ContactQueryWhereText(first, middle, last));
-        QCOMPARE(list.aq_Data()->sql(), u"select * from xt_vd_Contact where 1=1 "_s + list.WhereText);
+        QCOMPARE(list.aq_Data()->sql(), u"select * from xt_vd_Contact where 1=1 "_s + list.WhereText.text);
+        QCOMPARE(list.aq_Data()->values(), list.WhereText.values);
         QCOMPARE(idsInList(list), found);
     }
 };

@@ -9,6 +9,7 @@
 #include "gui/catalogues/SupplierEditForm.h"
 #include "gui/catalogues/SupplierListForm.h"
 #include "core/data/Tdm.h"
+#include "ClauseText.h"
 #include "TestSupport.h"
 
 #include <QLabel>
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(keysInList(*list), QStringList({u"1"_s, u"3"_s}));
 
         messages.clear();
-        list->WhereText = u" and 1=0"_s;
+        list->WhereText = {u" and 1=0"_s, {}};
         list->LoadList();
         QCOMPARE(list->StatusText(), u"记录数:0条."_s);
         list->SBEditClick();
@@ -264,7 +265,7 @@ private Q_SLOTS:
             QVERIFY(editor);
             name = editor->objectName();
             mode = editor->Mode;
-            sql = editor->aq_Data()->sql();
+            sql = ClauseText({editor->aq_Data()->sql(), editor->aq_Data()->values()});
             size = editor->size();
             for (int i = 0; i < editor->pageControl()->count(); ++i)
                 pages << editor->pageControl()->tabText(i);
@@ -335,7 +336,7 @@ private Q_SLOTS:
             auto *editor = static_cast<TPartyEditForm *>(dialog);
             mode = editor->Mode;
             key = editor->KeyValue;
-            sql = editor->aq_Data()->sql();
+            sql = ClauseText({editor->aq_Data()->sql(), editor->aq_Data()->values()});
             focusOnName = QApplication::focusWidget() == editor->edtName();
             for (const auto &[name, column] : fieldsOf(table))
                 shown.insert(column, field(editor, name)->text());
@@ -489,9 +490,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("whereText");
-        QTest::newRow("name") << u"华兴"_s << u" and 客户名称 like '%华兴%'"_s;
-        QTest::newRow("quote doubled") << u"O'Brien"_s << u" and 客户名称 like '%O''Brien%'"_s;
-        QTest::newRow("wildcards kept") << u"5%_"_s << u" and 客户名称 like '%5%_%'"_s;
+        QTest::newRow("name") << u"华兴"_s << u" and 客户名称 like '%华兴%' escape '\\'"_s;
+        QTest::newRow("quote doubled") << u"O'Brien"_s << u" and 客户名称 like '%O''Brien%' escape '\\'"_s;
+        QTest::newRow("wildcards escaped") << u"5%_\\"_s << u" and 客户名称 like '%5\\%\\_\\\\%' escape '\\'"_s;
         QTest::newRow("empty: no clause") << QString() << QString();
     }
 
@@ -499,12 +500,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, whereText);
-        QCOMPARE(CustomerQueryWhereText(text), whereText);
+        QCOMPARE(ClauseText(CustomerQueryWhereText(text)), whereText);
 
         TfrmCustomerQueryForm dialog;
         dialog.edtID()->setText(text);
         dialog.btnOkClick();
-        QCOMPARE(dialog.WhereText, whereText);
+        QCOMPARE(ClauseText(dialog.WhereText), whereText);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
@@ -526,7 +527,8 @@ private Q_SLOTS:
         list.findChild<QToolButton *>(u"SBPrint"_s)->click();
 
         QCOMPARE(texts, QStringList({u"功能介绍"_s, u"数据检索"_s, u"客户名称:"_s, u"确定(&Ent)"_s, u"关闭(&ESC)"_s}));
-        QCOMPARE(list.aq_Data()->sql(), u"select * from customer where 1=1  and 客户名称 like '%O''Brien%'"_s);
+        QCOMPARE(ClauseText({list.aq_Data()->sql(), list.aq_Data()->values()}),
+                 u"select * from customer where 1=1  and 客户名称 like '%O''Brien%' escape '\\'"_s);
         QCOMPARE(keysInList(list), QStringList{u"4"_s});
         QCOMPARE(list.aq_Data()->text(u"客户名称"_s), u"O'Brien商贸有限公司"_s);
         QCOMPARE(list.StatusText(), u"记录数:1条."_s);

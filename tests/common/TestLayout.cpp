@@ -228,9 +228,25 @@ QStringList StatementLog::startingWith(const QString &prefix) const
     return out;
 }
 
-int StatementLog::trace(unsigned, void *context, void *, void *text)
+QStringList StatementLog::textsStartingWith(const QString &prefix) const
 {
-    static_cast<StatementLog *>(context)->m_statements << QString::fromUtf8(static_cast<const char *>(text));
+    QStringList out;
+    for (const QString &s : m_texts)
+        if (s.startsWith(prefix, Qt::CaseInsensitive))
+            out << s;
+    return out;
+}
+
+int StatementLog::trace(unsigned, void *context, void *statement, void *text)
+{
+    // With its bound values written where their marks stand, so that a test
+    // reads what ran; a trigger's comment as it is.
+    const char *sql = static_cast<const char *>(text);
+    char *expanded = qstrncmp(sql, "--", 2) == 0 ? nullptr : sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+    auto *log = static_cast<StatementLog *>(context);
+    log->m_statements << QString::fromUtf8(expanded ? expanded : sql);
+    log->m_texts << QString::fromUtf8(sql);
+    sqlite3_free(expanded);
     return 0;
 }
 

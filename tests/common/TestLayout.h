@@ -107,7 +107,8 @@ private:
     quint64 m_oldLimit = 0;
 };
 
-// Records the text of every statement a connection runs while it lives.
+// Records the text of every statement a connection runs while it lives,
+// with the values bound to it in their places.
 class StatementLog
 {
 public:
@@ -119,10 +120,14 @@ public:
     bool isValid() const { return m_db != nullptr; }
     QStringList startingWith(const QString &prefix) const;
     const QStringList &all() const { return m_statements; }
+    // The statements as they were prepared, with their marks: what the
+    // database read as SQL.
+    QStringList textsStartingWith(const QString &prefix) const;
 
 private:
     static int trace(unsigned, void *context, void *, void *text);
 
     sqlite3 *m_db = nullptr;
     QStringList m_statements;
+    QStringList m_texts;
 };

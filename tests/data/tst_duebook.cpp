@@ -73,7 +73,7 @@ private Q_SLOTS:
                                     << QStringList{u"2026-03-01 Rent -500.25 14499.25 count"_s,
                                                    u"2026-03-10 Fee -120 14379.25 count"_s,
                                                    u"2026-03-27 Salary 3100 17479.25 Paid"_s};
-        QTest::newRow("two groups") << u" and GroupID in (2,3)"_s
+        QTest::newRow("two groups") << u"2,3"_s
                                     << QStringList{u"2026-03-01 Rent -500.25 8499.25 count"_s,
                                                    u"2026-03-10 Fee -120 8379.25 count"_s};
     }
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(OccurrenceBook::CountOfItem(book.connection(), 2), 1);
 
         DueList due;
-        due.GroupFilter = groups;
+        due.SetGroups(groups, groups);
         due.PeriodBegin = QDate(2026, 3, 1);
         due.PeriodEnd = QDate(2026, 3, 31);
         due.RefreshDueList(book.connection());

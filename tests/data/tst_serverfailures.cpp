@@ -233,7 +233,7 @@ void TestServerFailures::passwordAskedAndRefused()
             QFAIL("a password the server wants was not asked for");
         } catch (const DbError &e) {
             QVERIFY2(e.text().startsWith(u"Cannot connect to database 'tellmont_test'"_s), qPrintable(e.text()));
-            QVERIFY2(ServerAsksForPassword(e.text()), qPrintable(e.text()));
+            QVERIFY2(ServerAsksForPassword(e), qPrintable(e.text()));
         }
     }
     QVERIFY(open(u"right"_s));

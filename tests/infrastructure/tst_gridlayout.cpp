@@ -139,9 +139,10 @@ void TestGridLayout::openGridQueryBuildsStatementAndColumns()
 {
     DataGrid grid;
     grid.setDataSet(m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View, u" and Last like 'K%'"_s,
-                  u" order by ContactID"_s);
-    QCOMPARE(m_query->sql(), u"select * from xt_vd_Contact where 1=1  and Last like 'K%' order by ContactID"_s);
+    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View, {u" and Last like ?"_s, {u"K%"_s}},
+                  {u" order by ContactID"_s, {}});
+    QCOMPARE(m_query->sql(), u"select * from xt_vd_Contact where 1=1  and Last like ? order by ContactID"_s);
+    QCOMPARE(m_query->values(), QVariantList({u"K%"_s}));
     QVERIFY(m_query->Active());
     QVERIFY(m_query->RecordCount() > 0);
     for (int r = 0; r < m_query->RecordCount(); ++r)
@@ -340,7 +341,7 @@ void TestGridLayout::headerClickSortsLoadedRows()
 {
     DataGrid grid;
     WireListGrid(&grid, m_query.get(), View, Form);
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View, u" order by ContactID"_s);
+    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View, {}, {u" order by ContactID"_s, {}});
     const QString sqlBefore = m_query->sql();
     const int first = grid.columnByField(u"first"_s);
     const int field = m_query->fieldIndex(u"first"_s);

@@ -389,7 +389,8 @@ private Q_SLOTS:
         QFETCH(bool, exact);
         TfrmgroupListForm list(nullptr, u"0"_s);
         list.setAttribute(Qt::WA_DeleteOnClose, false);
-        list.WhereText = u" and GroupName like 'S%'"_s;
+        const SqlClause startsWithS{u" and GroupName like ?"_s, {u"S%"_s}};
+        list.WhereText = startsWithS;
         list.LoadList();
         const QStringList filtered = keysInList(list);
         QCOMPARE(filtered.size(), 2); // Salary, Spare
@@ -397,7 +398,7 @@ private Q_SLOTS:
 
         // A search dialog that hands back a clause the database refuses.
         list.SetDialogRunner([clause](QDialog *dialog) {
-            static_cast<TQueryForm *>(dialog)->WhereText = clause;
+            static_cast<TQueryForm *>(dialog)->WhereText = {clause, {}};
             return int(QDialog::Accepted);
         });
         MessageRecorder messages;
@@ -407,7 +408,7 @@ private Q_SLOTS:
             QCOMPARE(messages.lastText(), message);
         else
             QVERIFY2(messages.lastText().contains(message), qPrintable(messages.lastText()));
-        QCOMPARE(list.WhereText, u" and GroupName like 'S%'"_s);
+        QCOMPARE(list.WhereText, startsWithS);
         QCOMPARE(keysInList(list), filtered);
         QCOMPARE(list.StatusText(), u"Record count:2."_s);
 
@@ -436,7 +437,7 @@ private Q_SLOTS:
             return search->result();
         });
         list.toolButton(ListButton::Search)->click();
-        QCOMPARE(list.WhereText, u" and groupName like '%a%'"_s);
+        QCOMPARE(list.WhereText, SqlClause({u" and groupName like ? escape '\\'"_s, {u"%a%"_s}}));
         QCOMPARE(list.FilterText(), u"Filter: Group Name contains 'a'"_s);
         QVERIFY(showAll->isVisible());
         const int filtered = list.aq_Data()->RecordCount();

@@ -439,22 +439,22 @@ void tst_DueSchedule::refreshFromBook()
     QCOMPARE(list.EndingBalance(), Money::fromString(u"1663.75"_s));
     QCOMPARE(list.rows().last().Balance, list.EndingBalance());
 
-    list.GroupFilter = u" and GroupID in ("_s + home + u")"_s;
+    list.SetGroups(home, u"Home"_s);
     list.RefreshDueList(adc);
     QCOMPARE(datesOf(list.rows()), range({d(2011, 3, 31)}));
 
-    list.GroupFilter = u" and GroupID in ("_s + home + u","_s + work + u")"_s;
+    list.SetGroups(home + u',' + work, u"Home,Work"_s);
     list.ShiftPeriod(1, adc);
     QCOMPARE(list.PeriodBegin, d(2011, 4, 1));
     QCOMPARE(list.PeriodEnd, d(2011, 4, 30));
     QCOMPARE(datesOf(list.rows()), range({d(2011, 4, 1), d(2011, 4, 30)}));
 
     // A failing statement leaves the list as it was.
-    list.GroupFilter = u" and NoSuchColumn in (1)"_s;
+    list.GroupFilter = {u" and NoSuchColumn in (?)"_s, {1}};
     QVERIFY_THROWS_EXCEPTION(DbError, list.RefreshDueList(adc));
     QCOMPARE(list.RecordCount(), 2);
 
-    list.GroupFilter = u" and GroupID in (-1)"_s;
+    list.SetGroups(u"-1"_s, u"None"_s);
     list.RefreshDueList(adc);
     QCOMPARE(list.RecordCount(), 0);
     QCOMPARE(list.EndingBalance(), Money());

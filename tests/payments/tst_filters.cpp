@@ -90,36 +90,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosenFrequency");
         QTest::addColumn<QString>("typedFrequency");
         QTest::addColumn<QString>("where");
+        // The values bound to the marks of where, in order.
+        QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("words");
 
+        const QString like = u" and Description like ? escape '\\'"_s;
         QTest::newRow("initial state gives no filter")
-            << QString() << -1 << QString() << QString() << QString() << QString();
-        QTest::newRow("type All adds nothing") << QString() << 0 << u"All"_s << QString() << QString() << QString();
+            << QString() << -1 << QString() << QString() << QString() << QStringList() << QString();
+        QTest::newRow("type All adds nothing")
+            << QString() << 0 << u"All"_s << QString() << QString() << QStringList() << QString();
         QTest::newRow("description and Expense")
-            << u"rent"_s << 2 << QString() << QString() << u" and Description like '%rent%' and Type ='0'"_s
-            << u"Description contains 'rent', Expense"_s;
-        QTest::newRow("quote in the description is doubled")
-            << u"O'Brien's"_s << -1 << QString() << QString() << u" and Description like '%O''Brien''s%'"_s
+            << u"rent"_s << 2 << QString() << QString() << like + u" and Type =?"_s
+            << QStringList{u"%rent%"_s, u"0"_s} << u"Description contains 'rent', Expense"_s;
+        QTest::newRow("quote in the description is a value")
+            << u"O'Brien's"_s << -1 << QString() << QString() << like << QStringList{u"%O'Brien's%"_s}
             << u"Description contains 'O'Brien's'"_s;
-        QTest::newRow("Income") << QString() << 1 << QString() << QString() << u" and Type ='1'"_s << u"Income"_s;
+        QTest::newRow("wildcards in the description are escaped")
+            << u"5%_a\\b"_s << -1 << QString() << QString() << like << QStringList{u"%5\\%\\_a\\\\b%"_s}
+            << u"Description contains '5%_a\\b'"_s;
+        QTest::newRow("Income") << QString() << 1 << QString() << QString() << u" and Type =?"_s
+                                << QStringList{u"1"_s} << u"Income"_s;
         QTest::newRow("frequency chosen") << QString() << -1 << u"05:Monthly"_s << QString()
-                                          << u" and FrequencyID='05'"_s << u"frequency Monthly"_s;
+                                          << u" and FrequencyID=?"_s << QStringList{u"05"_s} << u"frequency Monthly"_s;
         QTest::newRow("id with its own colon is cut at the first")
-            << QString() << -1 << u"X:9:Odd"_s << QString() << u" and FrequencyID='X'"_s << u"frequency Odd"_s;
+            << QString() << -1 << u"X:9:Odd"_s << QString() << u" and FrequencyID=?"_s << QStringList{u"X"_s}
+            << u"frequency Odd"_s;
         QTest::newRow("typed frequency without colon")
-            << QString() << -1 << QString() << u"Monthly"_s << u" and FrequencyID=''"_s << u"frequency Monthly"_s;
+            << QString() << -1 << QString() << u"Monthly"_s << u" and FrequencyID=?"_s << QStringList{QString()}
+            << u"frequency Monthly"_s;
         QTest::newRow("typed text up to the colon")
-            << QString() << -1 << QString() << u"07:whatever"_s << u" and FrequencyID='07'"_s
+            << QString() << -1 << QString() << u"07:whatever"_s << u" and FrequencyID=?"_s << QStringList{u"07"_s}
             << u"frequency 07:whatever"_s;
         QTest::newRow("typed id with a quote") << QString() << -1 << QString() << u"a'b:c"_s
-                                               << u" and FrequencyID='a''b'"_s << u"frequency a'b:c"_s;
+                                               << u" and FrequencyID=?"_s << QStringList{u"a'b"_s}
+                                               << u"frequency a'b:c"_s;
         QTest::newRow("income, frequency Monthly")
-            << QString() << 1 << u"05:Monthly"_s << QString() << u" and Type ='1' and FrequencyID='05'"_s
-            << u"Income, frequency Monthly"_s;
+            << QString() << 1 << u"05:Monthly"_s << QString() << u" and Type =? and FrequencyID=?"_s
+            << QStringList{u"1"_s, u"05"_s} << u"Income, frequency Monthly"_s;
         QTest::newRow("all three")
-            << u"Salary"_s << 1 << u"02:Weekly"_s << QString()
-            << u" and Description like '%Salary%' and Type ='1' and FrequencyID='02'"_s
-            << u"Description contains 'Salary', Income, frequency Weekly"_s;
+            << u"Salary"_s << 1 << u"02:Weekly"_s << QString() << like + u" and Type =? and FrequencyID=?"_s
+            << QStringList{u"%Salary%"_s, u"1"_s, u"02"_s} << u"Description contains 'Salary', Income, frequency Weekly"_s;
     }
 
     void itemQueryWhereText()
@@ -129,6 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, chosenFrequency);
         QFETCH(QString, typedFrequency);
         QFETCH(QString, where);
+        QFETCH(QStringList, values);
         QFETCH(QString, words);
 
         dm->adc->Execute(u"insert into xt_tc_Due (FrequencyID, Frequency, DueName, Offset, DaysType, LoopTime) "
@@ -146,7 +157,11 @@ private Q_SLOTS:
             form.cboFrequency()->lineEdit()->setText(typedFrequency);
         form.btnOk()->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.WhereText, where);
+        QCOMPARE(form.WhereText.text, where);
+        QStringList bound;
+        for (const QVariant &v : std::as_const(form.WhereText.values))
+            bound << v.toString();
+        QCOMPARE(bound, values);
         QCOMPARE(form.WhereWords, words);
     }
 
@@ -159,7 +174,7 @@ private Q_SLOTS:
         QTest::keyClicks(form.edtDescription(), u"rent"_s);
         QTest::keyClick(form.edtDescription(), Qt::Key_Return);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.WhereText, u" and Description like '%rent%'"_s);
+        QCOMPARE(form.WhereText, SqlClause({u" and Description like ? escape '\\'"_s, {u"%rent%"_s}}));
 
         TfrmPaymentQueryForm closed;
         closed.show();

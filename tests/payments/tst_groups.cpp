@@ -205,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(namesInBook().size(), 6);
 
         messages.clear();
-        list.WhereText = u" and 1=0"_s;
+        list.WhereText = {u" and 1=0"_s, {}};
         list.LoadList();
         QCOMPARE(list.StatusText(), u"Record count:0."_s);
         list.deleteSelectedRows();
@@ -316,12 +316,14 @@ private Q_SLOTS:
         const QString id = list.aq_Data()->text(u"groupID"_s);
         int mode = -1;
         QString key, shown, sql;
+        QVariantList bound;
         list.SetDialogRunner(runner([&](QDialog *dialog) {
             auto *editor = static_cast<TfrmGroupEditForm *>(dialog);
             mode = editor->Mode;
             key = editor->KeyValue;
             shown = editor->edtGroupName()->text();
             sql = editor->aq_Data()->sql();
+            bound = editor->aq_Data()->values();
             editor->edtGroupName()->setText(u"Vehicle"_s);
             editor->findChild<QPushButton *>(u"Button1"_s)->click();
         }));
@@ -329,7 +331,8 @@ private Q_SLOTS:
         QCOMPARE(mode, 0);
         QCOMPARE(key, id);
         QCOMPARE(shown, u"Car"_s);
-        QCOMPARE(sql, u"select * from xt_tc_group where groupID="_s + id);
+        QCOMPARE(sql, u"select * from xt_tc_group where groupID=?"_s);
+        QCOMPARE(bound, QVariantList{id.toLongLong()});
         // Reloaded and back on the edited group.
         QCOMPARE(list.aq_Data()->row(), car);
         QCOMPARE(list.aq_Data()->text(u"GroupName"_s), u"Vehicle"_s);
@@ -343,7 +346,7 @@ private Q_SLOTS:
     void editOnEmptyListSaysNoData()
     {
         TfrmgroupListForm list(nullptr, u"0"_s);
-        list.WhereText = u" and 1=0"_s;
+        list.WhereText = {u" and 1=0"_s, {}};
         list.LoadList();
         bool opened = false;
         list.SetDialogRunner([&](QDialog *) {
@@ -378,15 +381,16 @@ private Q_SLOTS:
         typed = u"O'Neil"_s;
         list.findChild<QToolButton *>(u"SBPrint"_s)->click();
         QCOMPARE(headings, QStringList({u"Intruduction"_s, u"Search group"_s, u"OK(&Ent)"_s, u"Close(&ESC)"_s}));
-        QCOMPARE(list.WhereText, u" and groupName like '%O''Neil%'"_s);
-        QCOMPARE(list.aq_Data()->sql(), u"select * from xt_tc_group where 1=1  and groupName like '%O''Neil%'"_s);
+        const SqlClause oNeil{u" and groupName like ? escape '\\'"_s, {u"%O'Neil%"_s}};
+        QCOMPARE(list.WhereText, oNeil);
+        QCOMPARE(list.aq_Data()->sql(), u"select * from xt_tc_group where 1=1  and groupName like ? escape '\\'"_s);
         QCOMPARE(namesInList(list), QStringList({u"O'Neil's fund"_s}));
         QCOMPARE(list.StatusText(), u"Record count:1."_s);
 
         cancel = true;
         typed = u"Car"_s;
         list.SBPrintClick();
-        QCOMPARE(list.WhereText, u" and groupName like '%O''Neil%'"_s);
+        QCOMPARE(list.WhereText, oNeil);
         QCOMPARE(namesInList(list), QStringList({u"O'Neil's fund"_s}));
 
         cancel = false;
@@ -407,7 +411,9 @@ private Q_SLOTS:
         QTest::newRow("group table renamed away") << 1 << QString()
                                                   << u"alter table xt_tc_group rename to xt_tc_group_old"_s
                                                   << u"no such table: xt_tc_group"_s;
-        QTest::newRow("key naming a bad statement") << 0 << u"4 or"_s << QString() << u"incomplete input"_s;
+        // A key is a value, never a piece of the statement.
+        QTest::newRow("key with SQL in it names no row")
+            << 0 << u"4 or 1=1"_s << QString() << u"Either BOF or EOF is True, or the current record has been deleted."_s;
     }
 
     void editorOpenFailureCloses()

@@ -627,20 +627,21 @@ void TestPaymentEditor::pickerSearch_data()
 {
     QTest::addColumn<bool>("group");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("filter");
+    // The pattern bound to the search's mark.
+    QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("group with a quote") << true << u"O'Brien"_s << u" and GroupName like '%O''Brien%'"_s
+    QTest::newRow("group with a quote") << true << u"O'Brien"_s << u"%O'Brien%"_s
                                         << QStringList{u"O'Brien"_s};
-    QTest::newRow("group, any case") << true << u"SAL"_s << u" and GroupName like '%SAL%'"_s
+    QTest::newRow("group, any case") << true << u"SAL"_s << u"%SAL%"_s
                                      << QStringList{u"Salary"_s};
     QTest::newRow("empty group search lists every named group")
-        << true << QString() << u" and GroupName like '%%'"_s
+        << true << QString() << u"%%"_s
         << QStringList{u"Household"_s, u"Salary"_s, u"Business"_s, u"Car"_s, u"Insurance"_s, u"Leisure"_s,
                        u"O'Brien"_s};
-    QTest::newRow("frequency by DueName") << false << u"month"_s << u" and DueName like '%month%'"_s
+    QTest::newRow("frequency by DueName") << false << u"month"_s << u"%month%"_s
                                           << QStringList{u"Monthly"_s, u"Every 2 months"_s, u"Every 4 months"_s};
-    QTest::newRow("frequency with a quote") << false << u"it's"_s << u" and DueName like '%it''s%'"_s
+    QTest::newRow("frequency with a quote") << false << u"it's"_s << u"%it's%"_s
                                             << QStringList{};
 }
 
@@ -648,7 +649,7 @@ void TestPaymentEditor::pickerSearch()
 {
     QFETCH(bool, group);
     QFETCH(QString, text);
-    QFETCH(QString, filter);
+    QFETCH(QString, pattern);
     QFETCH(QStringList, names);
 
     dm->adc->Execute(u"insert into xt_tc_Group (GroupName) values ('O''Brien')"_s);
@@ -666,6 +667,8 @@ void TestPaymentEditor::pickerSearch()
     auto *search = child<QLineEdit>(dlg, u"edtSearch"_s);
     QTest::keyClicks(search, text);
     QTest::mouseClick(child<QPushButton>(dlg, u"btnSearch"_s), Qt::LeftButton);
+    const SqlClause filter{(group ? u" and GroupName like "_s : u" and DueName like "_s) + u"? escape '\\'"_s,
+                           {pattern}};
     QCOMPARE(dlg.SelectFilter(), filter);
     QStringList found;
     Query *q = dlg.aqSelect();

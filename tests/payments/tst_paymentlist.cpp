@@ -595,7 +595,7 @@ private Q_SLOTS:
         QVERIFY(!window.dueTab()->ItemsChanged);
 
         messages.clear();
-        window.WhereText = u" and 1=0"_s;
+        window.WhereText = {u" and 1=0"_s, {}};
         window.LoadList();
         QCOMPARE(window.StatusText(), u"Record count:0."_s);
         window.deleteSelectedRows();
@@ -628,7 +628,7 @@ private Q_SLOTS:
         QCOMPARE(currentId(window), 7);
         QVERIFY(window.dueTab()->ItemsChanged);
 
-        window.WhereText = u" and 1=0"_s;
+        window.WhereText = {u" and 1=0"_s, {}};
         window.LoadList();
         MessageRecorder messages;
         window.findChild<QToolButton *>(u"SBEdit"_s)->click();
@@ -653,9 +653,9 @@ private Q_SLOTS:
             return query->result();
         });
         window.findChild<QToolButton *>(u"SBPrint"_s)->click();
-        QCOMPARE(window.WhereText, u" and Description like '%rent%'"_s);
+        QCOMPARE(window.WhereText, SqlClause({u" and Description like ? escape '\\'"_s, {u"%rent%"_s}}));
         QCOMPARE(window.aq_Data()->sql(),
-                 u"select * from xt_vd_Payment where 1=1  and Description like '%rent%' order by IncID"_s);
+                 u"select * from xt_vd_Payment where 1=1  and Description like ? escape '\\' order by IncID"_s);
         QCOMPARE(idsInList(window), QList<qint64>({3}));
         QCOMPARE(window.StatusText(), u"Record count:1."_s);
 
@@ -673,15 +673,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<bool>("confirmed");
-        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("ids");
         QTest::addColumn<QString>("panel");
         QTest::addColumn<int>("refreshes");
 
         QTest::newRow("two groups") << QStringList({u"Household"_s, u"Car"_s}) << true
-                                    << u" and GroupID in (1,4)"_s << u"selected group:Household,Car"_s << 1;
+                                    << u"1,4"_s << u"selected group:Household,Car"_s << 1;
         QTest::newRow("none ticked removes the filter") << QStringList() << true << QString()
                                                         << u"no group selected"_s << 1;
-        QTest::newRow("closed") << QStringList({u"Salary"_s}) << false << u" and GroupID in (2)"_s
+        QTest::newRow("closed") << QStringList({u"Salary"_s}) << false << u"2"_s
                                 << u"selected group:Salary"_s << 0;
     }
 
@@ -689,7 +689,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, ticked);
         QFETCH(bool, confirmed);
-        QFETCH(QString, filter);
+        QFETCH(QString, ids);
         QFETCH(QString, panel);
         QFETCH(int, refreshes);
 
@@ -719,7 +719,7 @@ private Q_SLOTS:
         // Start from a filter on Salary, so that each row changes or keeps one.
         tick = {u"Salary"_s};
         window.dueTab()->btnFilterGroupClick();
-        QCOMPARE(window.dueTab()->dueList().GroupFilter, u" and GroupID in (2)"_s);
+        QCOMPARE(window.dueTab()->dueList().GroupFilter, SqlClause({u" and GroupID in (?)"_s, {2LL}}));
         const int salaryRows = window.dueTab()->dueList().RecordCount();
         QVERIFY(salaryRows > 0 && salaryRows < unfiltered);
 
@@ -728,13 +728,14 @@ private Q_SLOTS:
         confirm = confirmed;
         window.findChild<QPushButton *>(u"btnFilterGroup"_s)->click();
         QCOMPARE(refreshed.count(), refreshes);
-        QCOMPARE(window.dueTab()->dueList().GroupFilter, filter);
+        QCOMPARE(window.dueTab()->dueList().GroupIds, ids);
         QCOMPARE(window.dueTab()->DueStatusText(2), panel);
         QCOMPARE(window.dueTab()->DueStatusText(0), u"Recordcount :"_s + QString::number(window.dueTab()->dueList().RecordCount()));
 
         // Every row shown belongs to an item of the chosen groups.
         Query items(dm->adc);
-        dm->RunSql(&items, u"select IncID from xt_td_Payment where 1=1 "_s + filter, 1);
+        const SqlClause filter = window.dueTab()->dueList().GroupFilter;
+        dm->RunSql(&items, u"select IncID from xt_td_Payment where 1=1 "_s + filter.text, 1, filter.values);
         QSet<QString> allowed;
         for (int r = 0; r < items.RecordCount(); ++r)
             allowed << items.value(r, 0).toString();

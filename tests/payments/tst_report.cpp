@@ -365,7 +365,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("names");
         QTest::addColumn<QString>("words");
         QTest::newRow("every group") << QString() << QString() << u"all"_s;
-        QTest::newRow("two groups") << u" and GroupID in (1,2)"_s << u"Rent, 食品"_s << u"Rent, 食品"_s;
+        QTest::newRow("two groups") << u"1,2"_s << u"Rent, 食品"_s << u"Rent, 食品"_s;
         QTest::newRow("names left from an earlier filter") << QString() << u"Rent"_s << u"all"_s;
     }
 
@@ -377,8 +377,7 @@ private Q_SLOTS:
         TempProgramDir dir;
         QVERIFY(dir.isValid());
         DueList list = marchDueList();
-        list.GroupFilter = filter;
-        list.GroupNames = names;
+        list.SetGroups(filter, names);
         print(SnapshotOf(list));
         QCOMPARE(m_printed.labelled(u"Groups: "_s), words);
         const QLocale locale(QLocale::English, QLocale::UnitedStates);

@@ -409,16 +409,17 @@ private Q_SLOTS:
 
         form->ui()->edtName->setText(u"O'Neil"_s);
         form->btnQueryClick();
-        QCOMPARE(form->pickerFilter(), u" and "_s + nameColumn + u" like '%O''Neil%'"_s);
+        QCOMPARE(form->pickerFilter(), SqlClause({u" and "_s + nameColumn + u" like ? escape '\\'"_s, {u"%O'Neil%"_s}}));
+        QCOMPARE(form->dataQuery()->values(), form->pickerFilter().values);
         QCOMPARE(form->dataQuery()->sql(),
-                 u"select * from "_s + table + u" where 1=1  and "_s + nameColumn + u" like '%O''Neil%'"_s);
+                 u"select * from "_s + table + u" where 1=1  and "_s + nameColumn + u" like ? escape '\\'"_s);
         QCOMPARE(form->dataQuery()->RecordCount(), 0);
         QCOMPARE(form->findChild<QLabel *>(u"sBarPanel0"_s)->text(), u" 共【0】条数据,第【0】条。"_s);
 
         // A new search replaces the filter; an empty name lists everything.
         form->ui()->edtName->clear();
         form->btnQueryClick();
-        QCOMPARE(form->pickerFilter(), u" and "_s + nameColumn + u" like '%%'"_s);
+        QCOMPARE(form->pickerFilter(), SqlClause({u" and "_s + nameColumn + u" like ? escape '\\'"_s, {u"%%"_s}}));
         QCOMPARE(form->dataQuery()->RecordCount(), count);
 
         selectPickerRow(form.get(), 1);
@@ -511,7 +512,7 @@ private Q_SLOTS:
 
         // The texts go in bound, never spliced into the statement.
         // Only the clause changed is written: the others may hold someone else's newer text.
-        const QStringList statements = log.startingWith(u"update Contract_role set 条款名称"_s);
+        const QStringList statements = log.textsStartingWith(u"update Contract_role set 条款名称"_s);
         QCOMPARE(statements.size(), 1);
         for (const QString &statement : statements)
             QVERIFY2(!statement.contains(u"标准"_s) && !statement.contains(u"国标"_s), qPrintable(statement));

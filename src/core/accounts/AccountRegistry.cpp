@@ -29,23 +29,21 @@ QString ListAccountsSql()
     return u"select * from xt_tc_Account"_s;
 }
 
-QString InsertAccountSql(const QString &name, const QString &createDate, const QString &lastName,
-                         const QString &password)
+SqlClause InsertAccountSql(const QString &name, const QString &createDate, const QString &lastName,
+                           const QString &password)
 {
-    return u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd) values ("_s + Quote(name)
-        + u',' + Quote(createDate) + u',' + Quote(lastName) + u','
-        + Quote(password) + u')';
+    return {u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd) values (?,?,?,?)"_s,
+            {name, createDate, lastName, password}};
 }
 
-QString DeleteAccountSql(const QString &accountId)
+SqlClause DeleteAccountSql(const QString &accountId)
 {
-    return u"delete from xt_tc_Account where AccountID="_s + accountId;
+    return {u"delete from xt_tc_Account where AccountID=?"_s, {KeyParameter(accountId)}};
 }
 
-QString UpdatePasswordSql(const QString &password, const QString &accountId)
+SqlClause UpdatePasswordSql(const QString &password, const QString &accountId)
 {
-    return u"update xt_tc_Account set pwd="_s + Quote(password) + u" where AccountID="_s
-        + accountId;
+    return {u"update xt_tc_Account set pwd=? where AccountID=?"_s, {password, KeyParameter(accountId)}};
 }
 
 QString NewEntryDate()
@@ -71,14 +69,12 @@ QString ServerPlaceProblem(const ServerBookAddress &place)
     return QString();
 }
 
-QString InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookAddress &place,
-                               const QString &password)
+SqlClause InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookAddress &place,
+                                 const QString &password)
 {
-    return u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd,Kind,Host,Port,DatabaseName,UserName,"
-           "SchemaName) values ("_s
-        + Quote(name) + u',' + Quote(createDate) + u",'',"_s + Quote(password) + u",'S',"_s + Quote(place.host) + u','
-        + QString::number(place.port) + u',' + Quote(place.database) + u',' + Quote(place.user) + u','
-        + Quote(place.schema) + u')';
+    return {u"insert into xt_tc_Account(AccountName ,CreateDate,lastName,pwd,Kind,Host,Port,DatabaseName,UserName,"
+            "SchemaName) values (?,?,'',?,'S',?,?,?,?,?)"_s,
+            {name, createDate, password, place.host, place.port, place.database, place.user, place.schema}};
 }
 
 std::optional<ServerBookAddress> ServerPlaceOf(const Query &row)

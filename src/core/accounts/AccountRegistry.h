@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SqlText.h"
+
 #include "core/data/ConnectionString.h"
 
 #include <QString>
@@ -12,10 +14,10 @@ class Query;
 
 // Statements on the registry table xt_tc_Account.
 QString ListAccountsSql();
-QString InsertAccountSql(const QString &name, const QString &createDate, const QString &lastName,
+SqlClause InsertAccountSql(const QString &name, const QString &createDate, const QString &lastName,
                          const QString &password);
-QString DeleteAccountSql(const QString &accountId);
-QString UpdatePasswordSql(const QString &password, const QString &accountId);
+SqlClause DeleteAccountSql(const QString &accountId);
+SqlClause UpdatePasswordSql(const QString &password, const QString &accountId);
 
 // The creation date a new entry of the list gets: now, as the system writes a short date and time.
 QString NewEntryDate();
@@ -23,7 +25,7 @@ QString NewEntryDate();
 // What is wrong with a place, in words; empty when it can be used.
 QString ServerPlaceProblem(const ServerBookAddress &place);
 // Registers a server book (Kind 'S').
-QString InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookAddress &place,
+SqlClause InsertServerAccountSql(const QString &name, const QString &createDate, const ServerBookAddress &place,
                                const QString &password);
 // The place of the registry row the statement of ListAccountsSql gave; not
 // set for a book file.

@@ -12,11 +12,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-bool ServerAsksForPassword(const QString &errorText)
+bool ServerAsksForPassword(const DbError &error)
 {
-    // libpq's texts: no password at all, or one the server did not take.
-    return errorText.contains(u"no password supplied"_s, Qt::CaseInsensitive)
-        || errorText.contains(u"password authentication failed"_s, Qt::CaseInsensitive);
+    // No password at all, or one the server did not take: told by libpq's
+    // state and the SQLSTATE, in any language.
+    return error.failure() == DbFailure::PasswordNeeded || error.failure() == DbFailure::Authentication;
 }
 
 void PrepareServerBook(const ServerBookAddress &address, const QString &password, bool create)

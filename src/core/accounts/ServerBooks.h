@@ -8,12 +8,13 @@
 #include <functional>
 
 class Connection;
+class DbError;
 
 // Books on a PostgreSQL server as the registry and the session take them.
 
 // Whether the server's refusal is about the password (none given, or wrong),
 // so that asking for it again can help.
-bool ServerAsksForPassword(const QString &errorText);
+bool ServerAsksForPassword(const DbError &error);
 
 // Makes a new book at the address (create), or opens the one there as the
 // program opens a book (refusing what is not a book or of a newer layout,

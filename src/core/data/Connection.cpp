@@ -2,11 +2,15 @@
 
 #include "core/data/ConnectionString.h"
 #include "core/data/DbError.h"
+#include "core/data/ServerStatement.h"
+#include "core/data/SqliteFunctions.h"
 #include "core/data/SqlDialect.h"
 #include "core/values/StoredValue.h"
 
 #include <QAtomicInt>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +33,50 @@ QString errorText(const QSqlError &error)
     if (text.isEmpty())
         text = error.text();
     return text.trimmed();
+}
+
+// Why a server refused a connection, by what libpq knows rather than by its
+// words: the connection is made once more, with libpq's verbose errors that
+// carry the SQLSTATE.
+DbFailure connectFailure(const ServerBookAddress &a, const QString &password)
+{
+    const QByteArray host = a.host.toUtf8(), port = QByteArray::number(a.port), database = a.database.toUtf8(),
+                     user = a.user.toUtf8(), pass = password.toUtf8();
+    std::vector<const char *> keys, values;
+    auto add = [&](const char *key, const QByteArray &value) {
+        if (value.isEmpty())
+            return;
+        keys.push_back(key);
+        values.push_back(value.constData());
+    };
+    add("host", host);
+    add("port", port);
+    add("dbname", database);
+    add("user", user);
+    add("password", pass);
+    add("connect_timeout", QByteArrayLiteral("10"));
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!conn)
+        return DbFailure::Other;
+    PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+    const QDeadlineTimer deadline(12000);
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    while (PQstatus(conn) != CONNECTION_BAD && status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED
+           && !deadline.hasExpired()) {
+        status = PQconnectPoll(conn);
+        if (status == PGRES_POLLING_READING || status == PGRES_POLLING_WRITING)
+            QThread::msleep(2);
+    }
+    DbFailure failure = DbFailure::Other;
+    if (PQconnectionNeedsPassword(conn))
+        failure = DbFailure::PasswordNeeded;
+    else if (PQstatus(conn) == CONNECTION_BAD)
+        failure = ServerStatement::FailureOfSqlState(
+            ServerStatement::SqlStateOfVerboseText(QString::fromUtf8(PQerrorMessage(conn))));
+    PQfinish(conn);
+    return failure;
 }
 }
 
@@ -117,6 +165,8 @@ void Connection::Open()
         throw DbError(u"Cannot open '%1': %2"_s.arg(path, text));
     }
     probe.finish();
+    RegisterSqliteFunctions(db);
+    m_closedOnPurpose = false;
     Q_EMIT opened();
 }
 
@@ -145,43 +195,70 @@ void Connection::openServer(bool newSchema)
     db.setUserName(a.user);
     db.setPassword(m_password);
     db.setConnectOptions(u"connect_timeout=10;application_name=Tellmont"_s);
-    if (!db.open())
-        throw DbError(u"Cannot connect to %1: %2"_s.arg(where, errorText(db.lastError())));
-    auto fail = [&](const QString &text) {
+    if (!db.open()) {
+        const QString text = errorText(db.lastError());
+        throw DbError(u"Cannot connect to %1: %2"_s.arg(where, text), connectFailure(a, m_password));
+    }
+    auto fail = [&](const QString &text, DbFailure failure = DbFailure::Other) {
         db.close();
-        throw DbError(text);
+        throw DbError(text, failure);
     };
-    QSqlQuery q(db);
-    q.prepare(u"select 1 from pg_namespace where nspname = ?"_s);
-    q.addBindValue(SqlDialect::ServerName(a.schema));
-    if (!q.exec())
-        fail(u"Cannot open the book in %1: %2"_s.arg(where, errorText(q.lastError())));
-    const bool exists = q.next();
-    q.finish();
+    bool exists = false;
+    try {
+        const ServerStatement::Result r = ServerStatement::Run(
+            serverHandle(), u"select 1 from pg_namespace where nspname = ?"_s, {SqlDialect::ServerName(a.schema)});
+        exists = PQntuples(r.get()) > 0;
+    } catch (const DbError &e) {
+        fail(u"Cannot open the book in %1: %2"_s.arg(where, e.text()), e.failure());
+    }
     if (newSchema && exists)
         fail(u"The schema '%1' already exists in %2; a new book needs a schema of its own."_s.arg(a.schema, where));
     if (!newSchema && !exists)
         fail(u"There is no book '%1' in %2 (no such schema)."_s.arg(a.schema, where));
     const QString schema = SqlDialect::QuotedServerName(a.schema);
+    // What the statements rely on, whatever the server, the database or the
+    // role set: a backslash is a plain character in a literal, texts travel
+    // as UTF-8, dates read as ISO, names are the book's schema's.
     QStringList setup;
     if (newSchema)
         setup << u"create schema "_s + schema;
-    setup << u"set search_path to "_s + schema
+    setup << u"set standard_conforming_strings = on"_s << u"set client_encoding = 'UTF8'"_s
+          << u"set search_path to "_s + schema
           << u"set statement_timeout = "_s + QString::number(StatementTimeoutSeconds * 1000)
-          << u"set datestyle to ISO, YMD"_s
+          << u"set datestyle to ISO, YMD"_s << u"set intervalstyle = postgres"_s
+          << u"set escape_string_warning = off"_s
           // The server's notices (a cascade, an implicit index) are no news to a user.
           << u"set client_min_messages to warning"_s;
     if (m_readOnly)
         setup << u"set default_transaction_read_only = on"_s;
-    for (const QString &sql : std::as_const(setup))
-        if (!q.exec(sql))
-            fail(u"Cannot open the book '%1' in %2: %3"_s.arg(a.schema, where, errorText(q.lastError())));
+    PGconn *conn = serverHandle();
+    try {
+        for (const QString &sql : std::as_const(setup))
+            ServerStatement::Run(conn, sql, {});
+        // And checked: a setting the server would not take is not assumed.
+        const ServerStatement::Result r = ServerStatement::Run(
+            conn,
+            u"select current_setting('standard_conforming_strings'), current_setting('client_encoding'), "
+            "current_setting('DateStyle'), current_schema()"_s,
+            {});
+        const QStringList got = {QString::fromUtf8(PQgetvalue(r.get(), 0, 0)), QString::fromUtf8(PQgetvalue(r.get(), 0, 1)),
+                                 QString::fromUtf8(PQgetvalue(r.get(), 0, 2)), QString::fromUtf8(PQgetvalue(r.get(), 0, 3))};
+        const QStringList wanted = {u"on"_s, u"UTF8"_s, u"ISO, YMD"_s, SqlDialect::ServerName(a.schema)};
+        if (got != wanted)
+            fail(u"Cannot open the book '%1' in %2: the session keeps settings Tellmont cannot work with "
+                 "(standard_conforming_strings, client_encoding, DateStyle, schema: %3)."_s.arg(a.schema, where,
+                                                                                             got.join(u", "_s)));
+    } catch (const DbError &e) {
+        fail(u"Cannot open the book '%1' in %2: %3"_s.arg(a.schema, where, e.text()), e.failure());
+    }
+    m_closedOnPurpose = false;
     Q_EMIT opened();
 }
 
 void Connection::Close()
 {
     m_lost = false;
+    m_closedOnPurpose = true;
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen()) {
         db.close();
@@ -217,47 +294,46 @@ QString Connection::LostText()
            "Try again: Tellmont connects anew."_s;
 }
 
-bool Connection::serverConnectionBroken() const
+PGconn *Connection::serverHandle() const
 {
     if (m_engine != Engine::Server || !Connected())
-        return false;
+        return nullptr;
     const QVariant handle = database().driver()->handle();
     if (!handle.isValid()
         || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return false;
-    const PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+bool Connection::serverConnectionBroken() const
+{
+    const PGconn *conn = serverHandle();
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
-QString Connection::failureText(const QString &driverText) const
+DbError Connection::failure(const DbError &error) const
 {
-    // libpq may still call the connection good right after the server's
-    // goodbye; its words tell.
-    static const QStringList gone = {u"terminating connection"_s, u"server closed the connection"_s,
-                                     u"no connection to the server"_s, u"connection to server was lost"_s,
-                                     u"could not receive data from server"_s, u"could not send data to server"_s};
-    bool lost = serverConnectionBroken();
-    for (const QString &words : gone)
-        lost = lost || (m_engine == Engine::Server && driverText.contains(words, Qt::CaseInsensitive));
+    const bool lost = m_engine == Engine::Server
+        && (error.failure() == DbFailure::ConnectionLost || serverConnectionBroken());
     if (!lost)
-        return driverText;
+        return error;
     m_lost = true;
-    return LostText() + u"\r\r"_s + driverText;
+    return DbError(LostText() + u"\r\r"_s + error.text(), DbFailure::ConnectionLost, error.sqlState());
 }
 
 void Connection::EnsureServerConnection()
 {
-    if (m_engine != Engine::Server)
+    if (m_engine != Engine::Server || m_closedOnPurpose)
         return;
-    // A connection closed on purpose stays closed.
-    if (Connected() ? !m_lost && !serverConnectionBroken() : !m_lost)
+    if (Connected() && !m_lost && !serverConnectionBroken())
         return;
     if (m_transactions > 0)
-        throw DbError(LostText());
+        throw DbError(LostText(), DbFailure::ConnectionLost);
     if (Connected())
         database().close();
     // While the server is still away this says it cannot connect, and the
     // next step tries again.
+    m_lost = true;
     openServer(false);
     m_lost = false;
 }
@@ -268,18 +344,26 @@ int Connection::Execute(const QString &sql, const QVariantList &values)
     if (!Connected())
         throw DbError(u"Operation is not allowed when the object is closed."_s);
     RequireWritable();
+    if (m_engine == Engine::Server) {
+        try {
+            const ServerStatement::Result r = ServerStatement::Run(serverHandle(), translate(sql), values);
+            return QByteArray(PQcmdTuples(r.get())).toInt();
+        } catch (const DbError &e) {
+            throw failure(e);
+        }
+    }
     QSqlQuery q(database());
     bool done = false;
-    const QString text = translate(sql);
+    const QString text = sql;
     if (values.isEmpty()) {
         done = q.exec(text);
     } else if (q.prepare(text)) {
         for (const QVariant &v : values)
-            q.addBindValue(m_engine == Engine::Server ? StoredValue::toServer(v) : v);
+            q.addBindValue(v);
         done = q.exec();
     }
     if (!done)
-        throw DbError(failureText(errorText(q.lastError())));
+        throw DbError(errorText(q.lastError()));
     return q.numRowsAffected();
 }
 
@@ -291,14 +375,23 @@ void Connection::ExecuteMany(const QString &sql, const QList<QVariantList> &rows
     RequireWritable();
     if (rows.isEmpty())
         return;
+    if (m_engine == Engine::Server) {
+        const QString text = translate(sql);
+        try {
+            ServerStatement::RunMany(serverHandle(), text, rows);
+        } catch (const DbError &e) {
+            throw failure(e);
+        }
+        return;
+    }
     QSqlQuery q(database());
-    if (!q.prepare(translate(sql)))
-        throw DbError(failureText(errorText(q.lastError())));
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()));
     for (const QVariantList &values : rows) {
         for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, m_engine == Engine::Server ? StoredValue::toServer(values.at(i)) : values.at(i));
+            q.bindValue(i, values.at(i));
         if (!q.exec())
-            throw DbError(failureText(errorText(q.lastError())));
+            throw DbError(errorText(q.lastError()));
     }
 }
 

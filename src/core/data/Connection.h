@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/data/ConnectionString.h"
+#include "core/data/DbError.h"
+#include "core/data/SqlText.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -53,14 +55,18 @@ public:
     // DbError when the server cannot be reached.
     void EnsureServerConnection();
     static QString LostText();
-    // A statement's failure text; on a broken server connection it says so first.
-    QString failureText(const QString &driverText) const;
+    // A statement's failure as the user is told it: a broken server
+    // connection says so first and is connected anew at the next step.
+    DbError failure(const DbError &error) const;
+    // The server book's libpq connection; null for a file or a closed book.
+    struct pg_conn *serverHandle() const;
     // Units of work in progress (Transaction and the row-version transactions).
     void enterTransaction() { ++m_transactions; }
     void leaveTransaction() { --m_transactions; }
     // Runs a statement that returns no rows; gives the number of rows changed.
     // The values, when given, are bound to its ? placeholders in order.
     int Execute(const QString &sql, const QVariantList &values = {});
+    int Execute(const SqlClause &statement) { return Execute(statement.text, statement.values); }
     // Runs one statement for each list of values, prepared once.
     void ExecuteMany(const QString &sql, const QList<QVariantList> &rows);
     // After rows were written with their numbered keys given: new rows of the
@@ -95,6 +101,8 @@ private:
     int m_transactions = 0;
     // Set by a failure that says the server connection is gone.
     mutable bool m_lost = false;
+    // Closed by Close(): not connected anew by the next step.
+    bool m_closedOnPurpose = true;
     bool serverConnectionBroken() const;
     QString m_password;
     bool m_readOnly = false;

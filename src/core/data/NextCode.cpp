@@ -35,7 +35,7 @@ QString maximumCode(Connection *connection, const QString &tableName, const QStr
 bool codeTaken(Connection *connection, const QString &tableName, const QString &fieldName, const QString &code)
 {
     Query q(connection);
-    q.setSql(u"select 1 from "_s + tableName + u" where "_s + fieldName + u" = "_s + Quote(code));
+    q.setSql(u"select 1 from "_s + tableName + u" where "_s + fieldName + u" = ?"_s, {code});
     q.Open();
     return !q.IsEmpty();
 }

@@ -103,7 +103,7 @@ void Query::Open()
 {
     if (m_state != State::Inactive)
         return;
-    adopt(ReadQueryRows(openConnection(), m_sql));
+    adopt(ReadQueryRows(openConnection(), m_sql, m_values));
 }
 
 void Query::adopt(QueryRows result)
@@ -139,7 +139,7 @@ void Query::Close()
 
 void Query::ExecSql(const QVariantList &values)
 {
-    openConnection()->Execute(m_sql, values);
+    openConnection()->Execute(m_sql, values.isEmpty() ? m_values : values);
 }
 
 void Query::Requery()
@@ -149,7 +149,7 @@ void Query::Requery()
         return;
     }
     // Everything is read before anything is replaced, so a failure leaves the rows.
-    adopt(ReadQueryRows(openConnection(), m_sql));
+    adopt(ReadQueryRows(openConnection(), m_sql, m_values));
 }
 
 void Query::CreateDataSet(const QList<Field> &fields)

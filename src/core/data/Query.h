@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/SqlText.h"
 #include "core/values/StoredValue.h"
 
 #include <QList>
@@ -46,8 +47,16 @@ public:
 
     void setConnection(Connection *connection);
     Connection *connection() const;
-    void setSql(const QString &sql) { m_sql = sql; }
+    // The SQL text; values, when given, are bound to its ? marks in order
+    // whenever it is opened or run again.
+    void setSql(const QString &sql, const QVariantList &values = {})
+    {
+        m_sql = sql;
+        m_values = values;
+    }
+    void setSql(const SqlClause &statement) { setSql(statement.text, statement.values); }
     QString sql() const { return m_sql; }
+    QVariantList values() const { return m_values; }
 
     void Open();
     void Close();
@@ -141,6 +150,7 @@ private:
     QPointer<Connection> m_connection;
     bool m_hasConnection = false;
     QString m_sql;
+    QVariantList m_values;
     QString m_sort;
     QString m_updateTable;
     State m_state = State::Inactive;

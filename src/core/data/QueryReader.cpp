@@ -3,6 +3,7 @@
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/ServerBook.h"
+#include "core/data/ServerStatement.h"
 #include "core/data/SqlDialect.h"
 #include "core/values/StoredValue.h"
 
@@ -131,37 +132,6 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     throw DbError(DriverErrorText(q.lastError()));
 }
 
-// PostgreSQL's type of a result column (its oid) as the declared type a file
-// book's column of that kind has; a text computed by an expression (type text:
-// a server book's declared text columns are varchar) has none, as in SQLite.
-QString serverDeclaredType(const QSqlField &field)
-{
-    switch (field.typeID()) {
-    case 16:
-        return u"BOOLEAN"_s;
-    case 20:
-    case 21:
-    case 23:
-    case 26:
-        return u"INTEGER"_s;
-    case 700:
-    case 701:
-        return u"DOUBLE"_s;
-    case 1700:
-        return u"CURRENCY"_s;
-    case 1082:
-        return u"DATE"_s;
-    case 1114:
-    case 1184:
-        return u"DATETIME"_s;
-    case 1042:
-    case 1043:
-        return field.length() > 0 ? u"VARCHAR(%1)"_s.arg(field.length()) : u"TEXT"_s;
-    default:
-        return QString();
-    }
-}
-
 // The cells of a whole server result, each text in its field's type as the
 // driver's value would give it.
 void readServerCells(const PGresult *res, const QList<Field> &fields, const QVector<bool> &computed, QueryRows *out)
@@ -215,68 +185,101 @@ void readServerCells(const PGresult *res, const QList<Field> &fields, const QVec
     }
 }
 
-// sql is the program's text, for the names of the result; translated is what the server runs.
-QueryRows readServerRows(const QSqlDatabase &db, const QString &sql, const QString &translated)
+// PostgreSQL's type of a result column (its oid and modifier) as the declared
+// type a file book's column of that kind has; a text computed by an
+// expression (type text: a server book's declared text columns are varchar)
+// has none, as in SQLite.
+QString serverDeclaredType(Oid type, int modifier)
 {
-    QSqlQuery q(db);
-    // Not forward-only: the driver then keeps the whole result in one PGresult.
-    q.setForwardOnly(false);
-    // numeric comes as its text, so an amount never passes through a double.
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!q.exec(translated))
-        throw DbError(DriverErrorText(q.lastError()));
+    switch (type) {
+    case 16:
+        return u"BOOLEAN"_s;
+    case 20:
+    case 21:
+    case 23:
+    case 26:
+        return u"INTEGER"_s;
+    case 700:
+    case 701:
+        return u"DOUBLE"_s;
+    case 1700:
+        return u"CURRENCY"_s;
+    case 1082:
+        return u"DATE"_s;
+    case 1114:
+    case 1184:
+        return u"DATETIME"_s;
+    case 1042:
+    case 1043:
+        // A varchar's modifier is its length plus the four bytes of its header.
+        return modifier > 4 ? u"VARCHAR(%1)"_s.arg(modifier - 4) : u"TEXT"_s;
+    default:
+        return QString();
+    }
+}
+
+// sql is the program's text, for the names of the result; translated is what the server runs.
+QueryRows readServerRows(Connection *connection, const QString &sql, const QString &translated,
+                         const QVariantList &values)
+{
+    const ServerStatement::Result r = ServerStatement::Run(connection->serverHandle(), translated, values);
+    const PGresult *res = r.get();
     QueryRows result;
-    const QSqlRecord record = q.record();
     // The server folds names to lower case; the windows and the column
     // settings know them as the program spells them.
     const QHash<QString, QString> spellings = SqlDialect::ResultSpellings(sql, ServerBook::LayoutSpellings());
-    const int n = int(record.count());
+    const int n = PQnfields(res);
     QVector<bool> computed(n);
     for (int i = 0; i < n; ++i) {
-        const QSqlField f = record.field(i);
+        const QString name = QString::fromUtf8(PQfname(res, i));
         Field field;
-        field.name = spellings.value(f.name(), f.name());
-        field.declaredType = serverDeclaredType(f);
+        field.name = spellings.value(name, name);
+        field.declaredType = serverDeclaredType(PQftype(res, i), PQfmod(res, i));
         field.type = field.declaredType.isEmpty() ? FieldType::Text : FieldTypeFromDeclared(field.declaredType);
         computed[i] = field.declaredType.isEmpty();
         result.fields << field;
     }
-    // The whole result is at hand: its texts are read straight from libpq,
-    // as a file book's values are read from SQLite, without a QVariant for
-    // every cell on the way. Without the handle the driver reads them.
-    const QVariant handle = q.result()->handle();
-    // The driver names the type by libpq's struct, pg_result.
-    if (handle.isValid()
-        && (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0)) {
-        if (const PGresult *res = *static_cast<PGresult *const *>(handle.constData())) {
-            readServerCells(res, result.fields, computed, &result);
-            return result;
-        }
-    }
-    while (q.next()) {
-        for (int i = 0; i < n; ++i) {
-            const QVariant raw = q.value(i);
-            const FieldType type = result.fields.at(i).type;
-            if (raw.isNull()) {
-                result.cells.emplace_back();
-            } else if (computed.at(i)) {
-                result.cells.emplace_back(StoredValue::isoDateOrText(raw.toString()));
-            } else if (type == FieldType::Date && raw.typeId() == QMetaType::QDate) {
-                result.cells.emplace_back(raw.toDate().isValid() ? raw : QVariant());
-            } else if (type == FieldType::Money && raw.typeId() == QMetaType::QString) {
-                // numeric(19,4) reaches beyond Money: what it cannot hold reads as missing.
-                bool ok = false;
-                const Money m = StoredValue::moneyOfDecimalText(raw.toString(), &ok);
-                result.cells.emplace_back(ok ? QVariant::fromValue(m) : QVariant());
-            } else {
-                result.cells.emplace_back(StoredValue::fromStorage(type, raw));
-            }
-        }
-        ++result.rows;
-    }
-    if (q.lastError().isValid())
-        throw DbError(DriverErrorText(q.lastError()));
+    // Texts are read straight from libpq, as a file book's values are read
+    // from SQLite, without a QVariant for every cell on the way.
+    readServerCells(res, result.fields, computed, &result);
     return result;
+}
+
+// Binds the values to the statement's ? marks in order, as the driver binds them.
+void bindSqlite(sqlite3_stmt *stmt, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        const int at = i + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(stmt, at);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            sqlite3_bind_int64(stmt, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(stmt, at, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
 }
 
 } // namespace
@@ -289,15 +292,15 @@ QString DriverErrorText(const QSqlError &error)
     return text.trimmed();
 }
 
-QueryRows ReadQueryRows(Connection *connection, const QString &sqlText)
+QueryRows ReadQueryRows(Connection *connection, const QString &sqlText, const QVariantList &values)
 {
     const QSqlDatabase db = connection->database();
     if (connection->engine() == Connection::Engine::Server) {
         connection->EnsureServerConnection();
         try {
-            return readServerRows(connection->database(), sqlText, connection->translate(sqlText));
+            return readServerRows(connection, sqlText, connection->translate(sqlText), values);
         } catch (const DbError &e) {
-            throw DbError(connection->failureText(e.text()));
+            throw connection->failure(e);
         }
     }
     sqlite3 *handle = sqliteHandle(db);
@@ -311,6 +314,10 @@ QueryRows ReadQueryRows(Connection *connection, const QString &sqlText)
         driverRefusal(db, sqlText);
     if (tail && !QByteArrayView(tail, sql.constData() + sql.size() - tail).trimmed().isEmpty())
         driverRefusal(db, sqlText);
+    if (sqlite3_bind_parameter_count(s.stmt) != values.size())
+        throw DbError(u"The statement has %1 parameters, %2 values were given."_s.arg(
+            sqlite3_bind_parameter_count(s.stmt)).arg(values.size()));
+    bindSqlite(s.stmt, values);
 
     QueryRows result;
     QList<Field> &fields = result.fields;

@@ -22,7 +22,8 @@ struct QueryRows
 // value in its field's type (StoredValue::fromSqlite). A statement SQLite does
 // not prepare, an empty one and several at once go to the driver only for its
 // error text. Throws DbError.
-QueryRows ReadQueryRows(Connection *connection, const QString &sql);
+// The values, when given, are bound to its ? marks in order.
+QueryRows ReadQueryRows(Connection *connection, const QString &sql, const QVariantList &values = {});
 
 // The driver's text of an error, as DbError carries it.
 QString DriverErrorText(const QSqlError &error);

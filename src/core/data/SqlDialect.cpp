@@ -163,6 +163,24 @@ QString SqlDialect::QuotedServerName(const QString &name)
     return u'"' + q + u'"';
 }
 
+QString SqlDialect::NumberMarks(const QString &sql)
+{
+    if (!sql.contains(u'?'))
+        return sql;
+    QString out;
+    out.reserve(sql.size() + 8);
+    int n = 0;
+    for (const Token &tok : tokens(sql)) {
+        if (tok.kind == Kind::Mark)
+            out += u'$' + QString::number(++n);
+        else if (tok.kind == Kind::Name)
+            out += u'"' + QString(tok.text).replace(u'"', u"\"\""_s) + u'"';
+        else
+            out += tok.text;
+    }
+    return out;
+}
+
 QString SqlDialect::ToPostgres(const QString &sql)
 {
     const QList<Token> t = tokens(sql);

@@ -20,6 +20,10 @@ namespace SqlDialect {
 // AUTOINCREMENT -> identity). Text in string literals and comments is never touched.
 TELLMONT_EXPORT QString ToPostgres(const QString &sql);
 
+// The statement with its ? marks numbered $1, $2, … as PostgreSQL's own
+// parameters are written; marks inside literals, quoted names and comments stay.
+TELLMONT_EXPORT QString NumberMarks(const QString &sql);
+
 // A table or column name as PostgreSQL's catalogue keeps it for the program's
 // statements (ASCII lowercase), and the same quoted where a statement needs it.
 TELLMONT_EXPORT QString ServerName(const QString &name);

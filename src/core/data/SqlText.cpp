@@ -14,12 +14,46 @@ QString QuoteLike(const QString &text)
     return Quote(u'%' + text + u'%');
 }
 
-QString SearchWhereText(const QList<SearchField> &fields, const QStringList &texts)
+QVariant KeyParameter(const QString &key)
 {
-    QString where;
+    bool ok = false;
+    const qlonglong n = key.toLongLong(&ok);
+    return ok && QString::number(n) == key ? QVariant(n) : QVariant(key);
+}
+
+QString LikeMark()
+{
+    return u"? escape '\\'"_s;
+}
+
+QString LikeEscaped(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+QString LikeContains(const QString &text)
+{
+    return u'%' + LikeEscaped(text) + u'%';
+}
+
+SqlClause LikeClause(const QString &prefix, const QString &text)
+{
+    return {prefix + LikeMark(), {LikeContains(text)}};
+}
+
+SqlClause SearchWhereText(const QList<SearchField> &fields, const QStringList &texts)
+{
+    SqlClause where;
     for (qsizetype i = 0; i < fields.size() && i < texts.size(); ++i)
         if (!texts.at(i).isEmpty())
-            where += fields.at(i).clause + QuoteLike(texts.at(i));
+            where += LikeClause(fields.at(i).clause, texts.at(i));
     return where;
 }
 

@@ -3,6 +3,46 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+// A piece of a statement and the values of its ? marks, in order: what a
+// user typed, a key of a grid or a book reaches the database only as a value.
+struct SqlClause
+{
+    QString text;
+    QVariantList values;
+
+    bool isEmpty() const { return text.trimmed().isEmpty(); }
+    void clear()
+    {
+        text.clear();
+        values.clear();
+    }
+    SqlClause &operator+=(const SqlClause &other)
+    {
+        text += other.text;
+        values += other.values;
+        return *this;
+    }
+    bool operator==(const SqlClause &other) const = default;
+};
+
+// What follows " like " in a search: "? escape '\'", a mark and the escape
+// character, so that %, _ and \ typed by the user match only themselves.
+QString LikeMark();
+// The text as a value of LikeMark that matches it alone: \, % and _ escaped.
+QString LikeEscaped(const QString &text);
+// The value of LikeMark that matches the text anywhere: "%" + the text with
+// \, % and _ escaped + "%".
+QString LikeContains(const QString &text);
+// A clause that follows "prefix" (" and groupName like ") with LikeMark and
+// LikeContains(text).
+SqlClause LikeClause(const QString &prefix, const QString &text);
+
+// A key of a grid or an editor as a statement binds it: a whole number
+// written plainly ("42") as that number, anything else ("0002", "4 or 1=1")
+// as the text it is.
+QVariant KeyParameter(const QString &key);
 
 // The one quoting routine for text spliced into SQL: enclosed in single
 // quotes, every single quote inside doubled.
@@ -21,8 +61,8 @@ struct SearchField
 };
 
 // The clauses of a search: for each field whose text (at the same index) is not
-// empty, its clause followed by QuoteLike(text), in the order of the fields.
-QString SearchWhereText(const QList<SearchField> &fields, const QStringList &texts);
+// empty, its LikeClause, in the order of the fields.
+SqlClause SearchWhereText(const QList<SearchField> &fields, const QStringList &texts);
 
 // The same search in the user's words, for the status bar: "Name contains 'abc'"
 // per field not left empty (the label without its colon), joined by ", ".

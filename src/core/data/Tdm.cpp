@@ -74,10 +74,10 @@ bool Tdm::Connect(const QString &fileName)
     }
 }
 
-void Tdm::RunSql(Query *query, const QString &sql, int mode)
+void Tdm::RunSql(Query *query, const QString &sql, int mode, const QVariantList &values)
 {
     query->Close();
-    query->setSql(sql);
+    query->setSql(sql, values);
     if (mode == 0)
         query->ExecSql();
     else if (mode == 1)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 class Connection;
 class Query;
@@ -22,8 +23,8 @@ public:
     // "Error Message:" + CR CR + the error text, requests termination and returns false.
     bool Connect(const QString &fileName);
     // Closes the query and replaces its SQL; mode 0 executes it, mode 1 opens it,
-    // any other mode leaves it closed.
-    static void RunSql(Query *query, const QString &sql, int mode);
+    // any other mode leaves it closed. The values are bound to its ? marks in order.
+    static void RunSql(Query *query, const QString &sql, int mode, const QVariantList &values = {});
 
     Query *AQ_Query;
     Query *AQ_Query4;

@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -39,8 +41,8 @@ const QString StartingDateName = u"StartingBalanceDate"_s;
 StartingBalance ReadStartingBalance(Connection *adc)
 {
     Query settings(adc);
-    settings.setSql(u"select Name, Value from xt_tc_Setting where Name in ("_s + Quote(StartingAmountName) + u","_s
-                    + Quote(StartingDateName) + u")"_s);
+    settings.setSql(u"select Name, Value from xt_tc_Setting where Name in (?,?)"_s,
+                    {StartingAmountName, StartingDateName});
     settings.Open();
     QString amountText;
     QString dateText;
@@ -71,13 +73,12 @@ void WriteStartingBalance(Connection *adc, const StartingBalance &value, const S
             throw RowConflict(RowConflict::Changed, u"Someone else changed the starting balance since you opened "
                                                     "it, so yours was not saved. Open it again to see theirs."_s);
     }
-    adc->Execute(u"delete from xt_tc_Setting where Name in ("_s + Quote(StartingAmountName) + u","_s
-                 + Quote(StartingDateName) + u")"_s);
+    adc->Execute(u"delete from xt_tc_Setting where Name in (?,?)"_s, {StartingAmountName, StartingDateName});
     if (value.isSet) {
-        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values ("_s + Quote(StartingAmountName) + u","_s
-                     + Quote(value.amount.toString()) + u")"_s);
-        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values ("_s + Quote(StartingDateName) + u","_s
-                     + Quote(value.date.toString(Qt::ISODate)) + u")"_s);
+        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values (?,?)"_s,
+                     {StartingAmountName, value.amount.toString()});
+        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values (?,?)"_s,
+                     {StartingDateName, value.date.toString(Qt::ISODate)});
     }
     transaction.commit();
 }
@@ -88,11 +89,11 @@ const FrequencyRule *DueBookItems::ruleOf(const PaymentItem &item) const
     return it == rules.cend() ? nullptr : &it.value();
 }
 
-DueBookItems ReadDueItems(Connection *adc, const QString &groupFilter)
+DueBookItems ReadDueItems(Connection *adc, const SqlClause &groupFilter)
 {
     DueBookItems book;
     Query items(adc);
-    items.setSql(u"select * from xt_Td_payment where 1=1 "_s + groupFilter);
+    items.setSql(u"select * from xt_Td_payment where 1=1 "_s + groupFilter.text, groupFilter.values);
     items.Open();
     // One read of all frequencies instead of one look-up per item.
     Query dues(adc);
@@ -154,12 +155,18 @@ DueBookItems ReadDueItems(Connection *adc, const QString &groupFilter)
     // collation; ask the database the way a single look-up would.
     for (const QString &id : std::as_const(missing)) {
         Query one(adc);
-        one.setSql(u"select *   from xt_tc_due where FrequencyID="_s + Quote(id));
+        one.setSql(u"select *   from xt_tc_due where FrequencyID=?"_s, {id});
         one.Open();
         if (!one.IsEmpty())
             rules.insert(id, ruleOfRow(one, 0, column(one, u"Offset"_s), column(one, u"DaysType"_s),
                                        column(one, u"LoopTime"_s)));
     }
+    // Rows of one date keep the order of their items; a server gives its rows
+    // in the order it stores them, which updates change, so the items are put
+    // in the order of their numbers, as a book file keeps them.
+    const auto byNumber = [](const PaymentItem &a, const PaymentItem &b) { return a.IncID < b.IncID; };
+    if (!std::is_sorted(list.cbegin(), list.cend(), byNumber))
+        std::stable_sort(list.begin(), list.end(), byNumber);
     return book;
 }
 

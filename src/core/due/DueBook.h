@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SqlText.h"
+
 #include "core/due/DueRules.h"
 
 #include <QHash>
@@ -28,6 +30,6 @@ struct DueBookItems
     const FrequencyRule *ruleOf(const PaymentItem &item) const;
 };
 
-// Reads the items that groupFilter (empty or " and GroupID in (...)") keeps
-// and their rules. A failing statement throws DbError.
-DueBookItems ReadDueItems(Connection *adc, const QString &groupFilter);
+// Reads the items that groupFilter (empty or " and GroupID in (?,…)") keeps,
+// in the order of their numbers, and their rules. A failing statement throws DbError.
+DueBookItems ReadDueItems(Connection *adc, const SqlClause &groupFilter = {});

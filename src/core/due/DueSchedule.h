@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SqlText.h"
+
 #include "core/due/DueBook.h"
 #include "core/due/DuePeriod.h"
 #include "core/due/DueRules.h"
@@ -26,8 +28,8 @@ class DueList
 public:
     QDate PeriodBegin;
     QDate PeriodEnd;
-    // Empty or " and GroupID in (...)", appended to the item statement.
-    QString GroupFilter;
+    // Empty or " and GroupID in (?,…)" with the ids bound, appended to the item statement.
+    SqlClause GroupFilter;
     // The names of the groups GroupFilter keeps, as the group picker gave them.
     QString GroupNames;
     // The ids of those groups, comma-separated; empty for every group.

@@ -10,18 +10,18 @@ QString FrequencyIdOfEntry(const QString &entry)
     return colon < 0 ? QString() : entry.left(colon);
 }
 
-QString ItemQueryWhereText(const QString &description, int typeIndex, int frequencyIndex,
-                           const QString &frequencyText)
+SqlClause ItemQueryWhereText(const QString &description, int typeIndex, int frequencyIndex,
+                             const QString &frequencyText)
 {
-    QString where;
+    SqlClause where;
     if (!description.isEmpty())
-        where += u" and Description like "_s + QuoteLike(description);
+        where += LikeClause(u" and Description like "_s, description);
     if (typeIndex == 1)
-        where += u" and Type ="_s + Quote(u"1"_s);
+        where += {u" and Type =?"_s, {u"1"_s}};
     else if (typeIndex == 2)
-        where += u" and Type ="_s + Quote(u"0"_s);
+        where += {u" and Type =?"_s, {u"0"_s}};
     if (frequencyIndex != 0)
-        where += u" and FrequencyID="_s + Quote(FrequencyIdOfEntry(frequencyText));
+        where += {u" and FrequencyID=?"_s, {FrequencyIdOfEntry(frequencyText)}};
     return where;
 }
 
@@ -45,7 +45,7 @@ QList<SearchField> GroupSearchFields()
     return {{u"Group Name:"_s, u"edtGroupName"_s, u" and groupName like "_s}};
 }
 
-QString GroupQueryWhereText(const QString &groupName)
+SqlClause GroupQueryWhereText(const QString &groupName)
 {
     return SearchWhereText(GroupSearchFields(), {groupName});
 }

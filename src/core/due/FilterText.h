@@ -6,13 +6,13 @@
 #include <QString>
 
 // Filter clauses of the income and expense dialogs, kept apart from the windows.
-// Every clause begins with " and "; text values go through Quote().
+// Every clause begins with " and "; every value is bound to a ? mark.
 
 // Item query: typeIndex is the type list's entry (0 "All", 1 "Income",
 // 2 "Expense", -1 none); frequencyIndex is the chosen entry of the frequency
 // list (0 "All", -1 when the text was typed) and frequencyText what it shows.
-QString ItemQueryWhereText(const QString &description, int typeIndex, int frequencyIndex,
-                           const QString &frequencyText);
+SqlClause ItemQueryWhereText(const QString &description, int typeIndex, int frequencyIndex,
+                             const QString &frequencyText);
 
 // The same filter in words for the status bar, e.g. "Description contains
 // 'rent', Expense, frequency Monthly"; frequencyName is the chosen entry's
@@ -26,7 +26,7 @@ QString FrequencyIdOfEntry(const QString &entry);
 
 // Group search: a name pattern, or nothing for an empty name.
 QList<SearchField> GroupSearchFields();
-QString GroupQueryWhereText(const QString &groupName);
+SqlClause GroupQueryWhereText(const QString &groupName);
 
 // One node of the group filter tree.
 struct GroupChoice

@@ -89,8 +89,8 @@ void replace(Connection *adc, const OccurrenceState &state, std::optional<qint64
 std::optional<qint64> storedVersion(Connection *adc, const OccurrenceState &state)
 {
     Query stored(adc);
-    stored.setSql(u"select RowVersion from xt_td_Occurrence where IncID = "_s + QString::number(state.IncID)
-                  + u" and DueDate = "_s + Quote(state.DueDate.toString(Qt::ISODate)));
+    stored.setSql(u"select RowVersion from xt_td_Occurrence where IncID = ? and DueDate = ?"_s,
+                  {state.IncID, state.DueDate.toString(Qt::ISODate)});
     stored.Open();
     return stored.IsEmpty() ? std::nullopt : std::optional(stored.value(0, 0).toLongLong());
 }
@@ -125,7 +125,7 @@ void SaveOver(Connection *adc, const OccurrenceState &state, const OccurrenceSta
     WriteTransaction transaction(adc);
     transaction.hold(holdName(state.IncID, state.DueDate));
     Query item(adc);
-    item.setSql(u"select 1 from xt_td_Payment where IncID = "_s + QString::number(state.IncID));
+    item.setSql(u"select 1 from xt_td_Payment where IncID = ?"_s, {state.IncID});
     item.Open();
     if (item.IsEmpty())
         throw RowConflict(RowConflict::Deleted, u"Someone else deleted this item since the list was read, so "
@@ -163,7 +163,7 @@ void RemoveOver(Connection *adc, const OccurrenceState &seen)
 int CountOfItem(Connection *adc, qint64 incId)
 {
     Query q(adc);
-    q.setSql(u"select count(*) from xt_td_Occurrence where IncID = "_s + QString::number(incId));
+    q.setSql(u"select count(*) from xt_td_Occurrence where IncID = ?"_s, {incId});
     q.Open();
     return q.IsEmpty() ? 0 : q.value(0, 0).toInt();
 }

@@ -256,7 +256,7 @@ bool TfrmOpenOrNewAccountForm::openServerBook(const ServerBookAddress &place)
             OpenServerSession(ServerConnectionString(place), password);
             return true;
         } catch (const DbError &e) {
-            if (!ServerAsksForPassword(e.text())) {
+            if (!ServerAsksForPassword(e)) {
                 // The gate stays for another choice; the server's words say why.
                 ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
                 return false;

@@ -95,10 +95,10 @@ void TEditForm::WriteBoundFields()
     }
 }
 
-void TEditForm::OpenRowQuery(const QString &sql)
+void TEditForm::OpenRowQuery(const QString &sql, const QVariantList &values)
 {
     Query *q = RowQuery();
-    dm->RunSql(q, sql, 1);
+    dm->RunSql(q, sql, 1, values);
     if (Mode == 1)
         q->Append();
     else

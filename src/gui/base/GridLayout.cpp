@@ -32,12 +32,11 @@ QString WidthIniFile()
 }
 
 void OpenGridQuery(const QString &formName, const QString &viewName, Query *query, DataGrid *grid,
-                   const QString &selectHead, const QString &c1, const QString &c2, const QString &c3,
-                   const QString &c4, const QString &c5, const QString &c6, const QString &c7)
+                   const QString &selectHead, const SqlClause &filter, const SqlClause &order)
 {
     query->Close();
     grid->setAutoColumns(false);
-    query->setSql(selectHead + u" where 1=1 "_s + c1 + c2 + c3 + c4 + c5 + c6 + c7);
+    query->setSql(selectHead + u" where 1=1 "_s + filter.text + order.text, filter.values + order.values);
     {
         WaitCursor wait;
         query->Open();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SqlText.h"
+
 #include <QString>
 
 class DataGrid;
@@ -15,10 +17,9 @@ QString WidthIniFile();
 // Runs selectHead + " where 1=1 " + the clauses (each begins with its own blank),
 // rebuilds the grid's columns and applies the stored choice and widths.
 // A failing statement throws DbError to the caller.
+// The filter's and the order's values are bound to their ? marks.
 void OpenGridQuery(const QString &formName, const QString &viewName, Query *query, DataGrid *grid,
-                   const QString &selectHead, const QString &c1 = QString(), const QString &c2 = QString(),
-                   const QString &c3 = QString(), const QString &c4 = QString(), const QString &c5 = QString(),
-                   const QString &c6 = QString(), const QString &c7 = QString());
+                   const QString &selectHead, const SqlClause &filter = {}, const SqlClause &order = {});
 
 // Shows the arrows of a data set's sort text ("first ASC,Last DESC ") on the
 // grid's columns, so that a sort kept over a reload is seen.

@@ -290,11 +290,11 @@ QString TListWindow::RightCode(const char *operation) const
 void TListWindow::LoadList()
 {
     OpenGridQuery(objectName(), ViewName, m_aqData, m_ui->grdData, u"select * from "_s + ViewName, WhereText,
-                  m_description.orderClause);
+                  {m_description.orderClause, {}});
     // Replaces the text the scroll handler wrote while the query opened.
     setStatus(countText(m_description.recordCountText));
     // A filter in force is seen in words, never as its SQL, with a way back to every row.
-    const bool filtered = !WhereText.trimmed().isEmpty();
+    const bool filtered = !WhereText.isEmpty();
     m_filterPanel->setText(!filtered ? QString()
                                      : u"Filter: "_s + (WhereWords.isEmpty() ? u"a search"_s : WhereWords));
     m_clearFilter->setVisible(filtered);
@@ -378,7 +378,7 @@ void TListWindow::SBPrintClick()
     if (RunDialog(dialog.get()) != QDialog::Accepted)
         return;
     // A filter the database refuses is not kept: the list goes back to the last one that worked.
-    const QString previous = WhereText;
+    const SqlClause previous = WhereText;
     const QString previousWords = WhereWords;
     WhereText = dialog->WhereText;
     WhereWords = dialog->WhereWords;
@@ -411,12 +411,17 @@ void TListWindow::grdDataDblClick(int row)
         SBEditClick();
 }
 
+QVariant TListWindow::keyValue(const QString &key) const
+{
+    return m_description.keyIsText ? QVariant(key) : KeyParameter(key);
+}
+
 bool TListWindow::rowInUse(const QString &key)
 {
     if (m_description.inUseSql.isEmpty())
         return false;
     Query inUse(dm->adc);
-    dm->RunSql(&inUse, m_description.inUseSql + key, 1);
+    dm->RunSql(&inUse, m_description.inUseSql, 1, {keyValue(key)});
     if (inUse.IsEmpty())
         return false;
     ShowPlainMessage(this, m_description.inUse.text, m_description.inUse.caption, QMessageBox::Information);
@@ -425,10 +430,10 @@ bool TListWindow::rowInUse(const QString &key)
 
 void TListWindow::deleteRow(const QString &key, const std::optional<QVariant> &version)
 {
-    const QString value = m_description.quoteKeyInDelete ? Quote(key) : key;
-    const QString sql = u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u'=' + value;
+    const QString sql = u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u"=?"_s;
+    const QVariantList values = {keyValue(key)};
     if (!m_description.deleteAlso && !version) {
-        dm->adc->Execute(sql);
+        dm->adc->Execute(sql, values);
         return;
     }
     // The row is held from the check to the delete, so nobody changes it in between.
@@ -437,7 +442,7 @@ void TListWindow::deleteRow(const QString &key, const std::optional<QVariant> &v
         RowVersion::CheckRowVersion(dm->adc, TableName, KeyField, key, *version);
     if (m_description.deleteAlso)
         m_description.deleteAlso(key);
-    dm->adc->Execute(sql);
+    dm->adc->Execute(sql, values);
     transaction.commit();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/SqlText.h"
 #include "gui/base/EditForm.h"
 #include "gui/base/TTBas.h"
 
@@ -54,8 +55,8 @@ struct ListWindowDescription
     QString viewName;
     QString tableName;
     QString keyField;
-    // The key goes into the delete statement as an SQL string.
-    bool quoteKeyInDelete = false;
+    // The key is text (an account code); otherwise a number. It is bound as such.
+    bool keyIsText = false;
     // Rows that take others with them: a line added to the delete question for
     // the keys to go (empty: nothing to add), and what goes with one row,
     // deleted in the same transaction just before it. Unset: the row alone.
@@ -91,8 +92,9 @@ struct ListWindowDescription
     ListMessage noSelection;
     ListMessage deleteQuestion;
 
-    // Optional check before each delete: the statement + key gives a row while
-    // the row is still in use; then inUse is shown and the row is kept.
+    // Optional check before each delete: the statement, with the key bound to
+    // its ? mark, gives a row while the row is still in use; then inUse is
+    // shown and the row is kept.
     QString inUseSql;
     ListMessage inUse;
 
@@ -135,7 +137,7 @@ public:
     const QString KeyField;
     // Clauses of the last search, appended to the list query, and the same
     // search in words for the status bar.
-    QString WhereText;
+    SqlClause WhereText;
     QString WhereWords;
     QString Mode;
 
@@ -180,6 +182,8 @@ private:
     void setStatus(const QString &text);
     QString countText(const QString &pattern) const;
     bool rowInUse(const QString &key);
+    // The key as the statements bind it.
+    QVariant keyValue(const QString &key) const;
     QSet<QString> keys() const;
     // version: the one the list read, checked before the delete; none for a
     // table without versions.

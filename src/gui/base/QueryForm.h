@@ -16,8 +16,8 @@ public:
     // title: the window title and the header's second line ("Find Item").
     TQueryForm(QWidget *parent, const QString &title, const QList<SearchField> &fields = {});
 
-    // Clauses each beginning with " and "; empty until OK(&Ent).
-    QString WhereText;
+    // Clauses each beginning with " and ", with their values; empty until OK(&Ent).
+    SqlClause WhereText;
     // The same filter in the user's words, shown while it is in force.
     QString WhereWords;
 

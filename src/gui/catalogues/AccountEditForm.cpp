@@ -71,7 +71,7 @@ void TfrmAccountEditForm::OpenRow()
         OpenRowQuery(u"select * from xt_tc_account where 1=2 "_s);
         m_ui->dtpCreateDate->setDate(QDate::currentDate());
     } else {
-        OpenRowQuery(u"select * from xt_tc_Account where AccountID="_s + Quote(KeyValue));
+        OpenRowQuery(u"select * from xt_tc_Account where AccountID=?"_s, {KeyValue});
         const QDate created = m_aqData->value(u"CreateDate"_s).toDate();
         m_ui->dtpCreateDate->setDate(created.isValid() ? created : QDate::currentDate());
     }

@@ -17,7 +17,7 @@ ListWindowDescription TfrmAccountListForm::Description()
     d.viewName = u"xt_vc_Account"_s;
     d.tableName = u"xt_tc_Account"_s;
     d.keyField = u"AccountID"_s;
-    d.quoteKeyInDelete = true;
+    d.keyIsText = true;
     d.caption = u"Account List"_s;
     d.title = u"Account Info"_s;
     d.subtitle = u"Management your account basic information"_s;

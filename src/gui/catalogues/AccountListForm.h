@@ -4,7 +4,7 @@
 
 // The account list (module code "0101"): the accounts of the open book with
 // new/edit through the account editor and a name search. Account codes are
-// text, so the delete quotes them.
+// text.
 class TfrmAccountListForm : public TListWindow
 {
     Q_OBJECT

@@ -7,7 +7,7 @@ QList<SearchField> AccountSearchFields()
     return {{u"Account Name:"_s, u"edtID"_s, u" and AccoutName like "_s}};
 }
 
-QString AccountQueryWhereText(const QString &accountName)
+SqlClause AccountQueryWhereText(const QString &accountName)
 {
     return SearchWhereText(AccountSearchFields(), {accountName});
 }

@@ -6,7 +6,7 @@
 // AccoutName.
 QList<SearchField> AccountSearchFields();
 // The account search: a name pattern, or nothing for an empty name.
-QString AccountQueryWhereText(const QString &accountName);
+SqlClause AccountQueryWhereText(const QString &accountName);
 
 // Search dialog of the account list.
 class TfrmAccountQueryForm : public TQueryForm

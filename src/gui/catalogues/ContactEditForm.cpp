@@ -125,7 +125,7 @@ void TfrmContactEditForm::OpenRow()
     } else {
         pages->setTabVisible(summary, true);
         pages->setCurrentWidget(m_ui->TabSheet1);
-        OpenRowQuery(u"select * from xt_td_Contact where ContactID="_s + KeyValue);
+        OpenRowQuery(u"select * from xt_td_Contact where ContactID=?"_s, {KeyParameter(KeyValue)});
     }
     {
         const QScopedValueRollback loading(m_loading, true);

@@ -9,7 +9,7 @@ QList<SearchField> ContactSearchFields()
             {u"Last:"_s, u"edtLast"_s, u" and [Last] like "_s}};
 }
 
-QString ContactQueryWhereText(const QString &first, const QString &middle, const QString &last)
+SqlClause ContactQueryWhereText(const QString &first, const QString &middle, const QString &last)
 {
     return SearchWhereText(ContactSearchFields(), {first, middle, last});
 }

@@ -6,7 +6,7 @@
 QList<SearchField> ContactSearchFields();
 // The contact search's clauses: a pattern for each name part that is not
 // empty, in the order first, middle, last.
-QString ContactQueryWhereText(const QString &first, const QString &middle, const QString &last);
+SqlClause ContactQueryWhereText(const QString &first, const QString &middle, const QString &last);
 
 // Search dialog of the address book.
 class TfrmContactQueryForm : public TQueryForm

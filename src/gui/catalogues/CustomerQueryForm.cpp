@@ -7,7 +7,7 @@ QList<SearchField> CustomerSearchFields()
     return {{u"客户名称:"_s, u"edtID"_s, u" and 客户名称 like "_s}};
 }
 
-QString CustomerQueryWhereText(const QString &customerName)
+SqlClause CustomerQueryWhereText(const QString &customerName)
 {
     return SearchWhereText(CustomerSearchFields(), {customerName});
 }

@@ -55,7 +55,7 @@ void TPartyEditForm::OpenRow()
     if (Mode == 1)
         OpenRowQuery(select + u" where 1=2 "_s);
     else
-        OpenRowQuery(select + u" where "_s + m_texts.keyField + u'=' + KeyValue);
+        OpenRowQuery(select + u" where "_s + m_texts.keyField + u"=?"_s, {KeyParameter(KeyValue)});
     LoadBoundFields();
     ApplyInputMethod(m_ui->TabSheet1);
     m_ui->edtName->setFocus();

@@ -58,7 +58,7 @@ void TfrmProductEditForm::OpenRow()
         LoadUnits();
     } else {
         LoadUnits();
-        OpenRowQuery(u"select * from product where 产品编码="_s + KeyValue);
+        OpenRowQuery(u"select * from product where 产品编码=?"_s, {KeyParameter(KeyValue)});
         LoadBoundFields();
     }
     ApplyInputMethod(m_ui->TabSheet1);

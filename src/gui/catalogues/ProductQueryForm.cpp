@@ -8,7 +8,7 @@ QList<SearchField> ProductSearchFields()
             {u"    型号:"_s, u"edtXH"_s, u" and 型号 like "_s}};
 }
 
-QString ProductQueryWhereText(const QString &productName, const QString &model)
+SqlClause ProductQueryWhereText(const QString &productName, const QString &model)
 {
     return SearchWhereText(ProductSearchFields(), {productName, model});
 }

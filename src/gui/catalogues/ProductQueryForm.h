@@ -6,7 +6,7 @@
 QList<SearchField> ProductSearchFields();
 // The product search's clauses: a pattern for the name and one for the model,
 // each only when given.
-QString ProductQueryWhereText(const QString &productName, const QString &model);
+SqlClause ProductQueryWhereText(const QString &productName, const QString &model);
 
 // Search dialog of the product list.
 class TfrmProductQueryForm : public TQueryForm

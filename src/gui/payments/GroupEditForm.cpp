@@ -35,7 +35,7 @@ void TfrmGroupEditForm::OpenRow()
         OpenRowQuery(u"select * from xt_tc_group where 1=2 "_s);
         m_ui->edtGroupName->clear();
     } else {
-        OpenRowQuery(u"select * from xt_tc_group where groupID="_s + KeyValue);
+        OpenRowQuery(u"select * from xt_tc_group where groupID=?"_s, {KeyParameter(KeyValue)});
         m_ui->edtGroupName->setText(m_aqData->text(u"GroupName"_s));
     }
     ApplyInputMethod(m_ui->pelMain);

@@ -198,11 +198,11 @@ void TfrmPaymentEditForm::openNew()
 
 void TfrmPaymentEditForm::openEdit()
 {
-    OpenRowQuery(u"select * from xt_td_payment where IncID="_s + KeyValue);
+    OpenRowQuery(u"select * from xt_td_payment where IncID=?"_s, {KeyParameter(KeyValue)});
     setTitle(u"Modify the income and expense items"_s);
     m_ui->edtDescription->setFocus();
 
-    dm->RunSql(m_aqView, u"select * from xt_vd_payment where IncID="_s + KeyValue, 1);
+    dm->RunSql(m_aqView, u"select * from xt_vd_payment where IncID=?"_s, 1, {KeyParameter(KeyValue)});
     m_ui->edtDescription->setText(m_aqView->text(u"Description"_s));
     m_groupId = m_aqView->value(u"GroupID"_s);
     m_ui->edtGroupName->setText(m_aqView->text(u"GroupName"_s));
@@ -234,8 +234,8 @@ void TfrmPaymentEditForm::showDayRules()
     bool monthly = false;
     if (!m_frequencyId.isNull() && m_frequencyId.isValid()) {
         Query q(dm->adc);
-        dm->RunSql(&q, u"select DaysType, LoopTime from xt_tc_Due where FrequencyID="_s
-                           + Quote(m_frequencyId.toString()), 1);
+        dm->RunSql(&q, u"select DaysType, LoopTime from xt_tc_Due where FrequencyID=?"_s, 1,
+                   {m_frequencyId.toString()});
         monthly = !q.IsEmpty() && q.text(u"DaysType"_s) == u"M"_s && q.text(u"LoopTime"_s) != u"1"_s;
     }
     for (QWidget *w : {static_cast<QWidget *>(m_ui->lblDayRule), static_cast<QWidget *>(m_ui->cmbDayRule),
@@ -379,7 +379,7 @@ QString TfrmPaymentEditForm::EndBeforeBeginText(const QDate &begin, const QDate 
 bool TfrmPaymentEditForm::frequencyRepeats()
 {
     Query q(dm->adc);
-    dm->RunSql(&q, u"select LoopTime from xt_tc_Due where FrequencyID="_s + Quote(m_frequencyId.toString()), 1);
+    dm->RunSql(&q, u"select LoopTime from xt_tc_Due where FrequencyID=?"_s, 1, {m_frequencyId.toString()});
     // An unknown frequency is taken as repeating: its item would not show either.
     return q.IsEmpty() || q.text(u"LoopTime"_s) != u"1"_s;
 }
@@ -442,24 +442,25 @@ void TfrmPaymentEditForm::SetDialogRunner(DialogRunner runner)
     m_runner = runner ? std::move(runner) : DialogRunner([](QDialog *dialog) { return dialog->exec(); });
 }
 
-QString TfrmPaymentEditForm::FrequencyOrder(const QString &searchText)
+SqlClause TfrmPaymentEditForm::FrequencyOrder(const QString &searchText)
 {
     // Frequencies by their step, once last; a search puts the name typed in
     // full first and the names that begin with it next.
-    QString order = u" order by "_s;
+    SqlClause order{u" order by "_s, {}};
     if (!searchText.isEmpty())
-        order += u"case when DueName like "_s + Quote(searchText) + u" then 0 when DueName like "_s
-                 + Quote(searchText + u'%') + u" then 1 else 2 end, "_s;
-    return order
-           + u"case when LoopTime = '1' then 1 else 0 end, "
-             u"case DaysType when 'W' then Offset * 7 when 'M' then Offset * 31 else Offset end, FrequencyID"_s;
+        order += {u"case when DueName like "_s + LikeMark() + u" then 0 when DueName like "_s + LikeMark()
+                      + u" then 1 else 2 end, "_s,
+                  {LikeEscaped(searchText), LikeEscaped(searchText) + u'%'}};
+    order.text += u"case when LoopTime = '1' then 1 else 0 end, "
+                  u"case DaysType when 'W' then Offset * 7 when 'M' then Offset * 31 else Offset end, FrequencyID"_s;
+    return order;
 }
 
 void TfrmPaymentEditForm::loadSelect()
 {
     const bool group = isGroupList();
     OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect, u"select * from "_s + m_selectTable,
-                  m_selectFilter, group ? QString() : FrequencyOrder(m_ui->edtSearch->text()));
+                  m_selectFilter, group ? SqlClause() : FrequencyOrder(m_ui->edtSearch->text()));
     // Until the user chooses columns, a picker shows the names alone, not the
     // table's ids and codes.
     const QString key = GridLayoutKey(m_selectTable, objectName());
@@ -536,11 +537,11 @@ void TfrmPaymentEditForm::selectFrequency(const QPoint &mouse)
 
 void TfrmPaymentEditForm::btnSearchClick()
 {
-    const QString pattern = QuoteLike(m_ui->edtSearch->text());
+    const QString text = m_ui->edtSearch->text();
     if (isGroupList())
-        m_selectFilter = u" and GroupName like "_s + pattern;
+        m_selectFilter = LikeClause(u" and GroupName like "_s, text);
     else if (m_selectTable.compare(DueTable, Qt::CaseInsensitive) == 0)
-        m_selectFilter = u" and DueName like "_s + pattern;
+        m_selectFilter = LikeClause(u" and DueName like "_s, text);
     else
         return;
     loadSelect();

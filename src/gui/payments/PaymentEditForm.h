@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/SqlText.h"
 #include "core/values/Money.h"
 #include "gui/base/EditForm.h"
 
@@ -53,7 +54,7 @@ public:
 
     // The list the picker shows (xt_tc_group or xt_tc_due) and its name filter.
     QString SelectTable() const { return m_selectTable; }
-    QString SelectFilter() const { return m_selectFilter; }
+    SqlClause SelectFilter() const { return m_selectFilter; }
     QVariant GroupID() const { return m_groupId; }
     QVariant FrequencyID() const { return m_frequencyId; }
     Query *aqPayment() const { return m_aqPayment; }
@@ -65,7 +66,7 @@ public:
     void SetDialogRunner(DialogRunner runner);
 
     // The order of the frequency picker's rows for a search text (empty: none).
-    static QString FrequencyOrder(const QString &searchText);
+    static SqlClause FrequencyOrder(const QString &searchText);
     // The refusal of a repeating item whose end lies before its start.
     static QString EndBeforeBeginText(const QDate &begin, const QDate &end);
     // The message for typed text that is no amount the book stores, and for an
@@ -109,7 +110,7 @@ private:
     QVariant m_groupId;
     QVariant m_frequencyId;
     QString m_selectTable;
-    QString m_selectFilter;
+    SqlClause m_selectFilter;
     DialogRunner m_runner;
     bool m_dragging = false;
     QPoint m_dragStart;

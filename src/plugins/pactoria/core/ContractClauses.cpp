@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 
 QList<ContractClause> ReadContractClauses(Query *query, const QString &contractCode)
 {
-    Tdm::RunSql(query, u"select * from Contract_role where 合同编码="_s + contractCode + u" order by 合同序号"_s, 1);
+    Tdm::RunSql(query, u"select * from Contract_role where 合同编码=? order by 合同序号"_s, 1, {KeyParameter(contractCode)});
     // A book opened without its upgrade has no versions to check.
     const bool versioned = query->fieldIndex(RowVersion::Field) >= 0;
     QList<ContractClause> clauses;

@@ -152,13 +152,13 @@ void CataloguePicker::showCount()
 
 void CataloguePicker::search()
 {
-    const QString pattern = QuoteLike(m_parts.name->text());
+    const QString text = m_parts.name->text();
     if (m_table == u"customer"_s)
-        m_filter = u" and 客户名称 like "_s + pattern;
+        m_filter = LikeClause(u" and 客户名称 like "_s, text);
     else if (m_table == u"supplier"_s)
-        m_filter = u" and 供方名称 like "_s + pattern;
+        m_filter = LikeClause(u" and 供方名称 like "_s, text);
     else if (m_table == u"product"_s)
-        m_filter = u" and 产品名称 like "_s + pattern;
+        m_filter = LikeClause(u" and 产品名称 like "_s, text);
     refresh();
     m_parts.name->setFocus();
 }

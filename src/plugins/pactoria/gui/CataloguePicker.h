@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SqlText.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -38,7 +40,7 @@ public:
     CataloguePicker(QWidget *window, const Parts &parts, Query *data, const QString &formName);
 
     QString table() const { return m_table; }
-    QString filter() const { return m_filter; }
+    SqlClause filter() const { return m_filter; }
     // The next open() puts the panel at this point of the window, not at the mouse.
     void openAt(QPoint at) { m_at = at; }
     // Opens the panel on a catalogue, unfiltered; throws DbError.
@@ -68,7 +70,7 @@ private:
     Query *m_data;
     QString m_formName;
     QString m_table;
-    QString m_filter;
+    SqlClause m_filter;
     // Where the panel opens when a key opened it; the mouse's place otherwise.
     std::optional<QPoint> m_at;
     // The field the panel gives the focus back to when it closes.

@@ -272,10 +272,10 @@ void TfrmContractAddForm::setupClauses()
     grid->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
-void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode)
+void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode, const QVariantList &values)
 {
     // The session's routine, on the window's own queries.
-    Tdm::RunSql(query, sql, mode);
+    Tdm::RunSql(query, sql, mode, values);
 }
 
 void TfrmContractAddForm::LoadClauses()
@@ -338,7 +338,7 @@ QString TfrmContractAddForm::pickerTable() const
     return m_picker->table();
 }
 
-QString TfrmContractAddForm::pickerFilter() const
+SqlClause TfrmContractAddForm::pickerFilter() const
 {
     return m_picker->filter();
 }
@@ -515,9 +515,9 @@ void TfrmContractAddForm::exportToWord()
     }
     std::optional<WaitCursor> wait(std::in_place);
     ContractContent content = contractContent();
-    RunSql(m_aqQuery, u"select * from customer where 客户编码="_s + m_customerCode, 1);
+    RunSql(m_aqQuery, u"select * from customer where 客户编码=?"_s, 1, {m_customerCode});
     content.buyer = readParty(u"客户名称"_s);
-    RunSql(m_aqQuery, u"select * from supplier where 供方编码="_s + m_supplierCode, 1);
+    RunSql(m_aqQuery, u"select * from supplier where 供方编码=?"_s, 1, {m_supplierCode});
     content.seller = readParty(u"供方名称"_s);
 
     const QString folder = documentsFolder();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/SqlText.h"
 #include "core/data/BookOpening.h"
 #include "gui/base/TTBas.h"
 #include "pactoria/core/ContractLinesModel.h"
@@ -68,7 +69,7 @@ public:
     QString customerCode() const { return m_customerCode; }
     QString supplierCode() const { return m_supplierCode; }
     QString pickerTable() const;
-    QString pickerFilter() const;
+    SqlClause pickerFilter() const;
     QString lineText(int line, int value) const { return m_lines->text(line, value); }
 
     // Handlers, callable from tests; they may throw DbError (the guard sits in connect).
@@ -89,7 +90,7 @@ public:
     void LoadClauses();
     void SaveClauses();
     // Closes the query, sets its text, then executes it (mode 0) or opens it (mode 1).
-    void RunSql(Query *query, const QString &sql, int mode);
+    void RunSql(Query *query, const QString &sql, int mode, const QVariantList &values = {});
 
     // The background of the cells typed into; the skin sets it.
     QColor entryColour() const { return m_entryColour; }
