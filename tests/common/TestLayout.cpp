@@ -66,9 +66,19 @@ QString TempProgramDir::path() const
     return m_dir.path() + u'/';
 }
 
+QStringList LayoutFourStatements()
+{
+    QStringList sql;
+    for (const QString &table : {u"xt_tc_Group"_s, u"xt_td_Payment"_s, u"xt_td_Occurrence"_s, u"xt_td_Contact"_s,
+                                 u"xt_tc_Account"_s, u"product"_s, u"supplier"_s, u"customer"_s,
+                                 u"Contract_role"_s})
+        sql << u"DROP TRIGGER "_s + table + u"_RowVersion"_s;
+    return sql;
+}
+
 QStringList LayoutThreeStatements()
 {
-    return {u"ALTER TABLE Contract_role DROP COLUMN RowVersion"_s};
+    return LayoutFourStatements() << u"ALTER TABLE Contract_role DROP COLUMN RowVersion"_s;
 }
 
 QStringList LayoutTwoStatements()

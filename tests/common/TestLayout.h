@@ -51,6 +51,9 @@ QStringList FilesBelow(const QString &dir);
 // record as opening from the registry would. Returns false when the book cannot be connected.
 bool OpenTestBook(const QString &fileName = u"Sample.tqx"_s, const QString &accountName = u"Sample"_s);
 
+// The statements that take a book of the current layout back to layout 4:
+// versions moved on by Tellmont's own saves only.
+QStringList LayoutFourStatements();
 // The statements that take a book of the current layout back to layout 3:
 // no version on the contract clauses. The layout number is left to the caller.
 QStringList LayoutThreeStatements();

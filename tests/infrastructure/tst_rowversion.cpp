@@ -142,6 +142,33 @@ private Q_SLOTS:
         }
     }
 
+    // A writer that leaves the version alone (psql, the sqlite3 shell, a
+    // program of the site's) still moves it on: the editor that read the row
+    // before is refused, as for a change of another Tellmont.
+    void outsideWriterIsCaught()
+    {
+        Reading one = readItem(m_people.first.get());
+        QCOMPARE(m_people.second->Execute(u"update xt_td_Payment set Description = 'outside' where IncID = 1"_s), 1);
+        one.row->Edit();
+        one.row->setValue(u"Description"_s, u"mine"_s);
+        try {
+            one.row->Post();
+            QFAIL("a save over an outside change went through");
+        } catch (const RowConflict &e) {
+            QCOMPARE(e.kind(), RowConflict::Changed);
+        }
+        Query now(m_people.first.get());
+        now.setSql(u"select Description, RowVersion from xt_td_Payment where IncID=1"_s);
+        now.Open();
+        QCOMPARE(now.text(u"Description"_s), u"outside"_s);
+        QCOMPARE(now.value(u"RowVersion"_s).toLongLong(), 1);
+        // A writer that moves the version itself moves it once.
+        m_people.second->Execute(u"update xt_td_Payment set Description = 'again', RowVersion = RowVersion + 1 "
+                                 "where IncID = 1"_s);
+        now.Requery();
+        QCOMPARE(now.value(u"RowVersion"_s).toLongLong(), 2);
+    }
+
     // After a save the editor holds the new version, so the same person can
     // save again; a refused save leaves the typed values pending.
     void savedRowKeepsItsVersion()

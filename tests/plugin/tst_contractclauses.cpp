@@ -152,6 +152,8 @@ private Q_SLOTS:
     void bookWithoutVersionsSaves()
     {
         m_people = {};
+        m_book->connection()->Execute(TestOnServer() ? u"DROP TRIGGER Contract_role_RowVersion ON Contract_role"_s
+                                                     : u"DROP TRIGGER Contract_role_RowVersion"_s);
         m_book->connection()->Execute(u"ALTER TABLE Contract_role DROP COLUMN RowVersion"_s);
         // Connections opened on the book as it is now, not on the layout they read before.
         QVERIFY(OpenTwoPeopleWith(m_book->connectionString(), &m_people));

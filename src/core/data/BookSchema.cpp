@@ -16,7 +16,8 @@ namespace {
 
 // One statement of an upgrade step: the program's (SQLite) text, translated
 // for a server book; where the dialect cannot bridge a difference of meaning
-// the server's own text is given beside it.
+// the server's own text is given beside it. An empty text: nothing to run on
+// that engine.
 struct Statement
 {
     Statement(const QString &sql) : sql(sql) {}
@@ -41,6 +42,40 @@ QString PaymentView(bool server, bool rowVersion)
         + u"FROM xt_td_Payment p "
           "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
           "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s;
+}
+
+// The tables whose rows carry a version (layouts 3 and 4).
+const QStringList &versionedTables()
+{
+    static const QStringList tables = {u"xt_tc_Group"_s, u"xt_td_Payment"_s, u"xt_td_Occurrence"_s,
+                                       u"xt_td_Contact"_s, u"xt_tc_Account"_s, u"product"_s,
+                                       u"supplier"_s, u"customer"_s, u"Contract_role"_s};
+    return tables;
+}
+
+// A version moves on with every change of its row, whoever writes: an
+// update that leaves the version as it was (another program, psql, the
+// sqlite3 shell) advances it, so an editor that read the row before is
+// refused as it is for a change Tellmont made.
+QList<Statement> rowVersionTriggers()
+{
+    QList<Statement> out;
+    // A file book's trigger needs no function.
+    out << Statement(QString(),
+                     u"CREATE OR REPLACE FUNCTION tm_next_row_version() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                     "BEGIN "
+                     "IF NEW.rowversion IS NOT DISTINCT FROM OLD.rowversion THEN "
+                     "NEW.rowversion := coalesce(OLD.rowversion, 0) + 1; "
+                     "END IF; "
+                     "RETURN NEW; "
+                     "END $$"_s);
+    for (const QString &table : versionedTables())
+        out << Statement(u"CREATE TRIGGER "_s + table + u"_RowVersion AFTER UPDATE ON "_s + table
+                             + u" FOR EACH ROW WHEN NEW.RowVersion = OLD.RowVersion BEGIN UPDATE "_s + table
+                             + u" SET RowVersion = OLD.RowVersion + 1 WHERE rowid = NEW.rowid; END"_s,
+                         u"CREATE TRIGGER "_s + table + u"_RowVersion BEFORE UPDATE ON "_s + table
+                             + u" FOR EACH ROW EXECUTE FUNCTION tm_next_row_version()"_s);
+    return out;
 }
 
 // The statements that take a book from version n to n + 1, at index n; the
@@ -102,6 +137,8 @@ const QList<QList<Statement>> &steps()
         {
             u"ALTER TABLE Contract_role ADD COLUMN RowVersion INTEGER NOT NULL DEFAULT 0"_s,
         },
+        // 4 -> 5: versions advanced by the book itself.
+        rowVersionTriggers(),
     };
     return s;
 }
@@ -140,7 +177,8 @@ QStringList BookSchema::StepStatements()
     QStringList out;
     for (const QList<Statement> &step : steps())
         for (const Statement &statement : step)
-            out << statement.sql;
+            if (!statement.sql.isEmpty())
+                out << statement.sql;
     return out;
 }
 
@@ -182,8 +220,11 @@ void BookSchema::Upgrade(Connection *connection, bool makeBackup)
     }
     Transaction transaction(connection);
     for (int v = version; v < CurrentVersion; ++v)
-        for (const Statement &statement : steps().at(v))
-            connection->Execute(server && !statement.server.isEmpty() ? statement.server : statement.sql);
+        for (const Statement &statement : steps().at(v)) {
+            const QString &text = server && !statement.server.isEmpty() ? statement.server : statement.sql;
+            if (!text.isEmpty())
+                connection->Execute(text);
+        }
     if (server)
         connection->Execute(u"comment on schema "_s + SqlDialect::QuotedServerName(connection->serverAddress().schema)
                             + u" is '"_s + ServerVersionPrefix.toString() + QString::number(CurrentVersion) + u"'"_s);

@@ -47,10 +47,9 @@ void WriteContractClauses(Query *query, QList<ContractClause> &clauses)
         WriteTransaction transaction(query->connection());
         RowVersion::CheckRowVersion(query->connection(), u"Contract_role"_s, u"IncID"_s, id, c.version,
                                     RowVersion::Guarding::Save);
+        // The book advances the clause's version with the update.
         query->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
         query->ExecSql({cut(c.name), cut(c.content), id});
-        query->setSql(u"update Contract_role set RowVersion=RowVersion+1 where IncID=?"_s);
-        query->ExecSql({id});
         transaction.commit();
         c.version = c.version.toLongLong() + 1;
         c.readName = c.name;
