@@ -28,11 +28,11 @@ QString nextSchema()
 
 } // namespace
 
-TestBook::TestBook(Layout layout)
-    : m_connection(std::make_unique<Connection>())
+TestBook::TestBook(Layout layout, Engine engine)
+    : m_connection(std::make_unique<Connection>()), m_server(TestOnServer() && engine == Engine::OfTheTest)
 {
     try {
-        if (TestOnServer()) {
+        if (m_server) {
             ServerBookAddress a;
             a.host = qEnvironmentVariable("TELLMONT_PG_HOST");
             a.port = qEnvironmentVariableIntValue("TELLMONT_PG_PORT");
@@ -75,7 +75,7 @@ TestBook::TestBook(Layout layout)
 
 TestBook::~TestBook()
 {
-    if (TestOnServer() && m_connection->Connected()) {
+    if (m_server && m_connection->Connected()) {
         try {
             m_connection->setReadOnly(false);
             m_connection->Execute(u"drop schema "_s + m_connection->serverAddress().schema + u" cascade"_s);

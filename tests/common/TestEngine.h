@@ -20,7 +20,9 @@ class TestBook
 {
 public:
     enum class Layout { First, Current };
-    explicit TestBook(Layout layout = Layout::Current);
+    // The test's engine, or a book file whatever the engine (to set beside a server book).
+    enum class Engine { OfTheTest, File };
+    explicit TestBook(Layout layout = Layout::Current, Engine engine = Engine::OfTheTest);
     ~TestBook();
     TestBook(const TestBook &) = delete;
     TestBook &operator=(const TestBook &) = delete;
@@ -36,4 +38,5 @@ private:
     QString m_connectionString;
     std::unique_ptr<Connection> m_connection;
     QString m_error;
+    bool m_server = false;
 };

@@ -3,6 +3,7 @@
 // the same rows from a file book and from a server book.
 #include "TestEngine.h"
 
+#include "core/data/BookCopy.h"
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/due/DueBook.h"
@@ -96,6 +97,51 @@ private Q_SLOTS:
         due.PeriodEnd = QDate(2026, 3, 31);
         due.RefreshDueList(book.connection());
         QCOMPARE(Rows(due), rows);
+    }
+
+    // A book of 1,000 items over ten years, many on the same days, and its
+    // copy on the server, with the same items changed in both afterwards (a
+    // server then gives its rows in another order): the due list is the same
+    // row for row, in the same order, with the same running balance.
+    void bookAndItsServerCopyGiveTheSameList()
+    {
+        if (!TestOnServer())
+            QSKIP("compares a book file with its copy on the server");
+        TestBook file(TestBook::Layout::Current, TestBook::Engine::File);
+        QVERIFY2(file.error().isEmpty(), qPrintable(file.error()));
+        QRandomGenerator random(20261213);
+        QList<QVariantList> items;
+        const QStringList frequencies = {u"01"_s, u"02"_s, u"03"_s, u"05"_s, u"07"_s, u"10"_s};
+        for (int i = 0; i < 1000; ++i) {
+            const QDate begin = QDate(2015, 1, 1).addDays(random.bounded(3650));
+            const bool ends = random.bounded(4) == 0;
+            // Few distinct days, so that many rows share one.
+            items << QVariantList{u"Item %1"_s.arg(i), QString::number(random.bounded(1, 500000)) + u".25"_s,
+                                  random.bounded(2) ? u"1"_s : u"0"_s, QDate(begin.year(), begin.month(), 1 + 7 * random.bounded(4)),
+                                  ends ? QVariant(begin.addYears(3)) : QVariant(), ends ? u"1"_s : u"0"_s,
+                                  1 + random.bounded(5), frequencies.at(random.bounded(frequencies.size()))};
+        }
+        file.connection()->ExecuteMany(u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, DateEnd, "
+                                       "HasEnd, GroupID, FrequencyID) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                                       items);
+        WriteStartingBalance(file.connection(), {true, M("1000"), QDate(2015, 1, 1)});
+        TestBook server;
+        QVERIFY2(server.error().isEmpty(), qPrintable(server.error()));
+        BookCopy::Copy(file.connection(), server.connection());
+        for (Connection *c : {file.connection(), server.connection()})
+            c->Execute(u"update xt_td_Payment set Description = Description || ' (changed)' where IncID % 3 = 0"_s);
+
+        QStringList rows[2];
+        int i = 0;
+        for (Connection *c : {file.connection(), server.connection()}) {
+            DueList due;
+            due.PeriodBegin = QDate(2015, 1, 1);
+            due.PeriodEnd = QDate(2024, 12, 31);
+            due.RefreshDueList(c);
+            rows[i++] = Rows(due);
+        }
+        QVERIFY(rows[0].size() > 10000);
+        QCOMPARE(rows[1], rows[0]);
     }
 };
 
