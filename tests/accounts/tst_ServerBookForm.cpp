@@ -28,6 +28,8 @@ private Q_SLOTS:
     void createdAndRegistered_data();
     void createdAndRegistered();
     void serverRefusalKeepsWhatWasTyped();
+    void passwordLeftForTheOpen_data();
+    void passwordLeftForTheOpen();
     void schemaFollowsTheNameUntilTyped();
 
 private:
@@ -37,7 +39,8 @@ private:
         QString password;
         bool create = false;
     };
-    std::unique_ptr<TfrmServerBookForm> form(QList<Asked> *asked, const QString &refusal = QString());
+    std::unique_ptr<TfrmServerBookForm> form(QList<Asked> *asked, const QString &refusal = QString(),
+                                             DbFailure failure = DbFailure::Other);
     int serverRows();
 
     std::unique_ptr<TempProgramDir> m_dir;
@@ -58,13 +61,14 @@ void TestServerBookForm::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<TfrmServerBookForm> TestServerBookForm::form(QList<Asked> *asked, const QString &refusal)
+std::unique_ptr<TfrmServerBookForm> TestServerBookForm::form(QList<Asked> *asked, const QString &refusal,
+                                                             DbFailure failure)
 {
     auto f = std::make_unique<TfrmServerBookForm>(m_registry.get());
-    f->setPreparer([asked, refusal](const ServerBookAddress &place, const QString &password, bool create) {
+    f->setPreparer([asked, refusal, failure](const ServerBookAddress &place, const QString &password, bool create) {
         asked->append({place, password, create});
         if (!refusal.isEmpty())
-            throw DbError(refusal);
+            throw DbError(refusal, failure);
     });
     f->nameField()->setText(u"Shop"_s);
     f->hostField()->setText(u"db.example.org"_s);
@@ -82,6 +86,39 @@ int TestServerBookForm::serverRows()
     q.setSql(u"select * from xt_tc_Account where Kind = 'S'"_s);
     q.Open();
     return q.RecordCount();
+}
+
+void TestServerBookForm::passwordLeftForTheOpen_data()
+{
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<bool>("registered");
+    QTest::newRow("registered without a password the server wants")
+        << false << QString() << int(DbFailure::PasswordNeeded) << true;
+    QTest::newRow("a password the server did not take")
+        << false << u"wrong"_s << int(DbFailure::Authentication) << false;
+    QTest::newRow("a new book needs the server now") << true << QString() << int(DbFailure::PasswordNeeded) << false;
+    QTest::newRow("another refusal") << false << QString() << int(DbFailure::Other) << false;
+}
+
+// The dialog says an empty password is asked for when the book is opened: a
+// server that wants one does not stop the registration then, and nothing else does.
+void TestServerBookForm::passwordLeftForTheOpen()
+{
+    QFETCH(bool, create);
+    QFETCH(QString, password);
+    QFETCH(int, failure);
+    QFETCH(bool, registered);
+    QList<Asked> asked;
+    const auto f = form(&asked, u"fe_sendauth: no password supplied"_s, DbFailure(failure));
+    f->passwordField()->setText(password);
+    (create ? f->createChoice() : f->registerChoice())->setChecked(true);
+    MessageRecorder messages;
+    f->btnOkClick();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(serverRows(), registered ? 1 : 0);
+    QCOMPARE(messages.count(), registered ? 0 : 1);
 }
 
 void TestServerBookForm::refusedBeforeTheServerIsAsked_data()

@@ -8,6 +8,10 @@
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/data/ServerBook.h"
+#include "core/data/SqlText.h"
+#include "core/due/DueSchedule.h"
+#include "core/due/OccurrenceBook.h"
+#include "pactoria/core/ContractClauses.h"
 
 #include <QFile>
 #include <QProcess>
@@ -30,6 +34,8 @@ private Q_SLOTS:
     void serverDownAtOpen();
     void serverBackAfterItWentAway();
     void lostInsideATransactionWritesNothing();
+    void stepAfterTheServerCameBack_data();
+    void stepAfterTheServerCameBack();
     void missingRightIsNamed();
     void statementTimeOut();
     void passwordAskedAndRefused();
@@ -136,6 +142,93 @@ void TestServerFailures::serverBackAfterItWentAway()
     QVERIFY(cluster(u"resume"_s));
     m_book->Execute(insert);
     QCOMPARE(items(), 2);
+}
+
+enum class Step { EditorSave, EditorInsert, ListDelete, Search, DueRefresh, OccurrenceState, ClauseSave };
+Q_DECLARE_METATYPE(Step)
+
+void TestServerFailures::stepAfterTheServerCameBack_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::newRow("save in an editor") << Step::EditorSave;
+    QTest::newRow("new row in an editor") << Step::EditorInsert;
+    QTest::newRow("delete in a list") << Step::ListDelete;
+    QTest::newRow("search") << Step::Search;
+    QTest::newRow("due-list refresh") << Step::DueRefresh;
+    QTest::newRow("occurrence state") << Step::OccurrenceState;
+    QTest::newRow("contract clauses") << Step::ClauseSave;
+}
+
+// The server restarts while windows are open on the book; the user's next
+// step, whatever it is, goes through on a new connection, and what an editor
+// held is saved whole.
+void TestServerFailures::stepAfterTheServerCameBack()
+{
+    QFETCH(Step, step);
+    m_book->Execute(u"insert into xt_td_Payment (Description, Amount, Type, DateBegin, HasEnd, GroupID, "
+                    "FrequencyID) values ('Rent', 500, '0', '2026-01-01', '0', 1, '05')"_s);
+    m_book->Execute(u"insert into Contract_role (合同编码, 合同序号, 条款序号, 条款名称, 条款内容) "
+                    "values (1, 1, '一', '质量', '国标')"_s);
+    Query editor(m_book.get());
+    editor.setSql(u"select * from xt_td_Payment where IncID = ?"_s, {1});
+    editor.Open();
+    Query clauses(m_book.get());
+    QList<ContractClause> read = ReadContractClauses(&clauses, u"1"_s);
+    QCOMPARE(read.size(), 1);
+    Query fresh(m_book.get());
+    fresh.setSql(u"select * from xt_tc_Group where 1=2 "_s);
+    fresh.Open();
+    // A pause, as while the user types, then the restart.
+    QTest::qWait(1100);
+    QVERIFY(cluster(u"halt"_s));
+    QVERIFY(cluster(u"resume"_s));
+
+    switch (step) {
+    case Step::EditorSave:
+        editor.Edit();
+        editor.setValue(u"Description"_s, u"Rent, flat"_s);
+        editor.Post();
+        break;
+    case Step::EditorInsert:
+        fresh.Append();
+        fresh.setValue(u"GroupName"_s, u"New"_s);
+        fresh.Post();
+        QVERIFY(fresh.value(u"GroupID"_s).toLongLong() > 0);
+        break;
+    case Step::ListDelete:
+        QCOMPARE(m_book->Execute(u"delete from xt_td_Payment where 1=1  and IncID=?"_s, {1}), 1);
+        QCOMPARE(items(), 0);
+        return;
+    case Step::Search: {
+        Query search(m_book.get());
+        search.setSql(u"select * from xt_vd_Payment where 1=1  and Description like ? escape '\\'"_s,
+                      {LikeContains(u"rent"_s)});
+        search.Open();
+        QCOMPARE(search.RecordCount(), 1);
+        return;
+    }
+    case Step::DueRefresh: {
+        DueList due;
+        due.PeriodBegin = QDate(2026, 1, 1);
+        due.PeriodEnd = QDate(2026, 3, 31);
+        due.RefreshDueList(m_book.get());
+        QCOMPARE(due.RecordCount(), 3);
+        return;
+    }
+    case Step::OccurrenceState:
+        OccurrenceBook::Save(m_book.get(), {1, QDate(2026, 2, 1), OccurrenceState::Skipped, QDate(), Money(), u"away"_s});
+        QCOMPARE(OccurrenceBook::CountOfItem(m_book.get(), 1), 1);
+        return;
+    case Step::ClauseSave:
+        read[0].content = u"按新国标"_s;
+        WriteContractClauses(&clauses, read);
+        QCOMPARE(ReadContractClauses(&clauses, u"1"_s).value(0).content, u"按新国标"_s);
+        return;
+    }
+    Query now(m_book.get());
+    now.setSql(u"select Description, RowVersion from xt_td_Payment where IncID = 1"_s);
+    now.Open();
+    QCOMPARE(now.text(u"Description"_s), step == Step::EditorSave ? u"Rent, flat"_s : u"Rent"_s);
 }
 
 void TestServerFailures::lostInsideATransactionWritesNothing()

@@ -164,6 +164,8 @@ private Q_SLOTS:
     void ctrlSSaves();
     void keyboardAlone();
     void failedPostKeepsEveryValue();
+    void chosenRowDeletedMeanwhile_data();
+    void chosenRowDeletedMeanwhile();
     void openFailureCloses_data();
     void openFailureCloses();
 
@@ -1149,6 +1151,51 @@ void TestPaymentEditor::failedPostKeepsEveryValue()
     QCOMPARE(itemCount(), before + 1);
     QCOMPARE(rawRow(lastIncId()).section(u'|', 1),
              u"'Storage unit'|1234.5678|'0'|'2025-02-03'|'2026-01-31'|'0'|5|'07'|42"_s);
+}
+
+void TestPaymentEditor::chosenRowDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("deleteIt");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("group") << u"delete from xt_tc_Group where GroupName = 'Insurance'"_s << u"group"_s;
+    QTest::newRow("frequency") << u"delete from xt_tc_Due where FrequencyID = '07'"_s << u"frequency"_s;
+}
+
+// Someone else deletes the group or frequency after it was chosen: the save
+// is refused naming it, nothing is stored, what was typed stays; with another
+// choice it saves.
+void TestPaymentEditor::chosenRowDeletedMeanwhile()
+{
+    QFETCH(QString, deleteIt);
+    QFETCH(QString, what);
+    const int before = itemCount();
+    MessageRecorder rec;
+    TfrmPaymentEditForm dlg;
+    dlg.Mode = 1;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *description = child<QLineEdit>(dlg, u"edtDescription"_s);
+    description->setText(u"Storage unit"_s);
+    pickGroup(dlg, u"Insurance"_s);
+    typeAmount(dlg, u"12.5"_s);
+    pickFrequency(dlg, u"Quarterly"_s);
+    const QStringList typed = shownValues(dlg);
+    dm->adc->Execute(deleteIt);
+
+    QTest::keyClick(description, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rec.texts(), QStringList{Query::ReferenceGoneText(what)});
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(shownValues(dlg), typed);
+    QCOMPARE(itemCount(), before);
+
+    if (what == u"group"_s)
+        pickGroup(dlg, u"Car"_s);
+    else
+        pickFrequency(dlg, u"Monthly"_s);
+    QTest::keyClick(description, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(rec.count(), 1);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(itemCount(), before + 1);
 }
 
 void TestPaymentEditor::openFailureCloses_data()

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -311,6 +312,21 @@ bool Connection::serverConnectionBroken() const
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
+bool Connection::InTransaction() const
+{
+    if (!Connected())
+        return false;
+    if (m_engine == Engine::Server) {
+        const PGconn *conn = serverHandle();
+        return conn && PQtransactionStatus(conn) != PQTRANS_IDLE;
+    }
+    const QVariant handle = database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData()))
+            return sqlite3_get_autocommit(h) == 0;
+    return false;
+}
+
 DbError Connection::failure(const DbError &error) const
 {
     const bool lost = m_engine == Engine::Server
@@ -325,6 +341,16 @@ void Connection::EnsureServerConnection()
 {
     if (m_engine != Engine::Server || m_closedOnPurpose)
         return;
+    // libpq learns that the server went away (restarted, dropped the
+    // connection) only when it next talks to it. After a pause, before a new
+    // unit of work, an empty statement asks, so the step the user takes next
+    // goes through on a new connection instead of failing first.
+    if (Connected() && !m_lost && m_transactions == 0 && m_sinceLastStep.isValid()
+        && m_sinceLastStep.hasExpired(IdleProbeMilliseconds)) {
+        if (PGconn *conn = serverHandle(); conn && PQtransactionStatus(conn) == PQTRANS_IDLE)
+            PQclear(PQexec(conn, ""));
+    }
+    m_sinceLastStep.start();
     if (Connected() && !m_lost && !serverConnectionBroken())
         return;
     if (m_transactions > 0)

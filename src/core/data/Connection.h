@@ -4,6 +4,7 @@
 #include "core/data/DbError.h"
 #include "core/data/SqlText.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -60,6 +61,8 @@ public:
     DbError failure(const DbError &error) const;
     // The server book's libpq connection; null for a file or a closed book.
     struct pg_conn *serverHandle() const;
+    // Whether a transaction is open on the connection, whoever began it.
+    bool InTransaction() const;
     // Units of work in progress (Transaction and the row-version transactions).
     void enterTransaction() { ++m_transactions; }
     void leaveTransaction() { --m_transactions; }
@@ -103,6 +106,9 @@ private:
     mutable bool m_lost = false;
     // Closed by Close(): not connected anew by the next step.
     bool m_closedOnPurpose = true;
+    // Since the last step began: after a pause the server is asked whether the connection still holds.
+    QElapsedTimer m_sinceLastStep;
+    static constexpr int IdleProbeMilliseconds = 1000;
     bool serverConnectionBroken() const;
     QString m_password;
     bool m_readOnly = false;

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -359,6 +360,24 @@ void Query::setValue(const QString &fieldName, const QVariant &value)
     m_changed[c] = true;
 }
 
+namespace {
+
+// A posting's failure as the connection tells it (a lost server connection
+// says so and is made anew at the next step); a conflict goes on as it is.
+template<typename Step>
+auto told(Connection *connection, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const RowConflict &) {
+        throw;
+    } catch (const DbError &e) {
+        throw connection->failure(e);
+    }
+}
+
+} // namespace
+
 void Query::Post()
 {
     if (m_state != State::Insert && m_state != State::Edit)
@@ -377,15 +396,26 @@ void Query::Post()
         }
         return;
     }
-    openConnection()->RequireWritable();
-    const QSqlDatabase db = openConnection()->database();
+    Connection *connection = openConnection();
+    connection->RequireWritable();
+    // The rows pointed at are checked and held in the save's own transaction.
+    std::optional<WriteTransaction> transaction;
+    if (!m_references.isEmpty()) {
+        if (!connection->InTransaction())
+            transaction.emplace(connection);
+        checkReferences(connection);
+    }
+    const QSqlDatabase db = connection->database();
     const QString table = updateTable();
     if (table.isEmpty())
         throw DbError(u"The statement names no table to post to."_s);
-    const QString key = PrimaryKeyOf(db, table);
+    const QString key = told(connection, [&] { return PrimaryKeyOf(db, table); });
     const int keyColumn = fieldIndex(key);
     if (m_state == State::Insert) {
-        const QVariant given = InsertRow(db, table, m_fields, m_pending, m_changed, key);
+        const QVariant given =
+            told(connection, [&] { return InsertRow(db, table, m_fields, m_pending, m_changed, key); });
+        if (transaction)
+            transaction->commit();
         if (keyColumn >= 0 && m_pending.at(keyColumn).isNull())
             m_pending[keyColumn] = StoredValue::fromStorage(m_fields.at(keyColumn).type, given);
         // A new row starts at the version its column gives it.
@@ -400,8 +430,12 @@ void Query::Post()
     } else {
         if (keyColumn < 0)
             throw DbError(u"The key field '%1' is not in the result."_s.arg(key));
-        const QVariant version = UpdateRow(db, table, key, keyColumn, stored(m_order.at(m_current), keyColumn),
-                                           m_fields, m_pending, m_changed);
+        const QVariant version = told(connection, [&] {
+            return UpdateRow(db, table, key, keyColumn, stored(m_order.at(m_current), keyColumn), m_fields, m_pending,
+                             m_changed);
+        });
+        if (transaction)
+            transaction->commit();
         // The next save checks against the version this one stored.
         if (!version.isNull())
             m_pending[versionColumn()] = version.toLongLong();
@@ -410,6 +444,32 @@ void Query::Post()
         Q_EMIT rowChanged(m_current);
     }
     m_pending.clear();
+}
+
+QString Query::ReferenceGoneText(const QString &what)
+{
+    return u"The %1 you chose was deleted by someone else since, so nothing was saved. "
+           "What you typed is kept: choose another %1 and save again."_s.arg(what);
+}
+
+void Query::checkReferences(Connection *connection) const
+{
+    const bool server = connection->engine() == Connection::Engine::Server;
+    for (const RowReference &r : m_references) {
+        const int column = fieldIndex(r.column);
+        if (column < 0)
+            continue;
+        const QVariant v = value(r.column);
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            continue;
+        // On a server the row is held until the save commits, so it cannot go in between.
+        const QueryRows found = ReadQueryRows(
+            connection,
+            u"select 1 from "_s + r.table + u" where "_s + r.keyField + u" = ?"_s + (server ? u" for key share"_s : QString()),
+            {v});
+        if (found.rows == 0)
+            throw RowConflict(RowConflict::Deleted, ReferenceGoneText(r.what));
+    }
 }
 
 int Query::versionColumn() const

@@ -13,6 +13,17 @@
 class Connection;
 struct QueryRows;
 
+// A column of a row that names a row of another table (an item's group):
+// a save checks, in its own transaction, that the row named is there.
+struct RowReference
+{
+    QString column;
+    QString table;
+    QString keyField;
+    // What the row is to the user ("group"), for the refusal.
+    QString what;
+};
+
 struct Field
 {
     QString name;
@@ -117,6 +128,10 @@ public:
     // Posting: the table defaults to the one after "from" in the SQL text;
     // the key is the table's primary key.
     void setUpdateTable(const QString &table) { m_updateTable = table; }
+    // Rows a posted row points at; a post that names one deleted meanwhile is
+    // refused (RowConflict::Deleted) and nothing is written.
+    void setReferences(const QList<RowReference> &references) { m_references = references; }
+    static QString ReferenceGoneText(const QString &what);
     void Append();
     void Edit();
     void setValue(const QString &fieldName, const QVariant &value);
@@ -137,6 +152,7 @@ private:
     // The row version's column, -1 in a result without one.
     int versionColumn() const;
     void requireActive() const;
+    void checkReferences(Connection *connection) const;
     // Cells of a stored row, by its bookmark.
     const QVariant &stored(int bookmark, int column) const
     {
@@ -153,6 +169,7 @@ private:
     QVariantList m_values;
     QString m_sort;
     QString m_updateTable;
+    QList<RowReference> m_references;
     State m_state = State::Inactive;
     bool m_memory = false;
     QList<Field> m_fields;

@@ -165,14 +165,19 @@ void TfrmServerBookForm::btnOkClick()
         WaitCursor wait;
         m_prepare(where, m_password->text(), create);
     } catch (const DbError &e) {
-        // Everything typed stays for another try.
-        ShowMessageBox(this,
-                       (create ? (m_create->isHidden() ? u"The book was not copied to the server.\r\r"_s
-                                                        : u"The book was not created on the server.\r\r"_s)
-                               : u"The book on the server cannot be used.\r\r"_s)
-                           + e.text(),
-                       1);
-        return;
+        // A book registered without a password is asked for it when it is
+        // opened, as the dialog says: the server wanting one is no refusal.
+        const bool askAtOpen = !create && m_password->text().isEmpty() && e.failure() == DbFailure::PasswordNeeded;
+        if (!askAtOpen) {
+            // Everything typed stays for another try.
+            ShowMessageBox(this,
+                           (create ? (m_create->isHidden() ? u"The book was not copied to the server.\r\r"_s
+                                                            : u"The book was not created on the server.\r\r"_s)
+                                   : u"The book on the server cannot be used.\r\r"_s)
+                               + e.text(),
+                           1);
+            return;
+        }
     }
     const QString created = NewEntryDate();
     try {

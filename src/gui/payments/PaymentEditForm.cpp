@@ -104,6 +104,9 @@ TfrmPaymentEditForm::TfrmPaymentEditForm(QWidget *parent)
       m_aqSelect(new Query(dm ? dm->adc : nullptr, this))
 {
     m_aqPayment->setObjectName(u"aq_Payment"_s);
+    // A group or frequency deleted by someone else after it was chosen is not saved into the item.
+    m_aqPayment->setReferences({{u"GroupID"_s, u"xt_tc_Group"_s, u"GroupID"_s, u"group"_s},
+                                {u"FrequencyID"_s, u"xt_tc_Due"_s, u"FrequencyID"_s, u"frequency"_s}});
     m_aqView->setObjectName(u"aq_View"_s);
     m_aqSelect->setObjectName(u"aq_Select"_s);
     m_ui->setupUi(this);
