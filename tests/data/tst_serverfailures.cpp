@@ -2,7 +2,10 @@
 // middle of a session and come back, refuse a right, or stop a statement
 // that runs too long. Runs a throwaway cluster of its own, so that stopping
 // it troubles no other test.
+#include "core/accounts/AccountRegistry.h"
 #include "core/accounts/ServerBooks.h"
+#include "core/due/DueCommand.h"
+#include "TestLayout.h"
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
 #include "core/data/DbError.h"
@@ -13,6 +16,7 @@
 #include "core/due/OccurrenceBook.h"
 #include "pactoria/core/ContractClauses.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,11 +43,17 @@ private Q_SLOTS:
     void missingRightIsNamed();
     void statementTimeOut();
     void passwordAskedAndRefused();
+    void dueCommandAsksForTheServerPassword_data();
+    void dueCommandAsksForTheServerPassword();
 
 private:
     bool cluster(const QString &action);
     ServerBookAddress address(const QString &schema, const QString &user = u"tellmont"_s) const;
     int items();
+    // A role that logs in with the password "right" only, and its removal.
+    void addKeyholder();
+    void removeKeyholder();
+    QByteArray m_rules;
 
     QTemporaryDir m_dir{u"/tmp/tellmont-failures-XXXXXX"_s};
     bool m_up = false;
@@ -298,20 +308,38 @@ void TestServerFailures::statementTimeOut()
 
 // A user who logs in with a password: none, or a wrong one, is told in the
 // words the program recognises to ask again; the right one opens the book.
-void TestServerFailures::passwordAskedAndRefused()
+void TestServerFailures::addKeyholder()
 {
     const QString schema = m_book->serverAddress().schema;
     m_book->Execute(u"drop role if exists keyholder"_s);
     m_book->Execute(u"create role keyholder login password 'right'"_s);
     m_book->Execute(u"grant usage on schema "_s + schema + u" to keyholder"_s);
+    m_book->Execute(u"grant select on all tables in schema "_s + schema + u" to keyholder"_s);
     QFile hba(m_dir.filePath(u"data/pg_hba.conf"_s));
     QVERIFY(hba.open(QIODevice::ReadOnly));
-    const QByteArray rules = hba.readAll();
+    m_rules = hba.readAll();
     hba.close();
     QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    hba.write("local all keyholder scram-sha-256\n" + rules);
+    hba.write("local all keyholder scram-sha-256\n" + m_rules);
     hba.close();
     m_book->Execute(u"select pg_reload_conf()"_s);
+}
+
+void TestServerFailures::removeKeyholder()
+{
+    QFile hba(m_dir.filePath(u"data/pg_hba.conf"_s));
+    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write(m_rules);
+    hba.close();
+    m_book->Execute(u"select pg_reload_conf()"_s);
+    m_book->Execute(u"drop owned by keyholder"_s);
+    m_book->Execute(u"drop role keyholder"_s);
+}
+
+void TestServerFailures::passwordAskedAndRefused()
+{
+    const QString schema = m_book->serverAddress().schema;
+    addKeyholder();
 
     auto open = [&](const QString &password) {
         Connection c;
@@ -330,13 +358,54 @@ void TestServerFailures::passwordAskedAndRefused()
         }
     }
     QVERIFY(open(u"right"_s));
+    removeKeyholder();
+}
 
-    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    hba.write(rules);
-    hba.close();
-    m_book->Execute(u"select pg_reload_conf()"_s);
-    m_book->Execute(u"drop owned by keyholder"_s);
-    m_book->Execute(u"drop role keyholder"_s);
+void TestServerFailures::dueCommandAsksForTheServerPassword_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("asked, then taken") << QStringList{u"right"_s} << 1 << 0;
+    QTest::newRow("asked again after a refusal") << QStringList{u"wrong"_s, u"right"_s} << 2 << 0;
+    QTest::newRow("nobody to ask") << QStringList{} << 1 << 3;
+    QTest::newRow("three refusals") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"right"_s} << 3 << 3;
+}
+
+// tellmont due on a server book whose server wants a password that neither
+// ~/.pgpass nor PGPASSWORD gives: asked on the terminal, again after a refusal.
+void TestServerFailures::dueCommandAsksForTheServerPassword()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(int, asked);
+    QFETCH(int, exitCode);
+    addKeyholder();
+    TempProgramDir dir;
+    QVERIFY(dir.isValid());
+    {
+        Connection registry;
+        OpenRegistry(&registry);
+        registry.Execute(InsertServerAccountSql(u"Shop"_s, u"2026-12-13"_s,
+                                                address(m_book->serverAddress().schema, u"keyholder"_s), QString()));
+    }
+    QStringList prompts;
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const int code = RunDueCommand(
+        {u"--book"_s, u"Shop"_s, u"--from"_s, u"2026-01-01"_s, u"--to"_s, u"2026-01-31"_s}, out, err,
+        [](const QString &) { return QString(); },
+        [&](const QString &prompt) {
+            prompts << prompt;
+            return answers.value(prompts.size() - 1);
+        });
+    QCOMPARE(code, exitCode);
+    QCOMPARE(prompts.size(), asked);
+    QVERIFY2(prompts.first().contains(u"The password of keyholder for the database tellmont_test"_s),
+             qPrintable(prompts.first()));
+    if (code == 0)
+        QVERIFY(out.data().startsWith("{"));
+    removeKeyholder();
 }
 
 QTEST_GUILESS_MAIN(TestServerFailures)

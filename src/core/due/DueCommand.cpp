@@ -2,6 +2,7 @@
 
 #include "core/accounts/AccountRegistry.h"
 #include "core/accounts/PasswordHash.h"
+#include "core/accounts/ServerBooks.h"
 #include "core/data/BookOpening.h"
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
@@ -214,11 +215,12 @@ QByteArray DueCsv(const DueSnapshot &due)
     return out;
 }
 
-QString TerminalPassword(const QString &bookName)
+namespace {
+
+// A line of standard input, not echoed from a terminal, which is shown the
+// prompt first; null when the input has ended.
+QString secretLine(const QString &prompt)
 {
-    const QByteArray fromEnvironment = qgetenv("TELLMONT_PASSWORD");
-    if (!fromEnvironment.isNull())
-        return QString::fromLocal8Bit(fromEnvironment);
     bool hidden = false;
 #ifdef Q_OS_UNIX
     termios saved{};
@@ -226,21 +228,38 @@ QString TerminalPassword(const QString &bookName)
         termios quiet = saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         hidden = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-        std::cerr << qPrintable(u"Password of the account book \"%1\": "_s.arg(bookName)) << std::flush;
+        std::cerr << qPrintable(prompt) << std::flush;
     }
 #endif
     std::string line;
-    std::getline(std::cin, line);
+    const bool read = bool(std::getline(std::cin, line));
 #ifdef Q_OS_UNIX
     if (hidden) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         std::cerr << std::endl;
     }
 #endif
-    return QString::fromLocal8Bit(line.c_str());
+    return read ? QString::fromLocal8Bit(line.c_str()) : QString();
 }
 
-int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, const DuePasswordSource &password)
+} // namespace
+
+QString TerminalPassword(const QString &bookName)
+{
+    const QByteArray fromEnvironment = qgetenv("TELLMONT_PASSWORD");
+    if (!fromEnvironment.isNull())
+        return QString::fromLocal8Bit(fromEnvironment);
+    const QString line = secretLine(u"Password of the account book \"%1\": "_s.arg(bookName));
+    return line.isNull() ? u""_s : line;
+}
+
+QString TerminalServerPassword(const QString &prompt)
+{
+    return secretLine(prompt);
+}
+
+int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, const DuePasswordSource &password,
+                  const DueServerPasswordSource &serverPassword)
 {
     DueCommandOptions options;
     QString error;
@@ -287,11 +306,24 @@ int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, 
     Connection connection;
     connection.setConnectionString(book->connectionString);
     BookAccess access;
-    try {
-        access = OpenBook(&connection);
-    } catch (const DbError &e) {
-        writeLine(err, e.text());
-        return DueBookNotOpened;
+    for (int asked = 0;; ++asked) {
+        try {
+            access = OpenBook(&connection);
+            break;
+        } catch (const DbError &e) {
+            if (connection.engine() == Connection::Engine::Server && ServerAsksForPassword(e) && asked < 3) {
+                const ServerBookAddress a = connection.serverAddress();
+                const QString given = serverPassword(
+                    (asked > 0 ? u"The server did not take that password.\n"_s : QString())
+                    + u"The password of %1 for the database %2 on %3 (not stored): "_s.arg(a.user, a.database, a.host));
+                if (!given.isNull()) {
+                    connection.setPassword(given);
+                    continue;
+                }
+            }
+            writeLine(err, e.text());
+            return DueBookNotOpened;
+        }
     }
     if (access.cancelled) {
         writeLine(err, QString::fromLatin1(BookOpenCancelled().what()));

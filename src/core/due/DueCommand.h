@@ -55,7 +55,17 @@ using DuePasswordSource = std::function<QString(const QString &bookName)>;
 // echoed when it is a terminal (the prompt goes to standard error).
 QString TerminalPassword(const QString &bookName);
 
+// Asks for a server's password with the prompt given; a null text when there
+// is nobody to ask (the input ended).
+using DueServerPasswordSource = std::function<QString(const QString &prompt)>;
+// A line read from standard input, not echoed when it is a terminal (the
+// prompt goes to standard error); null at the end of the input.
+QString TerminalServerPassword(const QString &prompt);
+
 // Runs the command on the arguments after "due": the list to out, each error
-// to err, and gives the exit code.
+// to err, and gives the exit code. A server book whose server wants a password
+// that ~/.pgpass and PGPASSWORD do not give is asked for it, again after a
+// refusal (three times at most); it is never stored.
 int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err,
-                  const DuePasswordSource &password = TerminalPassword);
+                  const DuePasswordSource &password = TerminalPassword,
+                  const DueServerPasswordSource &serverPassword = TerminalServerPassword);
