@@ -76,6 +76,16 @@ ServerBookAddress TestServerFailures::address(const QString &schema, const QStri
 void TestServerFailures::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // A run with the server's messages in another language needs that locale on the machine.
+    const QString options = qEnvironmentVariable("TELLMONT_PG_OPTIONS");
+    if (options.contains(u"lc_messages=de_DE"_s)) {
+        QProcess locales;
+        locales.start(u"locale"_s, {u"-a"_s});
+        locales.waitForFinished();
+        if (!QString::fromLocal8Bit(locales.readAllStandardOutput()).contains(u"de_DE.utf8"_s, Qt::CaseInsensitive))
+            QSKIP("the locale de_DE.UTF-8 is not installed");
+    }
+    qInfo() << "server options:" << options;
     m_up = cluster(u"start"_s);
     QVERIFY2(m_up, "the throwaway cluster did not start");
 }
@@ -280,7 +290,10 @@ void TestServerFailures::missingRightIsNamed()
         reader.Execute(u"insert into xt_tc_Group (GroupName) values ('Mine')"_s);
         QFAIL("a write without the right went through");
     } catch (const DbError &e) {
-        QVERIFY2(e.text().contains(u"permission denied for table xt_tc_group"_s), qPrintable(e.text()));
+        // Told by its code, in whatever language the server speaks.
+        QCOMPARE(e.failure(), DbFailure::MissingRight);
+        QCOMPARE(e.sqlState(), u"42501"_s);
+        QVERIFY2(e.text().contains(u"xt_tc_group"_s), qPrintable(e.text()));
     }
     reader.Close();
     m_book->Execute(u"drop owned by reader"_s);
@@ -301,7 +314,8 @@ void TestServerFailures::statementTimeOut()
         slow.Open();
         QFAIL("a statement past its time ran on");
     } catch (const DbError &e) {
-        QVERIFY2(e.text().contains(u"canceling statement due to statement timeout"_s), qPrintable(e.text()));
+        QCOMPARE(e.failure(), DbFailure::TimeOut);
+        QCOMPARE(e.sqlState(), u"57014"_s);
     }
     QCOMPARE(items(), 0);
 }

@@ -8,6 +8,7 @@
 # stop: stops the server and removes DIR.
 # halt / resume: stops the server of DIR and starts it again, keeping its data
 # (a server that went away in the middle of a session).
+# TELLMONT_PG_OPTIONS: more server settings ("-c lc_messages=de_DE.UTF-8").
 set -euo pipefail
 
 action=${1:-}
@@ -50,7 +51,7 @@ start)
         || { cat "$dir/initdb.log" >&2; exit 1; }
     # Socket only: no TCP port, so parallel runs never collide.
     "${runuser_[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off" start >/dev/null \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off ${TELLMONT_PG_OPTIONS:-}" start >/dev/null \
         || { cat "$dir/server.log" >&2; exit 1; }
     "${runuser_[@]}" "$bindir/createdb" -h "$dir" -p 5432 -U tellmont tellmont_test
     echo "cluster up in $dir (user $owner)"
@@ -64,7 +65,7 @@ halt)
     ;;
 resume)
     "${runuser_[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off" start >/dev/null \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off ${TELLMONT_PG_OPTIONS:-}" start >/dev/null \
         || { cat "$dir/server.log" >&2; exit 1; }
     ;;
 *)
