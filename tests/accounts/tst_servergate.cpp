@@ -14,6 +14,7 @@
 #include "TestEngine.h"
 #include "TestLayout.h"
 #include "TestSupport.h"
+#include "pactoria/gui/ContractAddForm.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -246,6 +247,25 @@ void TestServerGate::serverPasswordIsAskedUntilTaken()
     CloseSession();
     // The password is kept nowhere in the list of books.
     QVERIFY(!ReadFileBytes(m_dir->path() + u"db/Account.tqx"_s).contains("s3cret-Kq7"));
+
+    // The contract window of the plug-in asks the same way, and a cancel opens nothing.
+    QStringList contractLabels;
+    answers = QStringList{u"wrong"_s, u"s3cret-Kq7"_s};
+    TfrmContractAddForm::SetServerPasswordRunner([&](QDialog *d) {
+        auto *ask = qobject_cast<QInputDialog *>(d);
+        if (!ask || answers.isEmpty())
+            return int(QDialog::Rejected);
+        contractLabels << ask->labelText();
+        ask->setTextValue(answers.takeFirst());
+        return int(QDialog::Accepted);
+    });
+    auto forgetRunner = qScopeGuard([] { TfrmContractAddForm::SetServerPasswordRunner({}); });
+    {
+        TfrmContractAddForm window(nullptr, QString(), ServerConnectionString(place));
+        QCOMPARE(contractLabels.size(), 2);
+        QVERIFY(contractLabels.at(1).startsWith(u"The server did not take that password."_s));
+    }
+    QVERIFY_THROWS_EXCEPTION(BookOpenCancelled, TfrmContractAddForm(nullptr, QString(), ServerConnectionString(place)));
     admin->Execute(u"drop owned by %1"_s.arg(role));
     restore.dismiss();
     QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -1,4 +1,5 @@
 #include "gui/accounts/OpenOrNewAccountForm.h"
+#include "gui/accounts/ServerPasswordPrompt.h"
 #include "ui_OpenOrNewAccountForm.h"
 
 #include "core/accounts/AccountRegistry.h"
@@ -261,16 +262,10 @@ bool TfrmOpenOrNewAccountForm::openServerBook(const ServerBookAddress &place)
                 ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
                 return false;
             }
-            QInputDialog ask(this);
-            ask.setObjectName(u"dlgServerPassword"_s);
-            ask.setWindowTitle(u"Server password"_s);
-            ask.setLabelText((password.isEmpty() ? QString() : u"The server did not take that password.\n"_s)
-                             + u"The password of %1 for the database %2 on %3 (not stored):"_s.arg(
-                                 place.user, place.database, place.host));
-            ask.setTextEchoMode(QLineEdit::Password);
-            if (runModal(&ask) != QDialog::Accepted)
+            const std::optional<QString> given = AskServerPassword(this, place, !password.isEmpty(), &runModal);
+            if (!given)
                 return false;
-            password = ask.textValue();
+            password = *given;
         }
     }
 }

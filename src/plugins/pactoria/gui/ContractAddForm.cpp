@@ -4,7 +4,9 @@
 
 #include "core/base/SafeFile.h"
 #include "core/data/BookOpening.h"
+#include "core/accounts/ServerBooks.h"
 #include "core/data/Connection.h"
+#include "gui/accounts/ServerPasswordPrompt.h"
 #include "core/data/DbError.h"
 #include "core/data/FieldRole.h"
 #include "core/data/Query.h"
@@ -118,6 +120,13 @@ private:
     std::function<void()> m_pick;
 };
 
+// Runs the server password question; set by tests, unset it is exec()'d.
+std::function<int(QDialog *)> &serverPasswordRunner()
+{
+    static std::function<int(QDialog *)> runner;
+    return runner;
+}
+
 // Set by tests; unset, the desktop is asked.
 TfrmContractAddForm::DocumentOpener &Opener()
 {
@@ -175,8 +184,22 @@ TfrmContractAddForm::TfrmContractAddForm(QWidget *owner, const QString &extraTex
 
     m_adc->Close();
     m_adc->setConnectionString(connectionString);
-    // Opened as Tellmont opens a book: the same lock, layout check and upgrade.
-    m_bookAccess = OpenBook(m_adc);
+    // Opened as Tellmont opens a book: the same lock, layout check and upgrade;
+    // a server's password that ~/.pgpass and PGPASSWORD do not give is asked for.
+    for (bool again = false;; again = true) {
+        try {
+            m_bookAccess = OpenBook(m_adc);
+            break;
+        } catch (const DbError &e) {
+            if (m_adc->engine() != Connection::Engine::Server || !ServerAsksForPassword(e))
+                throw;
+            const std::optional<QString> given =
+                AskServerPassword(nullptr, m_adc->serverAddress(), again, serverPasswordRunner());
+            if (!given)
+                throw BookOpenCancelled();
+            m_adc->setPassword(*given);
+        }
+    }
     if (m_bookAccess.cancelled)
         throw BookOpenCancelled();
     // A window that can save nothing says so where the user looks first.
@@ -187,6 +210,11 @@ TfrmContractAddForm::TfrmContractAddForm(QWidget *owner, const QString &extraTex
 }
 
 TfrmContractAddForm::~TfrmContractAddForm() = default;
+
+void TfrmContractAddForm::SetServerPasswordRunner(std::function<int(QDialog *)> runner)
+{
+    serverPasswordRunner() = std::move(runner);
+}
 
 void TfrmContractAddForm::SetDocumentOpener(DocumentOpener opener)
 {

@@ -52,6 +52,8 @@ public:
     // Opens a written document on the desktop; false when nothing can open it.
     using DocumentOpener = std::function<bool(const QString &fileName)>;
     static void SetDocumentOpener(DocumentOpener opener);
+    // Runs the question for a server's password (tests answer it); unset: exec().
+    static void SetServerPasswordRunner(std::function<int(QDialog *)> runner);
     // Where exported documents go; the user's documents folder unless set.
     void setDocumentsFolder(const QString &folder) { m_documentsFolder = folder; }
     QString documentsFolder() const;
