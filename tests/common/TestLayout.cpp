@@ -2,7 +2,13 @@
 #include <QStandardPaths>
 
 #include "core/base/ProgramDir.h"
+#include "core/data/BookCopy.h"
 #include "core/data/BookOpening.h"
+#include "core/data/DbError.h"
+#include "ClauseText.h"
+#include "TestEngine.h"
+
+#include <QCoreApplication>
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
 #include "core/data/CurrentAccount.h"
@@ -111,9 +117,50 @@ QStringList LayoutTwoStatements()
     return sql;
 }
 
+namespace {
+
+// The server copy of the book a window test runs on; replaced by the next
+// one, dropped before the application goes.
+std::unique_ptr<TestBook> &serverCopy()
+{
+    static std::unique_ptr<TestBook> book;
+    static const bool cleared = [] {
+        qAddPostRoutine([] { serverCopy().reset(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return book;
+}
+
+// The book file's rows in a fresh server book, opened as the session.
+bool openServerCopy(const QString &fileName)
+{
+    auto book = std::make_unique<TestBook>();
+    if (!book->error().isEmpty()) {
+        qWarning().noquote() << "no server book:" << book->error();
+        return false;
+    }
+    try {
+        Connection file;
+        file.setConnectionString(ConnectionStringForPath(ProgramDir() + u"db/"_s + fileName));
+        file.Open();
+        BookCopy::Copy(&file, book->connection());
+        file.Close();
+        OpenServerSession(book->connectionString(), QString());
+    } catch (const DbError &e) {
+        qWarning().noquote() << "the server copy of" << fileName << "failed:" << e.text();
+        return false;
+    }
+    serverCopy() = std::move(book);
+    return true;
+}
+
+} // namespace
+
 bool OpenTestBook(const QString &fileName, const QString &accountName)
 {
-    if (!OpenSession(fileName))
+    // On the server's run a window test works on the same book's server copy.
+    if (TestOnServer() ? !openServerCopy(fileName) : !OpenSession(fileName))
         return false;
     CurrentAccountName = accountName;
     CurrentAccountID = u"1"_s;
@@ -219,14 +266,27 @@ StatementLog::StatementLog(Connection *connection)
     const QVariant handle = connection->database().driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         m_db = *static_cast<sqlite3 *const *>(handle.constData());
-    if (m_db)
+    if (m_db) {
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::trace, this);
+        return;
+    }
+    if (connection->engine() != Connection::Engine::Server)
+        return;
+    // A server book: the program's statements as the connection runs them,
+    // each value written where its mark stands, as SQLite writes it.
+    m_server = connection;
+    connection->setStatementTrace([this](const QString &sql, const QVariantList &values) {
+        m_statements << ClauseText({sql, values});
+        m_texts << sql;
+    });
 }
 
 StatementLog::~StatementLog()
 {
     if (m_db)
         sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    if (m_server)
+        m_server->setStatementTrace({});
 }
 
 QStringList StatementLog::startingWith(const QString &prefix) const

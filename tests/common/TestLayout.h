@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <QPointer>
+
 #include <memory>
 
 class Connection;
@@ -120,7 +122,7 @@ public:
     StatementLog(const StatementLog &) = delete;
     StatementLog &operator=(const StatementLog &) = delete;
 
-    bool isValid() const { return m_db != nullptr; }
+    bool isValid() const { return m_db != nullptr || !m_server.isNull(); }
     QStringList startingWith(const QString &prefix) const;
     const QStringList &all() const { return m_statements; }
     // The statements as they were prepared, with their marks: what the
@@ -131,6 +133,7 @@ private:
     static int trace(unsigned, void *context, void *, void *text);
 
     sqlite3 *m_db = nullptr;
+    QPointer<Connection> m_server;
     QStringList m_statements;
     QStringList m_texts;
 };

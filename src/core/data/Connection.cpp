@@ -371,6 +371,7 @@ int Connection::Execute(const QString &sql, const QVariantList &values)
         throw DbError(u"Operation is not allowed when the object is closed."_s);
     RequireWritable();
     if (m_engine == Engine::Server) {
+        traceStatement(sql, values);
         try {
             const ServerStatement::Result r = ServerStatement::Run(serverHandle(), translate(sql), values);
             return QByteArray(PQcmdTuples(r.get())).toInt();
@@ -402,6 +403,8 @@ void Connection::ExecuteMany(const QString &sql, const QList<QVariantList> &rows
     if (rows.isEmpty())
         return;
     if (m_engine == Engine::Server) {
+        for (const QVariantList &values : rows)
+            traceStatement(sql, values);
         const QString text = translate(sql);
         try {
             ServerStatement::RunMany(serverHandle(), text, rows);

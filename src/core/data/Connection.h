@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // A named database connection opened from a connection string (the data layer's
 // counterpart of an ADO connection). Failures throw DbError.
 class Connection : public QObject
@@ -87,6 +89,17 @@ public:
     // Throws DbError with readOnlyRefusal on a read-only connection.
     void RequireWritable() const;
 
+    // Tests: called with the program's text and values of every statement a
+    // server book's connection runs through Execute, ExecuteMany and a Query's
+    // read (a file book's statements are traced by SQLite itself).
+    using StatementTrace = std::function<void(const QString &sql, const QVariantList &values)>;
+    void setStatementTrace(StatementTrace trace) { m_trace = std::move(trace); }
+    void traceStatement(const QString &sql, const QVariantList &values) const
+    {
+        if (m_trace)
+            m_trace(sql, values);
+    }
+
     QSqlDatabase database() const;
     QString connectionName() const { return m_name; }
     QString databasePath() const;
@@ -111,6 +124,7 @@ private:
     static constexpr int IdleProbeMilliseconds = 1000;
     bool serverConnectionBroken() const;
     QString m_password;
+    StatementTrace m_trace;
     bool m_readOnly = false;
     QString m_refusal;
 };

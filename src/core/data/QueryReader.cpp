@@ -297,6 +297,7 @@ QueryRows ReadQueryRows(Connection *connection, const QString &sqlText, const QV
     const QSqlDatabase db = connection->database();
     if (connection->engine() == Connection::Engine::Server) {
         connection->EnsureServerConnection();
+        connection->traceStatement(sqlText, values);
         try {
             return readServerRows(connection, sqlText, connection->translate(sqlText), values);
         } catch (const DbError &e) {
