@@ -1,5 +1,6 @@
 // The data layer against a plain sqlite3 loop over the same book and statement,
 // in one process and run: each figure is printed with the loop's time and the ratio.
+#include "core/statements/ListStatements.h"
 #include "core/base/IniFile.h"
 #include "core/data/Connection.h"
 #include "core/due/DueSchedule.h"
@@ -166,8 +167,7 @@ void useDueItems()
 
 void openList()
 {
-    OpenGridQuery(Form, View, g_fix->query.get(), g_fix->grid.get(), u"select * from "_s + View, {},
-                  {u" order by IncID"_s, {}});
+    OpenGridQuery(Form, View, g_fix->query.get(), g_fix->grid.get(), ListStatements::Rows(View, {}, {u" order by IncID"_s, {}}));
 }
 
 // (a) Query::Open of the 100,000-row view.

@@ -1,3 +1,4 @@
+#include "core/statements/ListStatements.h"
 #include "ListBench.h"
 #include "TestSupport.h"
 
@@ -39,8 +40,7 @@ bool makeBook(Book &book)
 
 void openList()
 {
-    OpenGridQuery(Form, View, g_book->query.get(), g_book->grid.get(), u"select * from "_s + View, {},
-                  {u" order by IncID"_s, {}});
+    OpenGridQuery(Form, View, g_book->query.get(), g_book->grid.get(), ListStatements::Rows(View, {}, {u" order by IncID"_s, {}}));
 }
 
 void BM_OpenGridQuery(benchmark::State &state)

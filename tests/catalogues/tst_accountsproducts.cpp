@@ -1,3 +1,4 @@
+#include "core/statements/CatalogueStatements.h"
 #include "gui/catalogues/AccountEditForm.h"
 #include "gui/catalogues/AccountListForm.h"
 #include "gui/catalogues/AccountQueryForm.h"
@@ -567,7 +568,7 @@ private Q_SLOTS:
         QFETCH(QString, model);
         QFETCH(QString, where);
 
-        QCOMPARE(ClauseText(account ? AccountQueryWhereText(name) : ProductQueryWhereText(name, model)), where);
+        QCOMPARE(ClauseText(account ? CatalogueStatements::AccountQueryWhereText(name) : CatalogueStatements::ProductQueryWhereText(name, model)), where);
     }
 
     void queryDialogs_data()

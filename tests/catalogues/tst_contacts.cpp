@@ -1,3 +1,4 @@
+#include "core/statements/ContactStatements.h"
 #include "core/data/Connection.h"
 #include "gui/catalogues/ContactEditForm.h"
 #include "gui/catalogues/ContactListForm.h"
@@ -514,7 +515,7 @@ private Q_SLOTS:
         QFETCH(QString, last);
         QFETCH(QString, where);
         QFETCH(QString, words);
-        QCOMPARE(ClauseText(ContactQueryWhereText(first, middle, last)), where);
+        QCOMPARE(ClauseText(ContactStatements::ContactQueryWhereText(first, middle, last)), where);
 
         TfrmContactQueryForm dialog;
         dialog.edtFirst()->setText(first);
@@ -568,7 +569,7 @@ private Q_SLOTS:
         list.findChild<QToolButton *>(u"SBPrint"_s)->click();
         QCOMPARE(texts, QStringList({u"Intruduction"_s, u"Find a contact"_s, u"OK(&Ent)"_s, u"Close(&ESC)"_s,
                                      u"First:"_s, u"Middle:"_s, u"Last:"_s}));
-        QCOMPARE(list.WhereText, ContactQueryWhereText(first, middle, last));
+        QCOMPARE(list.WhereText, ContactStatements::ContactQueryWhereText(first, middle, last));
         QCOMPARE(list.aq_Data()->sql(), u"select * from xt_vd_Contact where 1=1 "_s + list.WhereText.text);
         QCOMPARE(list.aq_Data()->values(), list.WhereText.values);
         QCOMPARE(idsInList(list), found);

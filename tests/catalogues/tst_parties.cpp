@@ -1,3 +1,4 @@
+#include "core/statements/CatalogueStatements.h"
 #include "core/data/Connection.h"
 #include "gui/catalogues/CustomerEditForm.h"
 #include "gui/catalogues/CustomerListForm.h"
@@ -500,7 +501,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, whereText);
-        QCOMPARE(ClauseText(CustomerQueryWhereText(text)), whereText);
+        QCOMPARE(ClauseText(CatalogueStatements::CustomerQueryWhereText(text)), whereText);
 
         TfrmCustomerQueryForm dialog;
         dialog.edtID()->setText(text);

@@ -63,7 +63,8 @@ TestBook::TestBook(Layout layout, Engine engine)
             m_connection->Open();
         }
         Transaction transaction(m_connection.get());
-        for (const QString &sql : ServerBook::FirstLayoutStatements())
+        for (const QString &sql : m_server ? ServerBook::FirstServerLayoutStatements()
+                                           : ServerBook::FirstLayoutStatements())
             m_connection->Execute(sql);
         transaction.commit();
         if (layout == Layout::Current)

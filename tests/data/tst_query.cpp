@@ -142,31 +142,35 @@ private Q_SLOTS:
         QCOMPARE(q.value(1, 1), QVariant());
     }
 
-    // The program's statements, in SQLite's words, give the same rows on both engines.
+    // A statement, with the server's words beside it where they differ, gives the same rows on both engines.
     void statementsGiveTheSameRows_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("server");
 
+        // Where the engines need other words, the server's text is written beside (as the statement layer does).
         QTest::newRow("like ignores case") << u"select * from xt_tc_Group where GroupName like '%HOUS%' order by GroupID"_s
-                                           << u"GroupName"_s << QStringList{u"Household"_s, u"Housing"_s};
+                                           << u"GroupName"_s << QStringList{u"Household"_s, u"Housing"_s}
+                                           << u"select * from xt_tc_Group where GroupName ILIKE '%HOUS%' order by GroupID"_s;
         QTest::newRow("not like") << u"select GroupName from xt_tc_Group where GroupName not like '%o%' order by GroupID"_s
-                                  << u"GroupName"_s << QStringList{u"Salary"_s};
-        QTest::newRow("column named Offset") << u"select * from xt_tc_Due where Offset = 12"_s << u"Frequency"_s
-                                             << QStringList{u"Yearly"_s};
+                                  << u"GroupName"_s << QStringList{u"Salary"_s}
+                                  << u"select GroupName from xt_tc_Group where GroupName not ILIKE '%o%' order by GroupID"_s;
+        QTest::newRow("column named Offset") << u"select * from xt_tc_Due where [Offset] = 12"_s << u"Frequency"_s
+                                             << QStringList{u"Yearly"_s} << QString();
         QTest::newRow("Offset in brackets") << u"select [Frequency], [Offset] from xt_tc_Due where [DaysType] = 'W' order by [Offset] desc"_s
-                                            << u"offset"_s << QStringList{u"4"_s, u"2"_s, u"1"_s};
+                                            << u"offset"_s << QStringList{u"4"_s, u"2"_s, u"1"_s} << QString();
         QTest::newRow("mixed case table name") << u"select *   from xt_tc_due where FrequencyID='02'"_s << u"DueName"_s
-                                               << QStringList{u"Weekly"_s};
+                                               << QStringList{u"Weekly"_s} << QString();
         QTest::newRow("literal text untouched") << u"select GroupName from xt_tc_Group where GroupName = 'Other' or GroupName like '[Offset] like %'"_s
-                                                << u"GroupName"_s << QStringList{u"Other"_s};
+                                                << u"GroupName"_s << QStringList{u"Other"_s} << QString();
         QTest::newRow("Chinese names") << u"select 计量单位 from units where 计量单位 like '%克%'"_s << u"计量单位"_s
-                                       << QStringList{u"千克"_s};
+                                       << QStringList{u"千克"_s} << QString();
         QTest::newRow("count") << u"select count(*) as n from xt_tc_Due where LoopTime = '0'"_s << u"N"_s
-                               << QStringList{u"9"_s};
-        QTest::newRow("ifnull") << u"select ifnull(DaysType, 'x') as t from xt_tc_Due where FrequencyID = '10'"_s << u"t"_s
-                                << QStringList{u"M"_s};
+                               << QStringList{u"9"_s} << QString();
+        QTest::newRow("coalesce") << u"select coalesce(DaysType, 'x') as t from xt_tc_Due where FrequencyID = '10'"_s << u"t"_s
+                                  << QStringList{u"M"_s} << QString();
     }
 
     void statementsGiveTheSameRows()
@@ -174,10 +178,11 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, field);
         QFETCH(QStringList, values);
+        QFETCH(QString, server);
         TestBook book;
         QVERIFY2(book.error().isEmpty(), qPrintable(book.error()));
         Query q(book.connection());
-        q.setSql(sql);
+        q.setSql(SqlClause{sql, {}, server});
         q.Open();
         const int column = q.fieldIndex(field);
         QVERIFY(column >= 0);

@@ -2,6 +2,9 @@
 // without regard to case, %, _ and \ as the characters typed, a quote as a
 // quote; and what is typed is never read as SQL, whatever the server's
 // settings (standard_conforming_strings off for a role of the site's).
+#include "core/statements/ListStatements.h"
+#include "core/statements/ItemStatements.h"
+#include "core/statements/GroupStatements.h"
 #include "ClauseText.h"
 #include "TestEngine.h"
 
@@ -59,11 +62,12 @@ QStringList everyRow(Connection *c)
 QStringList groupsFound(Connection *c, const SqlClause &where)
 {
     Query q(c);
-    q.setSql(u"select GroupName from xt_tc_Group where 1=1 "_s + where.text, where.values);
+    q.setSql(ListStatements::Rows(u"xt_tc_Group"_s, where));
     q.Open();
     QStringList names;
+    const int name = q.fieldIndex(u"GroupName"_s);
     for (int r = 0; r < q.RecordCount(); ++r)
-        names << q.value(r, 0).toString();
+        names << q.value(r, name).toString();
     return sorted(names);
 }
 
@@ -170,12 +174,12 @@ void TestSearchMeaning::sameRowsOnEveryEngine()
 
     const QStringList before = everyRow(c);
     for (Connection *session : std::as_const(sessions)) {
-        const SqlClause where = GroupQueryWhereText(typed);
+        const SqlClause where = GroupStatements::GroupQueryWhereText(typed);
         QCOMPARE(groupsFound(session, where), found);
         // The item search builds its clause the same way.
-        const SqlClause items = ItemQueryWhereText(typed, 0, 0, QString());
+        const SqlClause items = ItemStatements::ItemQueryWhereText(typed, 0, 0, QString());
         Query q(session);
-        q.setSql(u"select Description from xt_td_Payment where 1=1 "_s + items.text, items.values);
+        q.setSql(ListStatements::Rows(u"xt_td_Payment"_s, items));
         q.Open();
         QCOMPARE(q.RecordCount(), typed.isEmpty() || u"Rent"_s.contains(typed, Qt::CaseInsensitive) ? 1 : 0);
     }

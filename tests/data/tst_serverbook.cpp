@@ -58,7 +58,7 @@ private Q_SLOTS:
         QTest::newRow("frequencies") << u"select count(*) from xt_tc_Due"_s << QVariant(10);
         QTest::newRow("groups") << u"select count(*) from xt_tc_Group"_s << QVariant(5);
         QTest::newRow("units") << u"select count(*) from units"_s << QVariant(10);
-        QTest::newRow("yearly offset") << u"select Offset from xt_tc_Due where FrequencyID = '10'"_s << QVariant(12);
+        QTest::newRow("yearly offset") << u"select [Offset] from xt_tc_Due where FrequencyID = '10'"_s << QVariant(12);
         QTest::newRow("first group") << u"select GroupName from xt_tc_Group where GroupID = 1"_s
                                      << QVariant(u"Household"_s);
         QTest::newRow("settings table") << u"select count(*) from xt_tc_Setting"_s << QVariant(0);

@@ -2,6 +2,8 @@
 // middle of a session and come back, refuse a right, or stop a statement
 // that runs too long. Runs a throwaway cluster of its own, so that stopping
 // it troubles no other test.
+#include "core/statements/ListStatements.h"
+#include "core/statements/ItemStatements.h"
 #include "core/accounts/AccountRegistry.h"
 #include "core/accounts/ServerBooks.h"
 #include "core/due/DueCommand.h"
@@ -216,13 +218,13 @@ void TestServerFailures::stepAfterTheServerCameBack()
         QVERIFY(fresh.value(u"GroupID"_s).toLongLong() > 0);
         break;
     case Step::ListDelete:
-        QCOMPARE(m_book->Execute(u"delete from xt_td_Payment where 1=1  and IncID=?"_s, {1}), 1);
+        QCOMPARE(m_book->Execute(ListStatements::DeleteRow(u"xt_td_Payment"_s, u"IncID"_s, 1)), 1);
         QCOMPARE(items(), 0);
         return;
     case Step::Search: {
         Query search(m_book.get());
-        search.setSql(u"select * from xt_vd_Payment where 1=1  and Description like ? escape '\\'"_s,
-                      {LikeContains(u"rent"_s)});
+        search.setSql(ListStatements::Rows(u"xt_vd_Payment"_s,
+                                           ItemStatements::ItemQueryWhereText(u"RENT"_s, 0, 0, QString())));
         search.Open();
         QCOMPARE(search.RecordCount(), 1);
         return;

@@ -1,3 +1,4 @@
+#include "core/statements/ListStatements.h"
 #include "gui/base/ColumnSettingForm.h"
 #include "core/data/Connection.h"
 #include "gui/base/DataGrid.h"
@@ -139,8 +140,8 @@ void TestGridLayout::openGridQueryBuildsStatementAndColumns()
 {
     DataGrid grid;
     grid.setDataSet(m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View, {u" and Last like ?"_s, {u"K%"_s}},
-                  {u" order by ContactID"_s, {}});
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View, {u" and Last like ?"_s, {u"K%"_s}},
+                                                                    {u" order by ContactID"_s, {}}));
     QCOMPARE(m_query->sql(), u"select * from xt_vd_Contact where 1=1  and Last like ? order by ContactID"_s);
     QCOMPARE(m_query->values(), QVariantList({u"K%"_s}));
     QVERIFY(m_query->Active());
@@ -164,7 +165,7 @@ void TestGridLayout::openGridQueryFailurePropagates()
     DataGrid grid;
     grid.setDataSet(m_query.get());
     QVERIFY_THROWS_EXCEPTION(DbError, OpenGridQuery(Form, u"NoSuchView"_s, m_query.get(), &grid,
-                                                    u"select * from NoSuchView"_s));
+                                                    ListStatements::Rows(u"NoSuchView"_s)));
     QVERIFY(!m_query->Active());
     // The hourglass does not outlive a failed load.
     QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -196,7 +197,7 @@ void TestGridLayout::sumsFollowFieldTypes()
     DataGrid grid;
     grid.setDataSet(m_query.get());
     grid.setFooterVisible(true);
-    OpenGridQuery(Form, u"tmp_kinds"_s, m_query.get(), &grid, u"select * from tmp_kinds"_s);
+    OpenGridQuery(Form, u"tmp_kinds"_s, m_query.get(), &grid, ListStatements::Rows(u"tmp_kinds"_s));
     const QStringList summed = {u"ID"_s, u"Amount"_s, u"Rate"_s};
     for (int c = 0; c < grid.columnCount(); ++c)
         QCOMPARE(grid.column(c).summary == GridSummary::Sum, summed.contains(grid.column(c).fieldName));
@@ -232,7 +233,7 @@ void TestGridLayout::visibleColumns()
         writeFile(CustomerIniFile(), customer);
     DataGrid grid;
     grid.setDataSet(m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View));
     QVERIFY(grid.columnCount() > 5);
     QCOMPARE(visibleFields(grid), all ? allFields(grid) : visible);
 }
@@ -243,7 +244,7 @@ void TestGridLayout::widthsFromFile()
                               "[xt_vd_ContactfrmOther]\r\nMiddle=222\r\n"_s);
     DataGrid grid;
     grid.setDataSet(m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View));
     for (int c = 0; c < grid.columnCount(); ++c) {
         const QString name = grid.column(c).fieldName;
         const int expected = name == u"first"_s ? 150 : name == u"Display"_s ? 80 : 100;
@@ -257,7 +258,7 @@ void TestGridLayout::saveWidthsRewritesWholeSection()
     writeFile(WidthIniFile(), u"[xt_vd_ContactfrmOther]\r\nMiddle=222\r\n[xt_vd_ContactfrmContactListForm]\r\nGone=5\r\n"_s);
     DataGrid grid;
     grid.setDataSet(m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View));
     const int first = grid.columnByField(u"first"_s);
     const int remark = grid.columnByField(u"Remark"_s);
     QVERIFY(!grid.columnVisible(remark));
@@ -276,7 +277,7 @@ void TestGridLayout::saveWidthsRewritesWholeSection()
     // A fresh grid picks the saved widths up again, hidden columns included.
     DataGrid other;
     other.setDataSet(m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &other, u"select * from "_s + View);
+    OpenGridQuery(Form, View, m_query.get(), &other, ListStatements::Rows(View));
     QCOMPARE(other.columnWidth(first), 123);
     QCOMPARE(other.columnWidth(remark), 77);
 }
@@ -286,7 +287,7 @@ void TestGridLayout::widthChangeSavesAndReloads()
     DataGrid grid;
     WireListGrid(&grid, m_query.get(), View, Form);
     QCOMPARE(grid.dataSet(), m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View));
     const int last = grid.columnByField(u"Last"_s);
     grid.setColumnWidth(last, 140);
     QVERIFY(!QFile::exists(WidthIniFile()));
@@ -341,7 +342,7 @@ void TestGridLayout::headerClickSortsLoadedRows()
 {
     DataGrid grid;
     WireListGrid(&grid, m_query.get(), View, Form);
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View, {}, {u" order by ContactID"_s, {}});
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View, {}, {u" order by ContactID"_s, {}}));
     const QString sqlBefore = m_query->sql();
     const int first = grid.columnByField(u"first"_s);
     const int field = m_query->fieldIndex(u"first"_s);
@@ -388,7 +389,7 @@ void TestGridLayout::chooserTicks()
     QFETCH(QStringList, ticked);
     if (!customer.isEmpty())
         writeFile(CustomerIniFile(), customer);
-    m_query->setSql(u"select * from "_s + View);
+    m_query->setSql(ListStatements::Rows(View));
     m_query->Open();
     QStringList fields;
     for (const Field &f : m_query->fields())
@@ -438,7 +439,7 @@ void TestGridLayout::chooserWithNothingTicked()
     writeFile(CustomerIniFile(), u"[xt_vd_ContactfrmContactListForm]\r\nfirst=\r\nDisplay=\r\n"_s);
     DataGrid grid;
     grid.setDataSet(m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View));
     QCOMPARE(visibleFields(grid), (QStringList{u"first"_s, u"Display"_s}));
 
     MessageRecorder messages;
@@ -464,7 +465,7 @@ void TestGridLayout::chooserWithNothingTicked()
     // The grid stays as it was; the next load shows every column.
     ApplyVisibleColumns(&grid, View, Form);
     QCOMPARE(visibleFields(grid), (QStringList{u"first"_s, u"Display"_s}));
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View));
     QCOMPARE(visibleFields(grid), allFields(grid));
 }
 
@@ -497,7 +498,7 @@ void TestGridLayout::showColumnSettingAppliesAtOnce()
 {
     DataGrid grid;
     grid.setDataSet(m_query.get());
-    OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+    OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View));
     QCOMPARE(visibleFields(grid), allFields(grid));
 
     bool seen = false;
@@ -552,7 +553,7 @@ void TestGridLayout::layoutWriteOnAFullDisk()
     } else {
         DataGrid grid;
         grid.setDataSet(m_query.get());
-        OpenGridQuery(Form, View, m_query.get(), &grid, u"select * from "_s + View);
+        OpenGridQuery(Form, View, m_query.get(), &grid, ListStatements::Rows(View));
         grid.setColumnWidth(grid.columnByField(u"first"_s), 123);
         SaveColumnWidths(View, &grid, Form);
     }

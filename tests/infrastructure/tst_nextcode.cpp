@@ -54,13 +54,13 @@ private Q_SLOTS:
         TempProgramDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(OpenTestBook(u"Blank.tqx"_s, u"Blank"_s));
-        QCOMPARE(GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, QString()), u"0001"_s);
+        QCOMPARE(GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, {}), u"0001"_s);
         dm->adc->Execute(u"insert into xt_tc_Account (AccountID, AccountName) values ('0009', 'A'), ('0041', 'B')"_s);
-        QCOMPARE(GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, QString()), u"0042"_s);
-        QCOMPARE(GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, u" and AccountName='A'"_s), u"0010"_s);
+        QCOMPARE(GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, {}), u"0042"_s);
+        QCOMPARE(GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, {u" and AccountName=?"_s, {u"A"_s}}), u"0010"_s);
         dm->adc->Execute(u"insert into xt_tc_Account (AccountID, AccountName) values ('x9', 'C')"_s);
-        QVERIFY_THROWS_EXCEPTION(DbError, GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, QString()));
-        QVERIFY_THROWS_EXCEPTION(DbError, GetNextCode(u"no_such_table"_s, u"AccountID"_s, 4, QString()));
+        QVERIFY_THROWS_EXCEPTION(DbError, GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, {}));
+        QVERIFY_THROWS_EXCEPTION(DbError, GetNextCode(u"no_such_table"_s, u"AccountID"_s, 4, {}));
         CloseSession();
     }
 };

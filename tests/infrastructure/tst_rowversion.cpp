@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(rows[0]->text(u"AccountID"_s), rows[1]->text(u"AccountID"_s));
         try {
             for (auto &row : rows)
-                codes << PostWithNextCode(row.get(), u"xt_tc_account"_s, u"AccountID"_s, 4, QString());
+                codes << PostWithNextCode(row.get(), u"xt_tc_account"_s, u"AccountID"_s, 4, {});
         } catch (const DbError &e) {
             QFAIL(qPrintable(e.text()));
         }

@@ -174,7 +174,8 @@ private Q_SLOTS:
         QTest::keyClicks(form.edtDescription(), u"rent"_s);
         QTest::keyClick(form.edtDescription(), Qt::Key_Return);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.WhereText, SqlClause({u" and Description like ? escape '\\'"_s, {u"%rent%"_s}}));
+        QCOMPARE(form.WhereText, SqlClause(u" and Description like ? escape '\\'"_s, {u"%rent%"_s},
+                                                  u" and Description ILIKE ? escape '\\'"_s));
 
         TfrmPaymentQueryForm closed;
         closed.show();

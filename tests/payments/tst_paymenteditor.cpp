@@ -670,7 +670,8 @@ void TestPaymentEditor::pickerSearch()
     QTest::keyClicks(search, text);
     QTest::mouseClick(child<QPushButton>(dlg, u"btnSearch"_s), Qt::LeftButton);
     const SqlClause filter{(group ? u" and GroupName like "_s : u" and DueName like "_s) + u"? escape '\\'"_s,
-                           {pattern}};
+                           {pattern},
+                           (group ? u" and GroupName ILIKE "_s : u" and DueName ILIKE "_s) + u"? escape '\\'"_s};
     QCOMPARE(dlg.SelectFilter(), filter);
     QStringList found;
     Query *q = dlg.aqSelect();

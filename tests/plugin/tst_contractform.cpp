@@ -409,7 +409,8 @@ private Q_SLOTS:
 
         form->ui()->edtName->setText(u"O'Neil"_s);
         form->btnQueryClick();
-        QCOMPARE(form->pickerFilter(), SqlClause({u" and "_s + nameColumn + u" like ? escape '\\'"_s, {u"%O'Neil%"_s}}));
+        QCOMPARE(form->pickerFilter(), SqlClause(u" and "_s + nameColumn + u" like ? escape '\\'"_s, {u"%O'Neil%"_s},
+                                                     u" and "_s + nameColumn + u" ILIKE ? escape '\\'"_s));
         QCOMPARE(form->dataQuery()->values(), form->pickerFilter().values);
         QCOMPARE(form->dataQuery()->sql(),
                  u"select * from "_s + table + u" where 1=1  and "_s + nameColumn + u" like ? escape '\\'"_s);
@@ -419,7 +420,8 @@ private Q_SLOTS:
         // A new search replaces the filter; an empty name lists everything.
         form->ui()->edtName->clear();
         form->btnQueryClick();
-        QCOMPARE(form->pickerFilter(), SqlClause({u" and "_s + nameColumn + u" like ? escape '\\'"_s, {u"%%"_s}}));
+        QCOMPARE(form->pickerFilter(), SqlClause(u" and "_s + nameColumn + u" like ? escape '\\'"_s, {u"%%"_s},
+                                                     u" and "_s + nameColumn + u" ILIKE ? escape '\\'"_s));
         QCOMPARE(form->dataQuery()->RecordCount(), count);
 
         selectPickerRow(form.get(), 1);

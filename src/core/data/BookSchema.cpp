@@ -14,9 +14,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// One statement of an upgrade step: the program's (SQLite) text, translated
-// for a server book; where the dialect cannot bridge a difference of meaning
-// the server's own text is given beside it. An empty text: nothing to run on
+// One statement of an upgrade step: a book file's (SQLite) text and, where
+// a server needs another, the server's beside it (none: the same text, its
+// names quoted as PostgreSQL keeps them). An empty text: nothing to run on
 // that engine.
 struct Statement
 {
@@ -42,6 +42,23 @@ QString PaymentView(bool server, bool rowVersion)
         + u"FROM xt_td_Payment p "
           "LEFT OUTER JOIN xt_tc_Group g ON g.GroupID = p.GroupID "
           "LEFT OUTER JOIN xt_tc_Due d ON d.FrequencyID = p.FrequencyID"_s;
+}
+
+// What happened to single occurrences, with the engine's type of amounts.
+QString occurrenceTable(const QString &amountType)
+{
+    return u"CREATE TABLE xt_td_Occurrence ("
+           "IncID INTEGER NOT NULL, "
+           "DueDate DATE NOT NULL, "
+           "State VARCHAR(1) NOT NULL CHECK (State IN ('S', 'P', 'C')), "
+           "ActualDate DATE, "
+           "ActualAmount "_s
+        + amountType
+        + u", "
+          "Note VARCHAR(200), "
+          "PRIMARY KEY (IncID, DueDate), "
+          "CHECK ((State = 'S' AND ActualDate IS NULL AND ActualAmount IS NULL) OR "
+          "(State <> 'S' AND ActualDate IS NOT NULL AND ActualAmount > 0)))"_s;
 }
 
 // The tables whose rows carry a version (layouts 3 and 4).
@@ -85,22 +102,14 @@ const QList<QList<Statement>> &steps()
     static const QList<QList<Statement>> s = {
         // 0 -> 1: book settings; the item list gets readable kind and end columns.
         {
-            u"CREATE TABLE IF NOT EXISTS xt_tc_Setting (Name VARCHAR(50) PRIMARY KEY NOT NULL, Value TEXT)"_s,
+            {u"CREATE TABLE IF NOT EXISTS xt_tc_Setting (Name VARCHAR(50) PRIMARY KEY NOT NULL, Value TEXT)"_s,
+             u"CREATE TABLE IF NOT EXISTS xt_tc_Setting (Name VARCHAR(50) PRIMARY KEY NOT NULL, Value varchar)"_s},
             u"DROP VIEW IF EXISTS xt_vd_Payment"_s,
             {PaymentView(false, false), PaymentView(true, false)},
         },
         // 1 -> 2: what happened to single occurrences; the day rules of monthly items.
         {
-            u"CREATE TABLE xt_td_Occurrence ("
-            "IncID INTEGER NOT NULL, "
-            "DueDate DATE NOT NULL, "
-            "State VARCHAR(1) NOT NULL CHECK (State IN ('S', 'P', 'C')), "
-            "ActualDate DATE, "
-            "ActualAmount CURRENCY, "
-            "Note VARCHAR(200), "
-            "PRIMARY KEY (IncID, DueDate), "
-            "CHECK ((State = 'S' AND ActualDate IS NULL AND ActualAmount IS NULL) OR "
-            "(State <> 'S' AND ActualDate IS NOT NULL AND ActualAmount > 0)))"_s,
+            {occurrenceTable(u"CURRENCY"_s), occurrenceTable(u"numeric(19,4)"_s)},
             u"ALTER TABLE xt_td_Payment ADD COLUMN DayRule VARCHAR(4) DEFAULT ''"_s,
             u"ALTER TABLE xt_td_Payment ADD COLUMN ShiftRule VARCHAR(1) DEFAULT ''"_s,
         },
@@ -221,9 +230,8 @@ void BookSchema::Upgrade(Connection *connection, bool makeBackup)
     Transaction transaction(connection);
     for (int v = version; v < CurrentVersion; ++v)
         for (const Statement &statement : steps().at(v)) {
-            const QString &text = server && !statement.server.isEmpty() ? statement.server : statement.sql;
-            if (!text.isEmpty())
-                connection->Execute(text);
+            if (!(server ? statement.server.isEmpty() && statement.sql.isEmpty() : statement.sql.isEmpty()))
+                connection->Execute(SqlClause{statement.sql, {}, statement.server});
         }
     if (server)
         connection->Execute(u"comment on schema "_s + SqlDialect::QuotedServerName(connection->serverAddress().schema)

@@ -108,9 +108,9 @@ ServerBookAddress Connection::serverAddress() const
     return ParseConnectionString(m_connectionString).serverAddress();
 }
 
-QString Connection::translate(const QString &sql) const
+QString Connection::translate(const SqlClause &statement) const
 {
-    return m_engine == Engine::Server ? SqlDialect::ToPostgres(sql) : sql;
+    return m_engine == Engine::Server ? SqlDialect::QuoteNames(statement.serverText()) : statement.text;
 }
 
 QString Connection::databasePath() const
@@ -364,8 +364,10 @@ void Connection::EnsureServerConnection()
     m_lost = false;
 }
 
-int Connection::Execute(const QString &sql, const QVariantList &values)
+int Connection::Execute(const SqlClause &statement)
 {
+    const QString &sql = statement.text;
+    const QVariantList &values = statement.values;
     EnsureServerConnection();
     if (!Connected())
         throw DbError(u"Operation is not allowed when the object is closed."_s);
@@ -373,7 +375,7 @@ int Connection::Execute(const QString &sql, const QVariantList &values)
     if (m_engine == Engine::Server) {
         traceStatement(sql, values);
         try {
-            const ServerStatement::Result r = ServerStatement::Run(serverHandle(), translate(sql), values);
+            const ServerStatement::Result r = ServerStatement::Run(serverHandle(), translate(statement), values);
             return QByteArray(PQcmdTuples(r.get())).toInt();
         } catch (const DbError &e) {
             throw failure(e);
@@ -394,8 +396,9 @@ int Connection::Execute(const QString &sql, const QVariantList &values)
     return q.numRowsAffected();
 }
 
-void Connection::ExecuteMany(const QString &sql, const QList<QVariantList> &rows)
+void Connection::ExecuteMany(const SqlClause &statement, const QList<QVariantList> &rows)
 {
+    const QString &sql = statement.text;
     EnsureServerConnection();
     if (!Connected())
         throw DbError(u"Operation is not allowed when the object is closed."_s);
@@ -405,7 +408,7 @@ void Connection::ExecuteMany(const QString &sql, const QList<QVariantList> &rows
     if (m_engine == Engine::Server) {
         for (const QVariantList &values : rows)
             traceStatement(sql, values);
-        const QString text = translate(sql);
+        const QString text = translate(statement);
         try {
             ServerStatement::RunMany(serverHandle(), text, rows);
         } catch (const DbError &e) {

@@ -45,10 +45,11 @@ public:
     // refusing one that exists. For the book's builder (ServerBook).
     void OpenNewSchema();
     static constexpr int StatementTimeoutSeconds = 30;
-    // The statement as this connection's database reads it: the program's
-    // (SQLite) text as it is for a file, SqlDialect::ToPostgres for a server.
+    // The statement as this connection's database reads it: its file text for
+    // a file; for a server its server text, with the names quoted as
+    // PostgreSQL keeps them (SqlDialect::QuoteNames) and nothing else changed.
     // Every statement given to Execute and to a Query goes through here.
-    QString translate(const QString &sql) const;
+    QString translate(const SqlClause &statement) const;
     void Close();
     bool Connected() const;
     // A server book whose connection broke (the server restarted, the network
@@ -70,10 +71,11 @@ public:
     void leaveTransaction() { --m_transactions; }
     // Runs a statement that returns no rows; gives the number of rows changed.
     // The values, when given, are bound to its ? placeholders in order.
-    int Execute(const QString &sql, const QVariantList &values = {});
-    int Execute(const SqlClause &statement) { return Execute(statement.text, statement.values); }
+    int Execute(const SqlClause &statement);
+    int Execute(const QString &sql, const QVariantList &values = {}) { return Execute(SqlClause{sql, values}); }
     // Runs one statement for each list of values, prepared once.
-    void ExecuteMany(const QString &sql, const QList<QVariantList> &rows);
+    void ExecuteMany(const SqlClause &statement, const QList<QVariantList> &rows);
+    void ExecuteMany(const QString &sql, const QList<QVariantList> &rows) { ExecuteMany(SqlClause{sql, {}}, rows); }
     // After rows were written with their numbered keys given: new rows of the
     // table are numbered after the highest key stored. A file book numbers so
     // by itself.

@@ -1,5 +1,7 @@
 #include "core/data/NextCode.h"
 
+#include "core/statements/ListStatements.h"
+
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
 #include "core/data/SqlText.h"
@@ -24,10 +26,10 @@ QString NextCodeAfter(const QString &maximum, int width)
 namespace {
 
 QString maximumCode(Connection *connection, const QString &tableName, const QString &fieldName,
-                    const QString &extraCondition)
+                    const SqlClause &extraCondition)
 {
     Query q(connection);
-    q.setSql(u"select max("_s + fieldName + u") as mid from "_s + tableName + u" where 1=1 "_s + extraCondition);
+    q.setSql(ListStatements::MaximumCode(tableName, fieldName, extraCondition));
     q.Open();
     return q.IsEmpty() ? QString() : q.text(u"mid"_s);
 }
@@ -35,7 +37,7 @@ QString maximumCode(Connection *connection, const QString &tableName, const QStr
 bool codeTaken(Connection *connection, const QString &tableName, const QString &fieldName, const QString &code)
 {
     Query q(connection);
-    q.setSql(u"select 1 from "_s + tableName + u" where "_s + fieldName + u" = ?"_s, {code});
+    q.setSql(ListStatements::CodeTaken(tableName, fieldName, code));
     q.Open();
     return !q.IsEmpty();
 }
@@ -43,7 +45,7 @@ bool codeTaken(Connection *connection, const QString &tableName, const QString &
 } // namespace
 
 QString PostWithNextCode(Query *query, const QString &tableName, const QString &fieldName, int width,
-                         const QString &extraCondition, int attempts)
+                         const SqlClause &extraCondition, int attempts)
 {
     for (int attempt = 1;; ++attempt) {
         const QString code = query->text(fieldName);
@@ -59,12 +61,12 @@ QString PostWithNextCode(Query *query, const QString &tableName, const QString &
     }
 }
 
-QString GetNextCode(const QString &tableName, const QString &fieldName, int width, const QString &extraCondition)
+QString GetNextCode(const QString &tableName, const QString &fieldName, int width, const SqlClause &extraCondition)
 {
     if (!dm)
         throw DbError(u"The database session is not open."_s);
     Query *q = dm->AQ_Query4;
-    dm->RunSql(q, u"select max("_s + fieldName + u") as mid from "_s + tableName + u" where 1=1 "_s + extraCondition, 1);
+    dm->RunSql(q, ListStatements::MaximumCode(tableName, fieldName, extraCondition), 1);
     const QString maximum = q->IsEmpty() ? QString() : q->text(u"mid"_s);
     q->Close();
     return NextCodeAfter(maximum, width);

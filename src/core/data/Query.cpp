@@ -104,7 +104,7 @@ void Query::Open()
 {
     if (m_state != State::Inactive)
         return;
-    adopt(ReadQueryRows(openConnection(), m_sql, m_values));
+    adopt(ReadQueryRows(openConnection(), statement()));
 }
 
 void Query::adopt(QueryRows result)
@@ -140,7 +140,7 @@ void Query::Close()
 
 void Query::ExecSql(const QVariantList &values)
 {
-    openConnection()->Execute(m_sql, values.isEmpty() ? m_values : values);
+    openConnection()->Execute(SqlClause{m_sql, values.isEmpty() ? m_values : values, m_serverSql});
 }
 
 void Query::Requery()
@@ -150,7 +150,7 @@ void Query::Requery()
         return;
     }
     // Everything is read before anything is replaced, so a failure leaves the rows.
-    adopt(ReadQueryRows(openConnection(), m_sql, m_values));
+    adopt(ReadQueryRows(openConnection(), statement()));
 }
 
 void Query::CreateDataSet(const QList<Field> &fields)

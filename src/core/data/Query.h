@@ -64,9 +64,17 @@ public:
     {
         m_sql = sql;
         m_values = values;
+        m_serverSql.clear();
     }
-    void setSql(const SqlClause &statement) { setSql(statement.text, statement.values); }
+    // A statement with its server text where that differs (the statement layer's).
+    void setSql(const SqlClause &statement)
+    {
+        m_sql = statement.text;
+        m_values = statement.values;
+        m_serverSql = statement.server;
+    }
     QString sql() const { return m_sql; }
+    SqlClause statement() const { return {m_sql, m_values, m_serverSql}; }
     QVariantList values() const { return m_values; }
 
     void Open();
@@ -166,6 +174,7 @@ private:
     QPointer<Connection> m_connection;
     bool m_hasConnection = false;
     QString m_sql;
+    QString m_serverSql;
     QVariantList m_values;
     QString m_sort;
     QString m_updateTable;

@@ -292,14 +292,16 @@ QString DriverErrorText(const QSqlError &error)
     return text.trimmed();
 }
 
-QueryRows ReadQueryRows(Connection *connection, const QString &sqlText, const QVariantList &values)
+QueryRows ReadQueryRows(Connection *connection, const SqlClause &statement)
 {
+    const QString &sqlText = statement.text;
+    const QVariantList &values = statement.values;
     const QSqlDatabase db = connection->database();
     if (connection->engine() == Connection::Engine::Server) {
         connection->EnsureServerConnection();
         connection->traceStatement(sqlText, values);
         try {
-            return readServerRows(connection, sqlText, connection->translate(sqlText), values);
+            return readServerRows(connection, sqlText, connection->translate(statement), values);
         } catch (const DbError &e) {
             throw connection->failure(e);
         }

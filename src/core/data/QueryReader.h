@@ -23,7 +23,11 @@ struct QueryRows
 // not prepare, an empty one and several at once go to the driver only for its
 // error text. Throws DbError.
 // The values, when given, are bound to its ? marks in order.
-QueryRows ReadQueryRows(Connection *connection, const QString &sql, const QVariantList &values = {});
+QueryRows ReadQueryRows(Connection *connection, const SqlClause &statement);
+inline QueryRows ReadQueryRows(Connection *connection, const QString &sql, const QVariantList &values = {})
+{
+    return ReadQueryRows(connection, SqlClause{sql, values});
+}
 
 // The driver's text of an error, as DbError carries it.
 QString DriverErrorText(const QSqlError &error);

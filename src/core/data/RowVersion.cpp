@@ -31,7 +31,7 @@ QVariant storedVersion(const QSqlDatabase &db, const QString &table, const QStri
 {
     const QString sql = u"select "_s + RowVersion::Field + u" from ["_s + table + u"] where ["_s + keyField + u"] = ?"_s;
     QSqlQuery q(db);
-    q.prepare(isSqlite(db) ? sql : SqlDialect::ToPostgres(sql) + (lockRow ? u" for update"_s : QString()));
+    q.prepare(isSqlite(db) ? sql : SqlDialect::QuoteNames(sql) + (lockRow ? u" for update"_s : QString()));
     q.addBindValue(key);
     if (!q.exec())
         throw DbError(DriverErrorText(q.lastError()));

@@ -7,12 +7,19 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// data/Blank.sql, built into the program (BlankLayout.cpp is generated).
+// data/Blank.sql and data/BlankServer.sql, built into the program
+// (BlankLayout.cpp is generated).
 const char *BlankLayoutSql();
+const char *BlankServerLayoutSql();
 
 QStringList ServerBook::FirstLayoutStatements()
 {
     return SqlDialect::SplitStatements(QString::fromUtf8(BlankLayoutSql()));
+}
+
+QStringList ServerBook::FirstServerLayoutStatements()
+{
+    return SqlDialect::SplitStatements(QString::fromUtf8(BlankServerLayoutSql()));
 }
 
 const SqlDialect::Spellings &ServerBook::LayoutSpellings()
@@ -29,7 +36,7 @@ void ServerBook::Create(Connection *connection)
     connection->OpenNewSchema();
     try {
         Transaction transaction(connection);
-        for (const QString &sql : FirstLayoutStatements())
+        for (const QString &sql : FirstServerLayoutStatements())
             connection->Execute(sql);
         transaction.commit();
         BookSchema::Upgrade(connection, false);

@@ -11,11 +11,14 @@ class Connection;
 
 // A book on a PostgreSQL server: one schema of a database, several books to a
 // database. It is made as a file book is: the first layout (data/Blank.sql)
-// with its rows, translated by SqlDialect, then BookSchema's upgrade steps.
+// with its rows, in the server's text (data/BlankServer.sql), then
+// BookSchema's upgrade steps.
 namespace ServerBook {
 
 // The statements of the first layout, as the program writes them (SQLite).
 TELLMONT_EXPORT QStringList FirstLayoutStatements();
+// The same statements as a server runs them (data/BlankServer.sql).
+TELLMONT_EXPORT QStringList FirstServerLayoutStatements();
 // How the program spells the columns of the current layout (the first layout
 // and every upgrade step), for the names of the server's results.
 TELLMONT_EXPORT const SqlDialect::Spellings &LayoutSpellings();

@@ -6,19 +6,16 @@
 #include <QString>
 #include <QStringList>
 
-// The program's statements are written as SQLite reads them. A server book
-// reads them through here: the same statement as PostgreSQL takes it.
+// The program's statements are written for both engines in the statement
+// layer, the server's text beside the file's where they differ. What is left
+// for a server's connection is the spelling of names.
 namespace SqlDialect {
 
-// The statement for PostgreSQL: [name], "name" and `name` become the name as
-// PostgreSQL folds an unquoted one (ASCII lowercase), quoted only when it is
-// not a plain identifier or a reserved word; a column named Offset is quoted;
-// like matches without regard to case (ILIKE); ifnull and instr become
-// coalesce and strpos; in CREATE and ALTER statements the column types
-// (CURRENCY -> numeric(19,4), TEXT -> varchar, REAL -> double precision,
-// DATETIME -> timestamp) and auto-numbered keys (INTEGER PRIMARY KEY
-// AUTOINCREMENT -> identity). Text in string literals and comments is never touched.
-TELLMONT_EXPORT QString ToPostgres(const QString &sql);
+// The statement with its quoted names ([name], "name", `name`) as PostgreSQL
+// keeps the program's names (ASCII lowercase), quoted only when they are not
+// a plain identifier or are a reserved word. Nothing else is changed: words,
+// literals and comments stay as written.
+TELLMONT_EXPORT QString QuoteNames(const QString &sql);
 
 // The statement with its ? marks numbered $1, $2, … as PostgreSQL's own
 // parameters are written; marks inside literals, quoted names and comments stay.

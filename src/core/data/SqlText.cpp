@@ -9,11 +9,6 @@ QString Quote(const QString &text)
     return u'\'' + q + u'\'';
 }
 
-QString QuoteLike(const QString &text)
-{
-    return Quote(u'%' + text + u'%');
-}
-
 QVariant KeyParameter(const QString &key)
 {
     bool ok = false;
@@ -43,9 +38,9 @@ QString LikeContains(const QString &text)
     return u'%' + LikeEscaped(text) + u'%';
 }
 
-SqlClause LikeClause(const QString &prefix, const QString &text)
+SqlClause LikeClause(const QString &prefix, const QString &serverPrefix, const QString &text)
 {
-    return {prefix + LikeMark(), {LikeContains(text)}};
+    return {prefix + LikeMark(), {LikeContains(text)}, serverPrefix + LikeMark()};
 }
 
 SqlClause SearchWhereText(const QList<SearchField> &fields, const QStringList &texts)
@@ -53,7 +48,7 @@ SqlClause SearchWhereText(const QList<SearchField> &fields, const QStringList &t
     SqlClause where;
     for (qsizetype i = 0; i < fields.size() && i < texts.size(); ++i)
         if (!texts.at(i).isEmpty())
-            where += LikeClause(fields.at(i).clause, texts.at(i));
+            where += LikeClause(fields.at(i).clause, fields.at(i).serverClause, texts.at(i));
     return where;
 }
 

@@ -7,22 +7,42 @@
 
 // A piece of a statement and the values of its ? marks, in order: what a
 // user typed, a key of a grid or a book reaches the database only as a value.
+// The text is the one a book file (SQLite) reads; where a server (PostgreSQL)
+// needs another, it is written beside it. Either text's names may be written
+// [name] or "name"; a server's connection quotes them as PostgreSQL keeps them.
 struct SqlClause
 {
+    SqlClause() = default;
+    SqlClause(QString text, QVariantList values = {}, QString server = {})
+        : text(std::move(text)), values(std::move(values)), server(std::move(server))
+    {
+    }
+
     QString text;
     QVariantList values;
+    // The server's text where it differs from text; empty: the same.
+    QString server;
 
+    QString serverText() const { return server.isEmpty() ? text : server; }
     bool isEmpty() const { return text.trimmed().isEmpty(); }
     void clear()
     {
         text.clear();
         values.clear();
+        server.clear();
     }
     SqlClause &operator+=(const SqlClause &other)
     {
+        if (!server.isEmpty() || !other.server.isEmpty())
+            server = serverText() + other.serverText();
         text += other.text;
         values += other.values;
         return *this;
+    }
+    friend SqlClause operator+(SqlClause a, const SqlClause &b)
+    {
+        a += b;
+        return a;
     }
     bool operator==(const SqlClause &other) const = default;
 };
@@ -36,8 +56,9 @@ QString LikeEscaped(const QString &text);
 // \, % and _ escaped + "%".
 QString LikeContains(const QString &text);
 // A clause that follows "prefix" (" and groupName like ") with LikeMark and
-// LikeContains(text).
-SqlClause LikeClause(const QString &prefix, const QString &text);
+// LikeContains(text); on a server "serverPrefix" (" and groupName ILIKE "),
+// which folds the case of every letter as a book file's like does.
+SqlClause LikeClause(const QString &prefix, const QString &serverPrefix, const QString &text);
 
 // A key of a grid or an editor as a statement binds it: a whole number
 // written plainly ("42") as that number, anything else ("0002", "4 or 1=1")
@@ -48,16 +69,14 @@ QVariant KeyParameter(const QString &key);
 // quotes, every single quote inside doubled.
 QString Quote(const QString &text);
 
-// A like-pattern that matches the text anywhere: Quote("%" + text + "%").
-QString QuoteLike(const QString &text);
-
 // One text field of a search dialog: its label, its object name and the clause
-// its pattern follows (" and groupName like ").
+// its pattern follows (" and groupName like "), with the server's beside it.
 struct SearchField
 {
     QString label;
     QString objectName;
     QString clause;
+    QString serverClause;
 };
 
 // The clauses of a search: for each field whose text (at the same index) is not

@@ -76,8 +76,13 @@ bool Tdm::Connect(const QString &fileName)
 
 void Tdm::RunSql(Query *query, const QString &sql, int mode, const QVariantList &values)
 {
+    RunSql(query, SqlClause{sql, values}, mode);
+}
+
+void Tdm::RunSql(Query *query, const SqlClause &statement, int mode)
+{
     query->Close();
-    query->setSql(sql, values);
+    query->setSql(statement);
     if (mode == 0)
         query->ExecSql();
     else if (mode == 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/BookOpening.h"
+#include "core/data/SqlText.h"
 
 #include <QObject>
 #include <QString>
@@ -25,6 +26,7 @@ public:
     // Closes the query and replaces its SQL; mode 0 executes it, mode 1 opens it,
     // any other mode leaves it closed. The values are bound to its ? marks in order.
     static void RunSql(Query *query, const QString &sql, int mode, const QVariantList &values = {});
+    static void RunSql(Query *query, const SqlClause &statement, int mode);
 
     Query *AQ_Query;
     Query *AQ_Query4;

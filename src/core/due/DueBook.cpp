@@ -1,4 +1,7 @@
 #include "core/due/DueBook.h"
+#include "core/statements/ItemStatements.h"
+#include "core/statements/SettingStatements.h"
+
 #include "core/due/OccurrenceBook.h"
 
 #include "core/data/Connection.h"
@@ -41,8 +44,7 @@ const QString StartingDateName = u"StartingBalanceDate"_s;
 StartingBalance ReadStartingBalance(Connection *adc)
 {
     Query settings(adc);
-    settings.setSql(u"select Name, Value from xt_tc_Setting where Name in (?,?)"_s,
-                    {StartingAmountName, StartingDateName});
+    settings.setSql(SettingStatements::ReadTwo(StartingAmountName, StartingDateName));
     settings.Open();
     QString amountText;
     QString dateText;
@@ -73,12 +75,10 @@ void WriteStartingBalance(Connection *adc, const StartingBalance &value, const S
             throw RowConflict(RowConflict::Changed, u"Someone else changed the starting balance since you opened "
                                                     "it, so yours was not saved. Open it again to see theirs."_s);
     }
-    adc->Execute(u"delete from xt_tc_Setting where Name in (?,?)"_s, {StartingAmountName, StartingDateName});
+    adc->Execute(SettingStatements::DeleteTwo(StartingAmountName, StartingDateName));
     if (value.isSet) {
-        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values (?,?)"_s,
-                     {StartingAmountName, value.amount.toString()});
-        adc->Execute(u"insert into xt_tc_Setting (Name, Value) values (?,?)"_s,
-                     {StartingDateName, value.date.toString(Qt::ISODate)});
+        adc->Execute(SettingStatements::Insert(StartingAmountName, value.amount.toString()));
+        adc->Execute(SettingStatements::Insert(StartingDateName, value.date.toString(Qt::ISODate)));
     }
     transaction.commit();
 }
@@ -93,11 +93,11 @@ DueBookItems ReadDueItems(Connection *adc, const SqlClause &groupFilter)
 {
     DueBookItems book;
     Query items(adc);
-    items.setSql(u"select * from xt_Td_payment where 1=1 "_s + groupFilter.text, groupFilter.values);
+    items.setSql(ItemStatements::DueItems(groupFilter));
     items.Open();
     // One read of all frequencies instead of one look-up per item.
     Query dues(adc);
-    dues.setSql(u"select * from xt_tc_Due"_s);
+    dues.setSql(ItemStatements::Frequencies());
     dues.Open();
 
     auto column = [](const Query &q, const QString &name) {
@@ -155,7 +155,7 @@ DueBookItems ReadDueItems(Connection *adc, const SqlClause &groupFilter)
     // collation; ask the database the way a single look-up would.
     for (const QString &id : std::as_const(missing)) {
         Query one(adc);
-        one.setSql(u"select *   from xt_tc_due where FrequencyID=?"_s, {id});
+        one.setSql(ItemStatements::Frequency(id));
         one.Open();
         if (!one.IsEmpty())
             rules.insert(id, ruleOfRow(one, 0, column(one, u"Offset"_s), column(one, u"DaysType"_s),

@@ -1,5 +1,7 @@
 #include "core/due/DueSchedule.h"
 
+#include "core/statements/GroupStatements.h"
+
 #include "core/data/DbError.h"
 
 #include <QLocale>
@@ -361,17 +363,7 @@ QStringList DueList::HeadingLines(const QString &book, const QLocale &locale) co
 void DueList::SetGroups(const QString &ids, const QString &names)
 {
     GroupIds = ids;
-    GroupFilter.clear();
-    if (!ids.isEmpty()) {
-        QStringList marks;
-        for (const QString &id : ids.split(u',', Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const qlonglong n = id.trimmed().toLongLong(&ok);
-            marks << u"?"_s;
-            GroupFilter.values << (ok ? QVariant(n) : QVariant(id.trimmed()));
-        }
-        GroupFilter.text = u" and GroupID in ("_s + marks.join(u',') + u')';
-    }
+    GroupFilter = GroupStatements::GroupFilter(ids);
     GroupNames = ids.isEmpty() ? QString() : names;
 }
 

@@ -1,6 +1,5 @@
 #include "core/due/FilterText.h"
 
-#include "core/data/SqlText.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -8,21 +7,6 @@ QString FrequencyIdOfEntry(const QString &entry)
 {
     const qsizetype colon = entry.indexOf(u':');
     return colon < 0 ? QString() : entry.left(colon);
-}
-
-SqlClause ItemQueryWhereText(const QString &description, int typeIndex, int frequencyIndex,
-                             const QString &frequencyText)
-{
-    SqlClause where;
-    if (!description.isEmpty())
-        where += LikeClause(u" and Description like "_s, description);
-    if (typeIndex == 1)
-        where += {u" and Type =?"_s, {u"1"_s}};
-    else if (typeIndex == 2)
-        where += {u" and Type =?"_s, {u"0"_s}};
-    if (frequencyIndex != 0)
-        where += {u" and FrequencyID=?"_s, {FrequencyIdOfEntry(frequencyText)}};
-    return where;
 }
 
 QString ItemQueryWhereWords(const QString &description, int typeIndex, int frequencyIndex,
@@ -38,16 +22,6 @@ QString ItemQueryWhereWords(const QString &description, int typeIndex, int frequ
     if (frequencyIndex != 0)
         words << u"frequency "_s + frequencyName;
     return words.join(u", "_s);
-}
-
-QList<SearchField> GroupSearchFields()
-{
-    return {{u"Group Name:"_s, u"edtGroupName"_s, u" and groupName like "_s}};
-}
-
-SqlClause GroupQueryWhereText(const QString &groupName)
-{
-    return SearchWhereText(GroupSearchFields(), {groupName});
 }
 
 GroupLists SelectedGroupLists(const QList<GroupChoice> &choices)

@@ -1,5 +1,8 @@
 #include "core/due/OccurrenceBook.h"
 
+#include "core/statements/ItemStatements.h"
+#include "core/statements/OccurrenceStatements.h"
+
 #include "core/data/BookSchema.h"
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
@@ -30,8 +33,7 @@ OccurrenceStates ReadAll(Connection *adc)
         return {};
     const bool versioned = BookSchema::Version(adc) >= 3;
     Query q(adc);
-    q.setSql(u"select IncID, DueDate, State, ActualDate, ActualAmount, Note"_s
-             + (versioned ? u", RowVersion"_s : QString()) + u" from xt_td_Occurrence"_s);
+    q.setSql(OccurrenceStatements::All(versioned));
     q.Open();
     OccurrenceStates states;
     for (int r = 0; r < q.RecordCount(); ++r) {
@@ -80,17 +82,14 @@ void replace(Connection *adc, const OccurrenceState &state, std::optional<qint64
                            state.Note.isEmpty() ? QVariant() : QVariant(LeftCharacters(state.Note, 200))};
     if (version)
         values << *version;
-    adc->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount, Note"_s
-                     + (version ? u", RowVersion) values (?, ?, ?, ?, ?, ?, ?)"_s : u") values (?, ?, ?, ?, ?, ?)"_s),
-                 values);
+    adc->Execute(OccurrenceStatements::Insert(values, version.has_value()));
 }
 
 // The version of the occurrence's stored state; none when it has none.
 std::optional<qint64> storedVersion(Connection *adc, const OccurrenceState &state)
 {
     Query stored(adc);
-    stored.setSql(u"select RowVersion from xt_td_Occurrence where IncID = ? and DueDate = ?"_s,
-                  {state.IncID, state.DueDate.toString(Qt::ISODate)});
+    stored.setSql(OccurrenceStatements::Version(state.IncID, state.DueDate));
     stored.Open();
     return stored.IsEmpty() ? std::nullopt : std::optional(stored.value(0, 0).toLongLong());
 }
@@ -125,7 +124,7 @@ void SaveOver(Connection *adc, const OccurrenceState &state, const OccurrenceSta
     WriteTransaction transaction(adc);
     transaction.hold(holdName(state.IncID, state.DueDate));
     Query item(adc);
-    item.setSql(u"select 1 from xt_td_Payment where IncID = ?"_s, {state.IncID});
+    item.setSql(ItemStatements::ItemExists(state.IncID));
     item.Open();
     if (item.IsEmpty())
         throw RowConflict(RowConflict::Deleted, u"Someone else deleted this item since the list was read, so "
@@ -141,8 +140,7 @@ void SaveOver(Connection *adc, const OccurrenceState &state, const OccurrenceSta
 
 void Remove(Connection *adc, qint64 incId, QDate dueDate)
 {
-    adc->Execute(u"delete from xt_td_Occurrence where IncID = ? and DueDate = ?"_s,
-                 {incId, dueDate.toString(Qt::ISODate)});
+    adc->Execute(OccurrenceStatements::Delete(incId, dueDate));
 }
 
 void RemoveOver(Connection *adc, const OccurrenceState &seen)
@@ -163,14 +161,14 @@ void RemoveOver(Connection *adc, const OccurrenceState &seen)
 int CountOfItem(Connection *adc, qint64 incId)
 {
     Query q(adc);
-    q.setSql(u"select count(*) from xt_td_Occurrence where IncID = ?"_s, {incId});
+    q.setSql(OccurrenceStatements::CountOfItem(incId));
     q.Open();
     return q.IsEmpty() ? 0 : q.value(0, 0).toInt();
 }
 
 void RemoveAllOfItem(Connection *adc, qint64 incId)
 {
-    adc->Execute(u"delete from xt_td_Occurrence where IncID = ?"_s, {incId});
+    adc->Execute(OccurrenceStatements::DeleteAllOfItem(incId));
 }
 
 } // namespace OccurrenceBook

@@ -1,5 +1,7 @@
 #include "gui/base/ColumnSettingForm.h"
 #include "gui/base/Skin.h"
+
+#include "core/statements/ListStatements.h"
 #include "ui_ColumnSettingForm.h"
 
 #include "core/base/IniFile.h"
@@ -77,7 +79,7 @@ void TfrmColumnSettingForm::FormShow()
         connection.sharePasswordOf(*dm->adc);
     connection.Open();
     Query query(&connection);
-    query.setSql(u"select * from "_s + ViewName + u" where 1=2 "_s);
+    query.setSql(ListStatements::Shape(ViewName));
     query.Open();
     const QFontMetrics metrics(list->font());
     for (const Field &f : query.fields()) {

@@ -95,10 +95,10 @@ void TEditForm::WriteBoundFields()
     }
 }
 
-void TEditForm::OpenRowQuery(const QString &sql, const QVariantList &values)
+void TEditForm::OpenRowQuery(const SqlClause &statement)
 {
     Query *q = RowQuery();
-    dm->RunSql(q, sql, 1, values);
+    dm->RunSql(q, statement, 1);
     if (Mode == 1)
         q->Append();
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/SqlText.h"
 #include "gui/base/TTBas.h"
 
 class QAbstractButton;
@@ -51,7 +52,7 @@ protected:
     void BindButtons(QAbstractButton *save, QAbstractButton *close);
     // Opens RowQuery() on sql and starts the pending row: an appended row in
     // Mode 1, the selected row in edit in Mode 0.
-    void OpenRowQuery(const QString &sql, const QVariantList &values = {});
+    void OpenRowQuery(const SqlClause &statement);
 
     // Fields shown and edited as the text of one column of the row. Bound
     // fields are filled once the row is open (LoadBoundFields) and written back

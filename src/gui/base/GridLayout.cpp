@@ -32,11 +32,11 @@ QString WidthIniFile()
 }
 
 void OpenGridQuery(const QString &formName, const QString &viewName, Query *query, DataGrid *grid,
-                   const QString &selectHead, const SqlClause &filter, const SqlClause &order)
+                   const SqlClause &statement)
 {
     query->Close();
     grid->setAutoColumns(false);
-    query->setSql(selectHead + u" where 1=1 "_s + filter.text + order.text, filter.values + order.values);
+    query->setSql(statement);
     {
         WaitCursor wait;
         query->Open();

@@ -14,12 +14,11 @@ QString GridLayoutKey(const QString &viewName, const QString &formName);
 QString CustomerIniFile();
 QString WidthIniFile();
 
-// Runs selectHead + " where 1=1 " + the clauses (each begins with its own blank),
-// rebuilds the grid's columns and applies the stored choice and widths.
-// A failing statement throws DbError to the caller.
-// The filter's and the order's values are bound to their ? marks.
+// Runs the statement (the list's rows, ListStatements::Rows), rebuilds the
+// grid's columns and applies the stored choice and widths of the view's
+// columns. A failing statement throws DbError to the caller.
 void OpenGridQuery(const QString &formName, const QString &viewName, Query *query, DataGrid *grid,
-                   const QString &selectHead, const SqlClause &filter = {}, const SqlClause &order = {});
+                   const SqlClause &statement);
 
 // Shows the arrows of a data set's sort text ("first ASC,Last DESC ") on the
 // grid's columns, so that a sort kept over a reload is seen.

@@ -1,6 +1,8 @@
 #include "gui/base/ListWindow.h"
 #include "ui_ListWindow.h"
 
+#include "core/statements/ListStatements.h"
+
 #include "core/data/Connection.h"
 #include "core/data/DbError.h"
 #include "core/data/Query.h"
@@ -289,8 +291,8 @@ QString TListWindow::RightCode(const char *operation) const
 
 void TListWindow::LoadList()
 {
-    OpenGridQuery(objectName(), ViewName, m_aqData, m_ui->grdData, u"select * from "_s + ViewName, WhereText,
-                  {m_description.orderClause, {}});
+    OpenGridQuery(objectName(), ViewName, m_aqData, m_ui->grdData,
+                  ListStatements::Rows(ViewName, WhereText, m_description.order));
     // Replaces the text the scroll handler wrote while the query opened.
     setStatus(countText(m_description.recordCountText));
     // A filter in force is seen in words, never as its SQL, with a way back to every row.
@@ -418,10 +420,10 @@ QVariant TListWindow::keyValue(const QString &key) const
 
 bool TListWindow::rowInUse(const QString &key)
 {
-    if (m_description.inUseSql.isEmpty())
+    if (!m_description.inUseStatement)
         return false;
     Query inUse(dm->adc);
-    dm->RunSql(&inUse, m_description.inUseSql, 1, {keyValue(key)});
+    dm->RunSql(&inUse, m_description.inUseStatement(keyValue(key)), 1);
     if (inUse.IsEmpty())
         return false;
     ShowPlainMessage(this, m_description.inUse.text, m_description.inUse.caption, QMessageBox::Information);
@@ -430,10 +432,9 @@ bool TListWindow::rowInUse(const QString &key)
 
 void TListWindow::deleteRow(const QString &key, const std::optional<QVariant> &version)
 {
-    const QString sql = u"delete from "_s + TableName + u" where 1=1 "_s + u" and "_s + KeyField + u"=?"_s;
-    const QVariantList values = {keyValue(key)};
+    const SqlClause statement = ListStatements::DeleteRow(TableName, KeyField, keyValue(key));
     if (!m_description.deleteAlso && !version) {
-        dm->adc->Execute(sql, values);
+        dm->adc->Execute(statement);
         return;
     }
     // The row is held from the check to the delete, so nobody changes it in between.
@@ -442,7 +443,7 @@ void TListWindow::deleteRow(const QString &key, const std::optional<QVariant> &v
         RowVersion::CheckRowVersion(dm->adc, TableName, KeyField, key, *version);
     if (m_description.deleteAlso)
         m_description.deleteAlso(key);
-    dm->adc->Execute(sql, values);
+    dm->adc->Execute(statement);
     transaction.commit();
 }
 

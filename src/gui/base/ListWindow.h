@@ -63,7 +63,7 @@ struct ListWindowDescription
     std::function<QString(const QStringList &keys)> deleteNote;
     std::function<void(const QString &key)> deleteAlso;
     // Clauses after the search filter, e.g. " order by IncID".
-    QString orderClause;
+    SqlClause order;
 
     QString caption;
     QString title;
@@ -92,10 +92,9 @@ struct ListWindowDescription
     ListMessage noSelection;
     ListMessage deleteQuestion;
 
-    // Optional check before each delete: the statement, with the key bound to
-    // its ? mark, gives a row while the row is still in use; then inUse is
-    // shown and the row is kept.
-    QString inUseSql;
+    // Optional check before each delete: the statement of the key gives a row
+    // while the row is still in use; then inUse is shown and the row is kept.
+    std::function<SqlClause(const QVariant &key)> inUseStatement;
     ListMessage inUse;
 
     // The editor of one row: mode 1 new, mode 0 the row whose key is given.

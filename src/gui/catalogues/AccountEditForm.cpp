@@ -1,6 +1,8 @@
 #include "gui/catalogues/AccountEditForm.h"
 #include "ui_AccountEditForm.h"
 
+#include "core/statements/CatalogueStatements.h"
+
 #include "core/data/NextCode.h"
 #include "core/data/Query.h"
 #include "core/data/SqlText.h"
@@ -67,11 +69,11 @@ QDateEdit *TfrmAccountEditForm::dtpCreateDate() const
 void TfrmAccountEditForm::OpenRow()
 {
     if (Mode == 1) {
-        NewCode = GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, QString());
-        OpenRowQuery(u"select * from xt_tc_account where 1=2 "_s);
+        NewCode = GetNextCode(u"xt_tc_account"_s, u"AccountID"_s, 4, {});
+        OpenRowQuery(CatalogueStatements::BlankAccount());
         m_ui->dtpCreateDate->setDate(QDate::currentDate());
     } else {
-        OpenRowQuery(u"select * from xt_tc_Account where AccountID=?"_s, {KeyValue});
+        OpenRowQuery(CatalogueStatements::Account(KeyValue));
         const QDate created = m_aqData->value(u"CreateDate"_s).toDate();
         m_ui->dtpCreateDate->setDate(created.isValid() ? created : QDate::currentDate());
     }
@@ -115,7 +117,7 @@ void TfrmAccountEditForm::PostRow()
         return;
     }
     // Someone adding an account at the same time may have taken the code shown.
-    NewCode = PostWithNextCode(m_aqData, u"xt_tc_account"_s, u"AccountID"_s, 4, QString());
+    NewCode = PostWithNextCode(m_aqData, u"xt_tc_account"_s, u"AccountID"_s, 4, {});
 }
 
 QString TfrmAccountEditForm::CancelQuestion() const

@@ -1,19 +1,11 @@
 #include "gui/catalogues/AccountQueryForm.h"
 
+#include "core/statements/CatalogueStatements.h"
+
 using namespace Qt::Literals::StringLiterals;
 
-QList<SearchField> AccountSearchFields()
-{
-    return {{u"Account Name:"_s, u"edtID"_s, u" and AccoutName like "_s}};
-}
-
-SqlClause AccountQueryWhereText(const QString &accountName)
-{
-    return SearchWhereText(AccountSearchFields(), {accountName});
-}
-
 TfrmAccountQueryForm::TfrmAccountQueryForm(QWidget *parent)
-    : TQueryForm(parent, u"Search Account"_s, AccountSearchFields())
+    : TQueryForm(parent, u"Search Account"_s, CatalogueStatements::AccountSearchFields())
 {
     setObjectName(u"frmAccountQueryForm"_s);
 }

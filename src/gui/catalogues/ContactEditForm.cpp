@@ -1,6 +1,8 @@
 #include "gui/catalogues/ContactEditForm.h"
 #include "ui_ContactEditForm.h"
 
+#include "core/statements/ContactStatements.h"
+
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "gui/base/Public.h"
@@ -121,11 +123,11 @@ void TfrmContactEditForm::OpenRow()
         // A row not yet written has nothing to sum up.
         pages->setTabVisible(summary, false);
         pages->setCurrentWidget(m_ui->TabSheet2);
-        OpenRowQuery(u"select * from xt_td_Contact where 1=2 "_s);
+        OpenRowQuery(ContactStatements::BlankContact());
     } else {
         pages->setTabVisible(summary, true);
         pages->setCurrentWidget(m_ui->TabSheet1);
-        OpenRowQuery(u"select * from xt_td_Contact where ContactID=?"_s, {KeyParameter(KeyValue)});
+        OpenRowQuery(ContactStatements::Contact(KeyValue));
     }
     {
         const QScopedValueRollback loading(m_loading, true);

@@ -1,6 +1,8 @@
 #include "gui/catalogues/PartyEditForm.h"
 #include "ui_PartyEditForm.h"
 
+#include "core/statements/CatalogueStatements.h"
+
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "gui/base/Messages.h"
@@ -51,11 +53,10 @@ QTabWidget *TPartyEditForm::pageControl() const
 
 void TPartyEditForm::OpenRow()
 {
-    const QString select = u"select * from "_s + m_texts.table;
     if (Mode == 1)
-        OpenRowQuery(select + u" where 1=2 "_s);
+        OpenRowQuery(CatalogueStatements::BlankParty(m_texts.table));
     else
-        OpenRowQuery(select + u" where "_s + m_texts.keyField + u"=?"_s, {KeyParameter(KeyValue)});
+        OpenRowQuery(CatalogueStatements::Party(m_texts.table, m_texts.keyField, KeyValue));
     LoadBoundFields();
     ApplyInputMethod(m_ui->TabSheet1);
     m_ui->edtName->setFocus();

@@ -1,6 +1,8 @@
 #include "gui/catalogues/ProductEditForm.h"
 #include "ui_ProductEditForm.h"
 
+#include "core/statements/CatalogueStatements.h"
+
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "gui/base/Messages.h"
@@ -40,7 +42,7 @@ QComboBox *TfrmProductEditForm::cboUnit() const
 
 void TfrmProductEditForm::LoadUnits()
 {
-    dm->RunSql(dm->AQ_Query, u"select 计量单位  from units "_s, 1);
+    dm->RunSql(dm->AQ_Query, CatalogueStatements::Units(), 1);
     m_ui->cboUnit->clear();
     const int column = dm->AQ_Query->fieldIndex(u"计量单位"_s);
     for (int row = 0; row < dm->AQ_Query->RecordCount(); ++row)
@@ -53,12 +55,12 @@ void TfrmProductEditForm::LoadUnits()
 void TfrmProductEditForm::OpenRow()
 {
     if (Mode == 1) {
-        OpenRowQuery(u"select * from product where 1=2 "_s);
+        OpenRowQuery(CatalogueStatements::BlankProduct());
         LoadBoundFields();
         LoadUnits();
     } else {
         LoadUnits();
-        OpenRowQuery(u"select * from product where 产品编码=?"_s, {KeyParameter(KeyValue)});
+        OpenRowQuery(CatalogueStatements::Product(KeyValue));
         LoadBoundFields();
     }
     ApplyInputMethod(m_ui->TabSheet1);

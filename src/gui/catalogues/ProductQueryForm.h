@@ -2,12 +2,6 @@
 
 #include "gui/base/QueryForm.h"
 
-// The fields of the product search: name and model.
-QList<SearchField> ProductSearchFields();
-// The product search's clauses: a pattern for the name and one for the model,
-// each only when given.
-SqlClause ProductQueryWhereText(const QString &productName, const QString &model);
-
 // Search dialog of the product list.
 class TfrmProductQueryForm : public TQueryForm
 {

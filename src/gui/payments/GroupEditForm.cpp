@@ -1,6 +1,8 @@
 #include "gui/payments/GroupEditForm.h"
 #include "ui_GroupEditForm.h"
 
+#include "core/statements/GroupStatements.h"
+
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "gui/base/FieldLimit.h"
@@ -32,10 +34,10 @@ QLineEdit *TfrmGroupEditForm::edtGroupName() const
 void TfrmGroupEditForm::OpenRow()
 {
     if (Mode == 1) {
-        OpenRowQuery(u"select * from xt_tc_group where 1=2 "_s);
+        OpenRowQuery(GroupStatements::BlankGroup());
         m_ui->edtGroupName->clear();
     } else {
-        OpenRowQuery(u"select * from xt_tc_group where groupID=?"_s, {KeyParameter(KeyValue)});
+        OpenRowQuery(GroupStatements::Group(KeyValue));
         m_ui->edtGroupName->setText(m_aqData->text(u"GroupName"_s));
     }
     ApplyInputMethod(m_ui->pelMain);

@@ -1,6 +1,8 @@
 #include "gui/payments/GroupListForm.h"
 
 #include "gui/payments/GroupEditForm.h"
+
+#include "core/statements/GroupStatements.h"
 #include "gui/payments/GroupQueryForm.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,7 +30,7 @@ ListWindowDescription TfrmgroupListForm::Description()
     d.noData = {u"No Data"_s, u"message"_s};
     d.noSelection = {u"Select the record to be deleted"_s, u"message"_s};
     d.deleteQuestion = {u"do you want to delete the record?\r\r"_s, u"message"_s};
-    d.inUseSql = u"select 1 from xt_td_Payment where groupid=?"_s;
+    d.inUseStatement = GroupStatements::InUse;
     d.inUse = {u"To remove the group is occupied!"_s, u"Message"_s};
     d.editor = EditorOf<TfrmGroupEditForm>();
     d.queryDialog = [](QWidget *owner) { return std::make_unique<TfrmGroupQueryForm>(owner); };

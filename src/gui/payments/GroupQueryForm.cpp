@@ -1,11 +1,11 @@
 #include "gui/payments/GroupQueryForm.h"
 
-#include "core/due/FilterText.h"
+#include "core/statements/GroupStatements.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 TfrmGroupQueryForm::TfrmGroupQueryForm(QWidget *parent)
-    : TQueryForm(parent, u"Search group"_s, GroupSearchFields())
+    : TQueryForm(parent, u"Search group"_s, GroupStatements::GroupSearchFields())
 {
     setObjectName(u"frmGroupQueryForm"_s);
 }

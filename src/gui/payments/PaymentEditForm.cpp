@@ -1,6 +1,10 @@
 #include "gui/payments/PaymentEditForm.h"
 #include "ui_PaymentEditForm.h"
 
+#include "core/statements/GroupStatements.h"
+#include "core/statements/ItemStatements.h"
+#include "core/statements/ListStatements.h"
+
 #include "core/base/IniFile.h"
 #include "core/data/CurrentAccount.h"
 #include "core/data/DbError.h"
@@ -186,7 +190,7 @@ void TfrmPaymentEditForm::OpenRow()
 
 void TfrmPaymentEditForm::openNew()
 {
-    OpenRowQuery(u"select * from xt_td_payment where 1=2 "_s);
+    OpenRowQuery(ItemStatements::BlankItem());
     m_ui->dtpBegin->setDate(QDate::currentDate());
     m_ui->dtpEnd->setDate(QDate::currentDate());
     // Open-ended by default: an item ending on its first day would vanish from
@@ -201,11 +205,11 @@ void TfrmPaymentEditForm::openNew()
 
 void TfrmPaymentEditForm::openEdit()
 {
-    OpenRowQuery(u"select * from xt_td_payment where IncID=?"_s, {KeyParameter(KeyValue)});
+    OpenRowQuery(ItemStatements::Item(KeyValue));
     setTitle(u"Modify the income and expense items"_s);
     m_ui->edtDescription->setFocus();
 
-    dm->RunSql(m_aqView, u"select * from xt_vd_payment where IncID=?"_s, 1, {KeyParameter(KeyValue)});
+    dm->RunSql(m_aqView, ItemStatements::ItemInView(KeyValue), 1);
     m_ui->edtDescription->setText(m_aqView->text(u"Description"_s));
     m_groupId = m_aqView->value(u"GroupID"_s);
     m_ui->edtGroupName->setText(m_aqView->text(u"GroupName"_s));
@@ -237,8 +241,7 @@ void TfrmPaymentEditForm::showDayRules()
     bool monthly = false;
     if (!m_frequencyId.isNull() && m_frequencyId.isValid()) {
         Query q(dm->adc);
-        dm->RunSql(&q, u"select DaysType, LoopTime from xt_tc_Due where FrequencyID=?"_s, 1,
-                   {m_frequencyId.toString()});
+        dm->RunSql(&q, ItemStatements::FrequencyRule(m_frequencyId.toString()), 1);
         monthly = !q.IsEmpty() && q.text(u"DaysType"_s) == u"M"_s && q.text(u"LoopTime"_s) != u"1"_s;
     }
     for (QWidget *w : {static_cast<QWidget *>(m_ui->lblDayRule), static_cast<QWidget *>(m_ui->cmbDayRule),
@@ -382,7 +385,7 @@ QString TfrmPaymentEditForm::EndBeforeBeginText(const QDate &begin, const QDate 
 bool TfrmPaymentEditForm::frequencyRepeats()
 {
     Query q(dm->adc);
-    dm->RunSql(&q, u"select LoopTime from xt_tc_Due where FrequencyID=?"_s, 1, {m_frequencyId.toString()});
+    dm->RunSql(&q, ItemStatements::FrequencyLoopTime(m_frequencyId.toString()), 1);
     // An unknown frequency is taken as repeating: its item would not show either.
     return q.IsEmpty() || q.text(u"LoopTime"_s) != u"1"_s;
 }
@@ -445,25 +448,12 @@ void TfrmPaymentEditForm::SetDialogRunner(DialogRunner runner)
     m_runner = runner ? std::move(runner) : DialogRunner([](QDialog *dialog) { return dialog->exec(); });
 }
 
-SqlClause TfrmPaymentEditForm::FrequencyOrder(const QString &searchText)
-{
-    // Frequencies by their step, once last; a search puts the name typed in
-    // full first and the names that begin with it next.
-    SqlClause order{u" order by "_s, {}};
-    if (!searchText.isEmpty())
-        order += {u"case when DueName like "_s + LikeMark() + u" then 0 when DueName like "_s + LikeMark()
-                      + u" then 1 else 2 end, "_s,
-                  {LikeEscaped(searchText), LikeEscaped(searchText) + u'%'}};
-    order.text += u"case when LoopTime = '1' then 1 else 0 end, "
-                  u"case DaysType when 'W' then Offset * 7 when 'M' then Offset * 31 else Offset end, FrequencyID"_s;
-    return order;
-}
-
 void TfrmPaymentEditForm::loadSelect()
 {
     const bool group = isGroupList();
-    OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect, u"select * from "_s + m_selectTable,
-                  m_selectFilter, group ? SqlClause() : FrequencyOrder(m_ui->edtSearch->text()));
+    OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect,
+                  ListStatements::Rows(m_selectTable, m_selectFilter,
+                                       group ? SqlClause() : ItemStatements::FrequencyOrder(m_ui->edtSearch->text())));
     // Until the user chooses columns, a picker shows the names alone, not the
     // table's ids and codes.
     const QString key = GridLayoutKey(m_selectTable, objectName());
@@ -542,9 +532,9 @@ void TfrmPaymentEditForm::btnSearchClick()
 {
     const QString text = m_ui->edtSearch->text();
     if (isGroupList())
-        m_selectFilter = LikeClause(u" and GroupName like "_s, text);
+        m_selectFilter = GroupStatements::GroupSearch(text);
     else if (m_selectTable.compare(DueTable, Qt::CaseInsensitive) == 0)
-        m_selectFilter = LikeClause(u" and DueName like "_s, text);
+        m_selectFilter = ItemStatements::FrequencySearch(text);
     else
         return;
     loadSelect();

@@ -65,8 +65,6 @@ public:
     using DialogRunner = std::function<int(QDialog *)>;
     void SetDialogRunner(DialogRunner runner);
 
-    // The order of the frequency picker's rows for a search text (empty: none).
-    static SqlClause FrequencyOrder(const QString &searchText);
     // The refusal of a repeating item whose end lies before its start.
     static QString EndBeforeBeginText(const QDate &begin, const QDate &end);
     // The message for typed text that is no amount the book stores, and for an

@@ -1,6 +1,8 @@
 #include "gui/payments/PaymentListForm.h"
 
 #include "core/data/CurrentAccount.h"
+
+#include "core/statements/ItemStatements.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "core/due/OccurrenceBook.h"
@@ -47,7 +49,7 @@ ListWindowDescription TfrmPaymentListForm::Description()
     d.viewName = u"xt_vd_Payment"_s;
     d.tableName = u"xt_td_Payment"_s;
     d.keyField = u"IncID"_s;
-    d.orderClause = u" order by IncID"_s;
+    d.order = ItemStatements::ItemListOrder();
     d.caption = u"Income & Expense"_s;
     d.title = u"Income and payment"_s;
     d.subtitle = u"Record your payment Info"_s;

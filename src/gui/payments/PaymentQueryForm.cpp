@@ -1,6 +1,8 @@
 #include "gui/payments/PaymentQueryForm.h"
 #include "ui_PaymentQueryForm.h"
 
+#include "core/statements/ItemStatements.h"
+
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "core/due/FilterText.h"
@@ -47,7 +49,7 @@ void TfrmPaymentQueryForm::FormShow()
     list->clear();
     list->addItem(u"All"_s);
     Query due(dm->adc);
-    dm->RunSql(&due, u"select * from xt_tc_Due"_s, 1);
+    dm->RunSql(&due, ItemStatements::Frequencies(), 1);
     for (int r = 0; r < due.RecordCount(); ++r) {
         due.setRow(r);
         list->addItem(due.text(u"FrequencyID"_s) + u':' + due.text(u"Frequency"_s), due.text(u"Frequency"_s));
@@ -60,7 +62,7 @@ void TfrmPaymentQueryForm::btnOkClick()
     QComboBox *list = m_ui->cboFrequency;
     // A typed text counts as chosen only when it is one of the entries.
     const int frequencyIndex = list->findText(list->currentText(), Qt::MatchExactly);
-    WhereText = ItemQueryWhereText(m_ui->edtDescription->text(), m_ui->cboType->currentIndex(), frequencyIndex,
+    WhereText = ItemStatements::ItemQueryWhereText(m_ui->edtDescription->text(), m_ui->cboType->currentIndex(), frequencyIndex,
                                    list->currentText());
     const QString frequencyName = frequencyIndex > 0 ? list->itemData(frequencyIndex).toString() : list->currentText();
     WhereWords = ItemQueryWhereWords(m_ui->edtDescription->text(), m_ui->cboType->currentIndex(), frequencyIndex,

@@ -1,6 +1,8 @@
 #include "gui/payments/SelectGroupForm.h"
 #include "ui_SelectGroupForm.h"
 
+#include "core/statements/GroupStatements.h"
+
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "core/due/FilterText.h"
@@ -50,7 +52,7 @@ void TfrmSelectGroupForm::FormShow()
     QTreeWidget *tree = m_ui->tlGroup;
     tree->clear();
     Query groups(dm->adc);
-    dm->RunSql(&groups, u"select GroupID,GroupName from xt_tc_Group where 1=1 "_s, 1);
+    dm->RunSql(&groups, GroupStatements::GroupNames(), 1);
     for (int r = 0; r < groups.RecordCount(); ++r) {
         auto *node = new QTreeWidgetItem(tree);
         node->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);

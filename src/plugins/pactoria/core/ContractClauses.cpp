@@ -1,5 +1,7 @@
 #include "pactoria/core/ContractClauses.h"
 
+#include "pactoria/core/ClauseStatements.h"
+
 #include "core/data/Query.h"
 #include "core/data/RowVersion.h"
 #include "core/data/Tdm.h"
@@ -9,7 +11,7 @@ using namespace Qt::Literals::StringLiterals;
 
 QList<ContractClause> ReadContractClauses(Query *query, const QString &contractCode)
 {
-    Tdm::RunSql(query, u"select * from Contract_role where 合同编码=? order by 合同序号"_s, 1, {KeyParameter(contractCode)});
+    Tdm::RunSql(query, ClauseStatements::Clauses(contractCode), 1);
     // A book opened without its upgrade has no versions to check.
     const bool versioned = query->fieldIndex(RowVersion::Field) >= 0;
     QList<ContractClause> clauses;
@@ -32,14 +34,14 @@ void WriteContractClauses(Query *query, QList<ContractClause> &clauses)
     for (ContractClause &c : clauses) {
         query->Close();
         if (c.id.isEmpty()) {
-            query->setSql(u"insert into Contract_role(条款序号,条款名称,条款内容) Values (?,?,?)"_s);
-            query->ExecSql({cut(c.number), cut(c.name), cut(c.content)});
+            query->setSql(ClauseStatements::InsertClause(cut(c.number), cut(c.name), cut(c.content)));
+            query->ExecSql();
             continue;
         }
         const qlonglong id = c.id.toLongLong();
         if (c.version.isNull()) {
-            query->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
-            query->ExecSql({cut(c.name), cut(c.content), id});
+            query->setSql(ClauseStatements::UpdateClause(cut(c.name), cut(c.content), id));
+            query->ExecSql();
             continue;
         }
         if (c.name == c.readName && c.content == c.readContent)
@@ -48,8 +50,8 @@ void WriteContractClauses(Query *query, QList<ContractClause> &clauses)
         RowVersion::CheckRowVersion(query->connection(), u"Contract_role"_s, u"IncID"_s, id, c.version,
                                     RowVersion::Guarding::Save);
         // The book advances the clause's version with the update.
-        query->setSql(u"update Contract_role set 条款名称=?,条款内容=? where IncID=?"_s);
-        query->ExecSql({cut(c.name), cut(c.content), id});
+        query->setSql(ClauseStatements::UpdateClause(cut(c.name), cut(c.content), id));
+        query->ExecSql();
         transaction.commit();
         c.version = c.version.toLongLong() + 1;
         c.readName = c.name;

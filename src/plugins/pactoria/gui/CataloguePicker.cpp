@@ -1,6 +1,10 @@
 #include "pactoria/gui/CataloguePicker.h"
 
 #include "core/data/DbError.h"
+
+#include "core/statements/ListStatements.h"
+
+#include "core/statements/CatalogueStatements.h"
 #include "core/data/Query.h"
 #include "core/data/QueryModel.h"
 #include "core/data/SqlText.h"
@@ -131,7 +135,7 @@ void CataloguePicker::open(const QString &table)
 
 void CataloguePicker::refresh()
 {
-    OpenGridQuery(m_formName, m_table, m_data, m_parts.grid, u"select * from "_s + m_table, m_filter);
+    OpenGridQuery(m_formName, m_table, m_data, m_parts.grid, ListStatements::Rows(m_table, m_filter));
     // Every cell but the key can be corrected in place; rows are neither added nor deleted here.
     QStringList editable;
     const QString key = m_data->fieldCount() > 0 ? m_data->field(0).name : QString();
@@ -153,12 +157,7 @@ void CataloguePicker::showCount()
 void CataloguePicker::search()
 {
     const QString text = m_parts.name->text();
-    if (m_table == u"customer"_s)
-        m_filter = LikeClause(u" and 客户名称 like "_s, text);
-    else if (m_table == u"supplier"_s)
-        m_filter = LikeClause(u" and 供方名称 like "_s, text);
-    else if (m_table == u"product"_s)
-        m_filter = LikeClause(u" and 产品名称 like "_s, text);
+    m_filter = CatalogueStatements::PickerSearch(m_table, text);
     refresh();
     m_parts.name->setFocus();
 }

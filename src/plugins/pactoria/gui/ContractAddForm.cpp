@@ -1,5 +1,7 @@
 #include "pactoria/gui/ContractAddForm.h"
 #include "core/base/AppSettings.h"
+
+#include "core/statements/CatalogueStatements.h"
 #include "ui_ContractAddForm.h"
 
 #include "core/base/SafeFile.h"
@@ -300,10 +302,10 @@ void TfrmContractAddForm::setupClauses()
     grid->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
 }
 
-void TfrmContractAddForm::RunSql(Query *query, const QString &sql, int mode, const QVariantList &values)
+void TfrmContractAddForm::RunSql(Query *query, const SqlClause &statement, int mode)
 {
     // The session's routine, on the window's own queries.
-    Tdm::RunSql(query, sql, mode, values);
+    Tdm::RunSql(query, statement, mode);
 }
 
 void TfrmContractAddForm::LoadClauses()
@@ -543,9 +545,9 @@ void TfrmContractAddForm::exportToWord()
     }
     std::optional<WaitCursor> wait(std::in_place);
     ContractContent content = contractContent();
-    RunSql(m_aqQuery, u"select * from customer where 客户编码=?"_s, 1, {m_customerCode});
+    RunSql(m_aqQuery, CatalogueStatements::Customer(m_customerCode), 1);
     content.buyer = readParty(u"客户名称"_s);
-    RunSql(m_aqQuery, u"select * from supplier where 供方编码=?"_s, 1, {m_supplierCode});
+    RunSql(m_aqQuery, CatalogueStatements::Supplier(m_supplierCode), 1);
     content.seller = readParty(u"供方名称"_s);
 
     const QString folder = documentsFolder();

@@ -92,7 +92,7 @@ public:
     void LoadClauses();
     void SaveClauses();
     // Closes the query, sets its text, then executes it (mode 0) or opens it (mode 1).
-    void RunSql(Query *query, const QString &sql, int mode, const QVariantList &values = {});
+    void RunSql(Query *query, const SqlClause &statement, int mode);
 
     // The background of the cells typed into; the skin sets it.
     QColor entryColour() const { return m_entryColour; }

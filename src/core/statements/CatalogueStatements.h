@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/base/TellmontExport.h"
+#include "core/data/SqlText.h"
+
+#include <QList>
+#include <QString>
+
+// The statements of the catalogues: accounts, products (and their units),
+// suppliers and customers.
+namespace CatalogueStatements {
+
+TELLMONT_EXPORT SqlClause BlankAccount();
+// An account by its id, which is text ("0002" is not "2").
+TELLMONT_EXPORT SqlClause Account(const QString &accountId);
+TELLMONT_EXPORT QList<SearchField> AccountSearchFields();
+TELLMONT_EXPORT SqlClause AccountQueryWhereText(const QString &accountName);
+
+TELLMONT_EXPORT SqlClause BlankProduct();
+TELLMONT_EXPORT SqlClause Product(const QString &key);
+TELLMONT_EXPORT SqlClause Units();
+TELLMONT_EXPORT QList<SearchField> ProductSearchFields();
+TELLMONT_EXPORT SqlClause ProductQueryWhereText(const QString &productName, const QString &model);
+
+// A supplier or customer: its table ("supplier", "customer") and key field.
+TELLMONT_EXPORT SqlClause BlankParty(const QString &table);
+TELLMONT_EXPORT SqlClause Party(const QString &table, const QString &keyField, const QString &key);
+TELLMONT_EXPORT SqlClause Customer(const QVariant &code);
+TELLMONT_EXPORT SqlClause Supplier(const QVariant &code);
+TELLMONT_EXPORT QList<SearchField> CustomerSearchFields();
+TELLMONT_EXPORT SqlClause CustomerQueryWhereText(const QString &customerName);
+
+// The contract window's picker of a catalogue ("customer", "supplier",
+// "product"): the names that hold the text; none for another table.
+TELLMONT_EXPORT SqlClause PickerSearch(const QString &table, const QString &text);
+
+} // namespace CatalogueStatements

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/base/TellmontExport.h"
+#include "core/data/SqlText.h"
+
+#include <QString>
+
+// The statements of the list windows, which are described by data: the
+// names of their view, table and key come from the program's descriptions,
+// never from what a user typed; keys and search texts are bound.
+namespace ListStatements {
+
+// Every row of the view that the filter lets through, in the order given:
+// "select * from <view> where 1=1 " + filter + order.
+TELLMONT_EXPORT SqlClause Rows(const QString &view, const SqlClause &filter = {}, const SqlClause &order = {});
+// The view's columns without rows: "select * from <view> where 1=2 ".
+TELLMONT_EXPORT SqlClause Shape(const QString &view);
+// Deletes the row of the key: "delete from <table> where 1=1  and <key>=?".
+TELLMONT_EXPORT SqlClause DeleteRow(const QString &table, const QString &keyField, const QVariant &key);
+// The row of the key in a table: "select * from <table> where <key>=?".
+TELLMONT_EXPORT SqlClause Row(const QString &table, const QString &keyField, const QVariant &key);
+
+// The highest code of a column, as "mid": "select max(<field>) as mid from
+// <table> where 1=1 " + extraCondition.
+TELLMONT_EXPORT SqlClause MaximumCode(const QString &table, const QString &field, const SqlClause &extraCondition);
+// A row when the code is taken.
+TELLMONT_EXPORT SqlClause CodeTaken(const QString &table, const QString &field, const QString &code);
+
+} // namespace ListStatements
