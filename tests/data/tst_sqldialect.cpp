@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(file.translate(statement),
                  u"select * from [xt_vd_Contact] where 1=1  and [Last] like ? escape '\\' and Type =?"_s);
         QCOMPARE(server.translate(statement),
-                 u"select * from xt_vd_contact where 1=1  and last ILIKE ? escape '\\' and Type =?"_s);
+                 u"select * from xt_vd_contact where 1=1  and last ILIKE ? collate tm_fold escape '\\' and Type =?"_s);
         QCOMPARE(statement.values, (QVariantList{u"%O'B\\%%"_s, u"1"_s}));
     }
 

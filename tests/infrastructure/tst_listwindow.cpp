@@ -437,7 +437,7 @@ private Q_SLOTS:
             return search->result();
         });
         list.toolButton(ListButton::Search)->click();
-        QCOMPARE(list.WhereText, SqlClause(u" and groupName like ? escape '\\'"_s, {u"%a%"_s}, u" and groupName ILIKE ? escape '\\'"_s));
+        QCOMPARE(list.WhereText, SqlClause(u" and groupName like ? escape '\\'"_s, {u"%a%"_s}, u" and groupName ILIKE ? collate tm_fold escape '\\'"_s));
         QCOMPARE(list.FilterText(), u"Filter: Group Name contains 'a'"_s);
         QVERIFY(showAll->isVisible());
         const int filtered = list.aq_Data()->RecordCount();

@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTest::keyClick(form.edtDescription(), Qt::Key_Return);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(form.WhereText, SqlClause(u" and Description like ? escape '\\'"_s, {u"%rent%"_s},
-                                                  u" and Description ILIKE ? escape '\\'"_s));
+                                                  u" and Description ILIKE ? collate tm_fold escape '\\'"_s));
 
         TfrmPaymentQueryForm closed;
         closed.show();

@@ -382,7 +382,7 @@ private Q_SLOTS:
         list.findChild<QToolButton *>(u"SBPrint"_s)->click();
         QCOMPARE(headings, QStringList({u"Intruduction"_s, u"Search group"_s, u"OK(&Ent)"_s, u"Close(&ESC)"_s}));
         const SqlClause oNeil{u" and groupName like ? escape '\\'"_s, {u"%O'Neil%"_s},
-                              u" and groupName ILIKE ? escape '\\'"_s};
+                              u" and groupName ILIKE ? collate tm_fold escape '\\'"_s};
         QCOMPARE(list.WhereText, oNeil);
         QCOMPARE(list.aq_Data()->sql(), u"select * from xt_tc_group where 1=1  and groupName like ? escape '\\'"_s);
         QCOMPARE(namesInList(list), QStringList({u"O'Neil's fund"_s}));

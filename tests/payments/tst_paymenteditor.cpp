@@ -671,7 +671,7 @@ void TestPaymentEditor::pickerSearch()
     QTest::mouseClick(child<QPushButton>(dlg, u"btnSearch"_s), Qt::LeftButton);
     const SqlClause filter{(group ? u" and GroupName like "_s : u" and DueName like "_s) + u"? escape '\\'"_s,
                            {pattern},
-                           (group ? u" and GroupName ILIKE "_s : u" and DueName ILIKE "_s) + u"? escape '\\'"_s};
+                           (group ? u" and GroupName ILIKE "_s : u" and DueName ILIKE "_s) + u"? collate tm_fold escape '\\'"_s};
     QCOMPARE(dlg.SelectFilter(), filter);
     QStringList found;
     Query *q = dlg.aqSelect();

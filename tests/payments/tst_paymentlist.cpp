@@ -654,7 +654,7 @@ private Q_SLOTS:
         });
         window.findChild<QToolButton *>(u"SBPrint"_s)->click();
         QCOMPARE(window.WhereText, SqlClause(u" and Description like ? escape '\\'"_s, {u"%rent%"_s},
-                                                    u" and Description ILIKE ? escape '\\'"_s));
+                                                    u" and Description ILIKE ? collate tm_fold escape '\\'"_s));
         QCOMPARE(window.aq_Data()->sql(),
                  u"select * from xt_vd_Payment where 1=1  and Description like ? escape '\\' order by IncID"_s);
         QCOMPARE(idsInList(window), QList<qint64>({3}));

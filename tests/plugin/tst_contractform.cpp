@@ -410,7 +410,7 @@ private Q_SLOTS:
         form->ui()->edtName->setText(u"O'Neil"_s);
         form->btnQueryClick();
         QCOMPARE(form->pickerFilter(), SqlClause(u" and "_s + nameColumn + u" like ? escape '\\'"_s, {u"%O'Neil%"_s},
-                                                     u" and "_s + nameColumn + u" ILIKE ? escape '\\'"_s));
+                                                     u" and "_s + nameColumn + u" ILIKE ? collate tm_fold escape '\\'"_s));
         QCOMPARE(form->dataQuery()->values(), form->pickerFilter().values);
         QCOMPARE(form->dataQuery()->sql(),
                  u"select * from "_s + table + u" where 1=1  and "_s + nameColumn + u" like ? escape '\\'"_s);
@@ -421,7 +421,7 @@ private Q_SLOTS:
         form->ui()->edtName->clear();
         form->btnQueryClick();
         QCOMPARE(form->pickerFilter(), SqlClause(u" and "_s + nameColumn + u" like ? escape '\\'"_s, {u"%%"_s},
-                                                     u" and "_s + nameColumn + u" ILIKE ? escape '\\'"_s));
+                                                     u" and "_s + nameColumn + u" ILIKE ? collate tm_fold escape '\\'"_s));
         QCOMPARE(form->dataQuery()->RecordCount(), count);
 
         selectPickerRow(form.get(), 1);

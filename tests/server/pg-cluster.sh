@@ -53,7 +53,9 @@ start)
     "${runuser_[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
         -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c full_page_writes=off ${TELLMONT_PG_OPTIONS:-}" start >/dev/null \
         || { cat "$dir/server.log" >&2; exit 1; }
-    "${runuser_[@]}" "$bindir/createdb" -h "$dir" -p 5432 -U tellmont tellmont_test
+    # A database of character type C: ILIKE folds only ASCII there, so the
+    # tests show that searches fold every letter on any server.
+    "${runuser_[@]}" "$bindir/createdb" -h "$dir" -p 5432 -U tellmont --locale=C --template=template0 tellmont_test
     echo "cluster up in $dir (user $owner)"
     ;;
 stop)

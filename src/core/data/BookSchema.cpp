@@ -61,6 +61,19 @@ QString occurrenceTable(const QString &amountType)
           "(State <> 'S' AND ActualDate IS NOT NULL AND ActualAmount > 0)))"_s;
 }
 
+// The collation a server book's searches compare under: Unicode's case
+// folding where the server has ICU, else the database's own character type.
+QString caseFoldingCollation()
+{
+    return u"DO $$ "
+           "BEGIN "
+           "CREATE COLLATION tm_fold (provider = icu, locale = 'und'); "
+           "EXCEPTION WHEN others THEN "
+           "EXECUTE format('CREATE COLLATION tm_fold (provider = libc, locale = %L)', "
+           "(SELECT datctype FROM pg_database WHERE datname = current_database())); "
+           "END $$"_s;
+}
+
 // The tables whose rows carry a version (layouts 3 and 4).
 const QStringList &versionedTables()
 {
@@ -148,6 +161,12 @@ const QList<QList<Statement>> &steps()
         },
         // 4 -> 5: versions advanced by the book itself.
         rowVersionTriggers(),
+        // 5 -> 6: a server book's searches fold the case of every letter,
+        // also in a database whose character type is C (ILIKE folds only
+        // ASCII there); a file book's like does so already.
+        {
+            Statement(QString(), caseFoldingCollation()),
+        },
     };
     return s;
 }

@@ -14,7 +14,7 @@ class Connection;
 // is refused and left untouched.
 namespace BookSchema {
 
-constexpr int CurrentVersion = 5;
+constexpr int CurrentVersion = 6;
 
 TELLMONT_EXPORT int Version(Connection *connection);
 // The copy made before upgrading a book of the given version.

@@ -23,7 +23,7 @@ bool isServer(const QSqlDatabase &db)
 }
 
 // A table or column name as the statement needs it: a server book's names
-// are those of the translated layout.
+// are the layout's, as PostgreSQL keeps them (ASCII lowercase).
 QString quotedName(const QSqlDatabase &db, const QString &name, QSqlDriver::IdentifierType type)
 {
     return isServer(db) ? SqlDialect::QuotedServerName(name) : db.driver()->escapeIdentifier(name, type);

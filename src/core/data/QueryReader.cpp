@@ -218,7 +218,7 @@ QString serverDeclaredType(Oid type, int modifier)
     }
 }
 
-// sql is the program's text, for the names of the result; translated is what the server runs.
+// sql is the program's (file) text, for the names of the result; translated is what the server runs.
 QueryRows readServerRows(Connection *connection, const QString &sql, const QString &translated,
                          const QVariantList &values)
 {

@@ -21,6 +21,11 @@ QString LikeMark()
     return u"? escape '\\'"_s;
 }
 
+QString ServerLikeMark()
+{
+    return u"? collate tm_fold escape '\\'"_s;
+}
+
 QString LikeEscaped(const QString &text)
 {
     QString escaped;
@@ -40,7 +45,7 @@ QString LikeContains(const QString &text)
 
 SqlClause LikeClause(const QString &prefix, const QString &serverPrefix, const QString &text)
 {
-    return {prefix + LikeMark(), {LikeContains(text)}, serverPrefix + LikeMark()};
+    return {prefix + LikeMark(), {LikeContains(text)}, serverPrefix + ServerLikeMark()};
 }
 
 SqlClause SearchWhereText(const QList<SearchField> &fields, const QStringList &texts)

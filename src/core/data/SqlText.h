@@ -50,14 +50,18 @@ struct SqlClause
 // What follows " like " in a search: "? escape '\'", a mark and the escape
 // character, so that %, _ and \ typed by the user match only themselves.
 QString LikeMark();
+// The same after a server's " ILIKE ": the pattern compared under the book's
+// collation tm_fold, which folds the case of every letter.
+QString ServerLikeMark();
 // The text as a value of LikeMark that matches it alone: \, % and _ escaped.
 QString LikeEscaped(const QString &text);
 // The value of LikeMark that matches the text anywhere: "%" + the text with
 // \, % and _ escaped + "%".
 QString LikeContains(const QString &text);
 // A clause that follows "prefix" (" and groupName like ") with LikeMark and
-// LikeContains(text); on a server "serverPrefix" (" and groupName ILIKE "),
-// which folds the case of every letter as a book file's like does.
+// LikeContains(text); on a server "serverPrefix" (" and groupName ILIKE ")
+// with ServerLikeMark, which folds the case of every letter as a book file's
+// like does.
 SqlClause LikeClause(const QString &prefix, const QString &serverPrefix, const QString &text);
 
 // A key of a grid or an editor as a statement binds it: a whole number

@@ -61,7 +61,7 @@ SqlClause ItemStatements::FrequencyOrder(const QString &searchText)
         order += {u"case when DueName like "_s + LikeMark() + u" then 0 when DueName like "_s + LikeMark()
                       + u" then 1 else 2 end, "_s,
                   {LikeEscaped(searchText), LikeEscaped(searchText) + u'%'},
-                  u"case when DueName ILIKE "_s + LikeMark() + u" then 0 when DueName ILIKE "_s + LikeMark()
+                  u"case when DueName ILIKE "_s + ServerLikeMark() + u" then 0 when DueName ILIKE "_s + ServerLikeMark()
                       + u" then 1 else 2 end, "_s};
     // Offset is a reserved word of PostgreSQL: the column is written quoted.
     order += {u"case when LoopTime = '1' then 1 else 0 end, "
