@@ -4,6 +4,7 @@
 #include "core/data/Connection.h"
 #include "core/data/ConnectionString.h"
 #include "core/data/DbError.h"
+#include "core/data/Query.h"
 #include "core/data/ServerBook.h"
 
 #include <QAtomicInt>
@@ -84,4 +85,74 @@ TestBook::~TestBook()
         }
     }
     m_connection->Close();
+}
+
+namespace {
+
+bool onServer(Connection *c)
+{
+    return c->engine() == Connection::Engine::Server;
+}
+
+} // namespace
+
+void AddRefusal(Connection *c, const QString &name, const QString &table, const QString &event,
+                const QString &message, const QString &when)
+{
+    QString quoted = message;
+    quoted.replace(u'\'', u"''"_s);
+    if (!onServer(c)) {
+        c->Execute(u"create trigger %1 before %2 on %3 %4 begin select raise(abort, '%5'); end"_s.arg(
+            name, event, table, when.isEmpty() ? QString() : u"when "_s + when, quoted));
+        return;
+    }
+    c->Execute(u"create function %1_refuse() returns trigger language plpgsql as $$ "
+               "begin raise exception '%2'; end $$"_s.arg(name, quoted));
+    c->Execute(u"create trigger %1 before %2 on %3 for each row %4 execute function %1_refuse()"_s.arg(
+        name, event, table, when.isEmpty() ? QString() : u"when ("_s + when + u')'));
+}
+
+void DropRefusal(Connection *c, const QString &name, const QString &table)
+{
+    if (!onServer(c)) {
+        c->Execute(u"drop trigger "_s + name);
+        return;
+    }
+    c->Execute(u"drop trigger %1 on %2"_s.arg(name, table));
+    c->Execute(u"drop function %1_refuse()"_s.arg(name));
+}
+
+bool SaysDatabaseMessage(const QString &shown, const QString &message)
+{
+    if (!TestOnServer())
+        return shown == message;
+    const qsizetype at = shown.indexOf(message);
+    return at > 0 && shown.left(at).trimmed().endsWith(u':');
+}
+
+bool SaysRelationMissing(const QString &shown, const QString &relation)
+{
+    if (!TestOnServer())
+        return shown == u"no such table: "_s + relation;
+    return shown.contains(u"relation \""_s + relation.toLower() + u"\" does not exist"_s);
+}
+
+void DropTableOfViews(Connection *c, const QString &table)
+{
+    c->Execute(u"drop table "_s + table + (onServer(c) ? u" cascade"_s : QString()));
+}
+
+QVariant PeekBook(Connection *c, const SqlClause &statement)
+{
+    Connection other;
+    other.setConnectionString(c->connectionString());
+    try {
+        other.Open();
+        Query q(&other);
+        q.setSql(statement);
+        q.Open();
+        return q.IsEmpty() ? QVariant() : q.value(0, 0);
+    } catch (const DbError &) {
+        return QVariant();
+    }
 }

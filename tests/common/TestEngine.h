@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/SqlText.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -40,3 +42,26 @@ private:
     QString m_error;
     bool m_server = false;
 };
+
+// Faults a test puts into a book on either engine.
+
+// A trigger named name that refuses each event ("insert", "update" or
+// "delete") of the table's rows with message; only of the rows for which
+// when holds (a condition on old. or new., as both engines write it) when
+// given. DropRefusal takes it away again.
+void AddRefusal(Connection *c, const QString &name, const QString &table, const QString &event,
+                const QString &message, const QString &when = QString());
+void DropRefusal(Connection *c, const QString &name, const QString &table);
+// Whether a failure's text as the user is shown it says the database's own
+// message: the message itself from a book file; from a server the message
+// after its severity, with the server's context lines after it.
+bool SaysDatabaseMessage(const QString &shown, const QString &message);
+// Whether a failure's text says that the table or view is missing.
+bool SaysRelationMissing(const QString &shown, const QString &relation);
+// Drops a table of the book whose views read it: the views go with it on a server.
+void DropTableOfViews(Connection *c, const QString &table);
+
+// One value of the statement's first row, read past the program's session on
+// another connection to the same book (a file or a server book); invalid
+// when there is none or the statement fails.
+QVariant PeekBook(Connection *c, const SqlClause &statement);

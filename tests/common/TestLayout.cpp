@@ -5,6 +5,7 @@
 #include "core/data/BookCopy.h"
 #include "core/data/BookOpening.h"
 #include "core/data/DbError.h"
+#include "core/data/Query.h"
 #include "ClauseText.h"
 #include "TestEngine.h"
 
@@ -135,17 +136,10 @@ std::unique_ptr<TestBook> &serverCopy()
 // The book file's rows in a fresh server book, opened as the session.
 bool openServerCopy(const QString &fileName)
 {
-    auto book = std::make_unique<TestBook>();
-    if (!book->error().isEmpty()) {
-        qWarning().noquote() << "no server book:" << book->error();
+    std::unique_ptr<TestBook> book = ServerCopyOf(ProgramDir() + u"db/"_s + fileName);
+    if (!book)
         return false;
-    }
     try {
-        Connection file;
-        file.setConnectionString(ConnectionStringForPath(ProgramDir() + u"db/"_s + fileName));
-        file.Open();
-        BookCopy::Copy(&file, book->connection());
-        file.Close();
         OpenServerSession(book->connectionString(), QString());
     } catch (const DbError &e) {
         qWarning().noquote() << "the server copy of" << fileName << "failed:" << e.text();
@@ -156,6 +150,46 @@ bool openServerCopy(const QString &fileName)
 }
 
 } // namespace
+
+std::unique_ptr<TestBook> ServerCopyOf(const QString &bookFile)
+{
+    auto book = std::make_unique<TestBook>();
+    if (!book->error().isEmpty()) {
+        qWarning().noquote() << "no server book:" << book->error();
+        return nullptr;
+    }
+    try {
+        Connection file;
+        file.setConnectionString(ConnectionStringForPath(bookFile));
+        file.Open();
+        BookCopy::Copy(&file, book->connection());
+        file.Close();
+    } catch (const DbError &e) {
+        qWarning().noquote() << "the server copy of" << bookFile << "failed:" << e.text();
+        return nullptr;
+    }
+    return book;
+}
+
+QVariant RunOnBook(const QString &connectionString, const QString &sql)
+{
+    Connection c;
+    c.setConnectionString(connectionString);
+    try {
+        c.Open();
+        if (!sql.trimmed().startsWith(u"select"_s, Qt::CaseInsensitive)) {
+            c.Execute(sql);
+            return QVariant();
+        }
+        Query q(&c);
+        q.setSql(sql);
+        q.Open();
+        return q.IsEmpty() ? QVariant() : q.value(0, 0);
+    } catch (const DbError &e) {
+        qWarning().noquote() << "RunOnBook:" << e.text();
+        return QVariant();
+    }
+}
 
 bool OpenTestBook(const QString &fileName, const QString &accountName)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestEngine.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -52,6 +54,14 @@ QStringList FilesBelow(const QString &dir);
 // Opens a session on a book of the temporary layout and fills the current-account
 // record as opening from the registry would. Returns false when the book cannot be connected.
 bool OpenTestBook(const QString &fileName = u"Sample.tqx"_s, const QString &accountName = u"Sample"_s);
+
+// A fresh book of the test's engine (TestBook) holding the rows of a book
+// file; null, with a warning, when it cannot be made.
+std::unique_ptr<TestBook> ServerCopyOf(const QString &bookFile);
+// Runs one statement on the book of the connection string past every
+// connection of the program: a select gives the first value of its first
+// row, anything else is executed. Invalid, with a warning, on a failure.
+QVariant RunOnBook(const QString &connectionString, const QString &sql);
 
 // The statements that take a book of the current layout back to layout 4:
 // versions moved on by Tellmont's own saves only.

@@ -536,7 +536,7 @@ private Q_SLOTS:
                          "RowVersion integer not null default 0)"_s);
         dm->adc->Execute(u"insert into t_vnote (NoteID, Body) values (1, 'Buy stamps')"_s);
         TwoPeople people;
-        QVERIFY(OpenTwoPeople(dm->adc->databasePath(), &people));
+        QVERIFY(OpenTwoPeopleWith(dm->adc->connectionString(), &people));
 
         MessageRecorder rec;
         rec.answer(answer);

@@ -10,6 +10,7 @@
 #include "core/data/RowVersion.h"
 #include "gui/base/QueryForm.h"
 #include "core/data/Tdm.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 #include "TwoPeople.h"
 
@@ -90,9 +91,8 @@ private Q_SLOTS:
         QFETCH(QStringList, selected);
 
         // The second row's delete fails after the first one went through.
-        dm->adc->Execute(u"create trigger keep before delete on %1 when old.%2=%3 "
-                         "begin select raise(abort, 'row kept by a trigger'); end"_s.arg(table, keyField,
-                                                                                          selected.last()));
+        AddRefusal(dm->adc, u"keep"_s, table, u"delete"_s, u"row kept by a trigger"_s,
+                   u"old.%1=%2"_s.arg(keyField, selected.last()));
         std::unique_ptr<TListWindow> list(make());
         list->setAttribute(Qt::WA_DeleteOnClose, false);
         const QStringList before = keysInList(*list);
@@ -112,7 +112,8 @@ private Q_SLOTS:
         list->toolButton(ListButton::Delete)->click();
         SetMessageHook({});
 
-        QCOMPARE(errors, QStringList({u"row kept by a trigger"_s}));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(SaysDatabaseMessage(errors.first(), u"row kept by a trigger"_s), qPrintable(errors.first()));
         QStringList expected = before;
         expected.removeAll(selected.first());
         QCOMPARE(keysAtError, expected);
@@ -157,7 +158,7 @@ private Q_SLOTS:
         list->show();
         // The other person, on the same book.
         TwoPeople people;
-        QVERIFY(OpenTwoPeople(dm->adc->databasePath(), &people));
+        QVERIFY(OpenTwoPeopleWith(dm->adc->connectionString(), &people));
         const QString where = u" where "_s + keyField + u" = "_s + selected.first();
         people.second->Execute(gone ? u"delete from "_s + table + where
                                     : u"update "_s + table + u" set RowVersion = RowVersion + 1"_s + where);
@@ -376,10 +377,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("exact");
         QTest::newRow("unknown column") << u" and no_such_column=1"_s << u"no_such_column"_s << false;
         // The database's limits are told in the user's words, not the database's.
-        QTest::newRow("pattern too long") << u" and GroupName like '%1'"_s.arg(QString(60000, u'%'))
-                                          << u"The search is too complex; shorten it"_s << true;
-        QTest::newRow("too deep") << u" and "_s + QString(5000, u'(') + u"1=1"_s + QString(5000, u')')
-                                  << u"The search is too complex; shorten it"_s << true;
+        // A server takes a pattern of any length and nests deeper than SQLite.
+        if (!TestOnServer())
+            QTest::newRow("pattern too long") << u" and GroupName like '%1'"_s.arg(QString(60000, u'%'))
+                                              << u"The search is too complex; shorten it"_s << true;
+        // A server's parser takes any depth a search of bound values can have.
+        if (!TestOnServer())
+            QTest::newRow("too deep") << u" and "_s + QString(5000, u'(') + u"1=1"_s + QString(5000, u')')
+                                      << u"The search is too complex; shorten it"_s << true;
     }
 
     void refusedSearchKeepsThePreviousFilter()

@@ -62,7 +62,7 @@ private Q_SLOTS:
     void itemQueryShowsTheFrequenciesOfTheBook()
     {
         // An id with a colon of its own, to see the list entry and the cut apart.
-        dm->adc->Execute(u"insert into xt_tc_Due (FrequencyID, Frequency, DueName, Offset, DaysType, LoopTime) "
+        dm->adc->Execute(u"insert into xt_tc_Due (FrequencyID, Frequency, DueName, [Offset], DaysType, LoopTime) "
                          "values ('X:9', 'Odd', 'Odd', 1, 'W', '0')"_s);
         TfrmPaymentQueryForm form;
         form.show();
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QStringList, values);
         QFETCH(QString, words);
 
-        dm->adc->Execute(u"insert into xt_tc_Due (FrequencyID, Frequency, DueName, Offset, DaysType, LoopTime) "
+        dm->adc->Execute(u"insert into xt_tc_Due (FrequencyID, Frequency, DueName, [Offset], DaysType, LoopTime) "
                          "values ('X:9', 'Odd', 'Odd', 1, 'W', '0')"_s);
         TfrmPaymentQueryForm form;
         form.show();

@@ -6,6 +6,7 @@
 #include "core/base/ProgramDir.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -409,9 +410,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("breakIt");
         QTest::addColumn<QString>("error");
 
+        // An empty error: the book's words for the missing table.
         QTest::newRow("group table renamed away") << 1 << QString()
                                                   << u"alter table xt_tc_group rename to xt_tc_group_old"_s
-                                                  << u"no such table: xt_tc_group"_s;
+                                                  << QString();
         // A key is a value, never a piece of the statement.
         QTest::newRow("key with SQL in it names no row")
             << 0 << u"4 or 1=1"_s << QString() << u"Either BOF or EOF is True, or the current record has been deleted."_s;
@@ -433,28 +435,33 @@ private Q_SLOTS:
         editor.show();
         QTRY_VERIFY(!editor.isVisible());
         QCOMPARE(editor.result(), int(QDialog::Rejected));
-        QCOMPARE(messages.texts(), QStringList{error});
+        QCOMPARE(messages.count(), 1);
+        if (error.isEmpty())
+            QVERIFY2(SaysRelationMissing(messages.texts().first(), u"xt_tc_group"_s), qPrintable(messages.texts().first()));
+        else
+            QCOMPARE(messages.texts(), QStringList{error});
         QCOMPARE(messages.messages().first().icon, QMessageBox::Critical);
     }
 
     void editorFailedPostKeepsTheName()
     {
-        dm->adc->Execute(u"create trigger lock_groups before insert on xt_tc_group "
-                         "begin select raise(abort, 'Groups are closed for the audit'); end"_s);
+        AddRefusal(dm->adc, u"lock_groups"_s, u"xt_tc_group"_s, u"insert"_s, u"Groups are closed for the audit"_s);
         MessageRecorder messages;
         TfrmGroupEditForm editor;
         editor.show();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
         QTest::keyClicks(editor.edtGroupName(), u"Travel"_s);
         QTest::keyClick(editor.edtGroupName(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(messages.texts(), QStringList{u"Groups are closed for the audit"_s});
+        QCOMPARE(messages.count(), 1);
+        QVERIFY2(SaysDatabaseMessage(messages.texts().first(), u"Groups are closed for the audit"_s),
+                 qPrintable(messages.texts().first()));
         QVERIFY(editor.isVisible());
         QVERIFY(editor.result() != QDialog::Accepted);
         QCOMPARE(editor.edtGroupName()->text(), u"Travel"_s);
         QCOMPARE(editor.aq_Data()->state(), Query::State::Insert);
         QCOMPARE(namesInBook().size(), 6);
 
-        dm->adc->Execute(u"drop trigger lock_groups"_s);
+        DropRefusal(dm->adc, u"lock_groups"_s, u"xt_tc_group"_s);
         editor.findChild<QPushButton *>(u"Button1"_s)->click();
         QCOMPARE(messages.count(), 1);
         QCOMPARE(editor.result(), int(QDialog::Accepted));

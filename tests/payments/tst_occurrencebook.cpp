@@ -2,6 +2,7 @@
 #include "core/data/DbError.h"
 #include "core/data/Tdm.h"
 #include "core/due/OccurrenceBook.h"
+#include "TestEngine.h"
 #include "TestLayout.h"
 
 #include <QTest>
@@ -18,7 +19,7 @@ OccurrenceState State(qint64 item, QDate due, OccurrenceState::Kind kind, QDate 
 
 qint64 FirstItem()
 {
-    return PeekScalar(dm->adc->databasePath(), u"select min(IncID) from xt_td_Payment"_s).toLongLong();
+    return PeekBook(dm->adc, {u"select min(IncID) from xt_td_Payment"_s}).toLongLong();
 }
 
 } // namespace
@@ -53,9 +54,12 @@ private Q_SLOTS:
         QCOMPARE(p->Note, QString(199, u'x') + u"\U0001F600"_s);
         QCOMPARE(all.find(item, feb)->State, OccurrenceState::Changed);
         QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, item), 2);
-        QCOMPARE(PeekScalar(dm->adc->databasePath(), u"select DueDate from xt_td_Occurrence where State = 'P'"_s)
-                     .toString(),
-                 u"2026-01-01"_s);
+        // Stored as the date alone: ISO text in a file, a date on a server.
+        const QString paidOn = u"select DueDate from xt_td_Occurrence where State = 'P'"_s;
+        if (TestOnServer())
+            QCOMPARE(PeekBook(dm->adc, paidOn).toDate(), jan);
+        else
+            QCOMPARE(PeekScalar(dm->adc->databasePath(), paidOn).toString(), u"2026-01-01"_s);
 
         OccurrenceBook::Remove(dm->adc, item, jan);
         OccurrenceBook::Remove(dm->adc, item, jan);

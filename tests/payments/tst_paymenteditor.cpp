@@ -10,6 +10,7 @@
 #include "gui/payments/PaymentEditForm.h"
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -30,15 +31,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Every stored column of one item exactly as the database holds it.
+// Every stored column of one item exactly as the database holds it: texts
+// quoted, numbers and NULL bare (a server's amounts without trailing zeros).
 QString rawRow(const QString &incId)
 {
     Query q(dm->adc);
     dm->RunSql(&q,
-               u"select quote(IncID)||'|'||quote(Description)||'|'||quote(Amount)||'|'||quote(Type)||'|'"
-               "||quote(DateBegin)||'|'||quote(DateEnd)||'|'||quote(HasEnd)||'|'||quote(GroupID)||'|'"
-               "||quote(FrequencyID)||'|'||quote(AccountID) from xt_td_Payment where IncID="_s
-                   + incId,
+               SqlClause(u"select quote(IncID)||'|'||quote(Description)||'|'||quote(Amount)||'|'||quote(Type)||'|'"
+                         "||quote(DateBegin)||'|'||quote(DateEnd)||'|'||quote(HasEnd)||'|'||quote(GroupID)||'|'"
+                         "||quote(FrequencyID)||'|'||quote(AccountID) from xt_td_Payment where IncID=?"_s,
+                         {IntegerKey(incId)},
+                         u"select coalesce(IncID::text, 'NULL')||'|'||quote_nullable(Description)||'|'"
+                         "||coalesce(trim_scale(Amount)::text, 'NULL')||'|'||quote_nullable(Type)||'|'"
+                         "||quote_nullable(DateBegin::text)||'|'||quote_nullable(DateEnd::text)||'|'"
+                         "||quote_nullable(HasEnd)||'|'||coalesce(GroupID::text, 'NULL')||'|'"
+                         "||quote_nullable(FrequencyID)||'|'||coalesce(AccountID::text, 'NULL') "
+                         "from xt_td_Payment where IncID=?"_s),
                1);
     return q.IsEmpty() ? QString() : q.value(0, 0).toString();
 }
@@ -1117,8 +1125,7 @@ void TestPaymentEditor::keyboardAlone()
 
 void TestPaymentEditor::failedPostKeepsEveryValue()
 {
-    dm->adc->Execute(u"create trigger lock_items before insert on xt_td_Payment "
-                     "begin select raise(abort, 'Items are closed for the audit'); end"_s);
+    AddRefusal(dm->adc, u"lock_items"_s, u"xt_td_Payment"_s, u"insert"_s, u"Items are closed for the audit"_s);
     CurrentAccountID = u"42"_s;
     const int before = itemCount();
     MessageRecorder rec;
@@ -1137,7 +1144,8 @@ void TestPaymentEditor::failedPostKeepsEveryValue()
     const QStringList typed = shownValues(dlg);
 
     QTest::keyClick(description, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(rec.texts(), QStringList{u"Items are closed for the audit"_s});
+    QCOMPARE(rec.count(), 1);
+    QVERIFY2(SaysDatabaseMessage(rec.texts().first(), u"Items are closed for the audit"_s), qPrintable(rec.lastText()));
     QVERIFY(dlg.isVisible());
     QVERIFY(dlg.result() != QDialog::Accepted);
     QCOMPARE(shownValues(dlg), typed);
@@ -1145,7 +1153,7 @@ void TestPaymentEditor::failedPostKeepsEveryValue()
     QCOMPARE(itemCount(), before);
 
     // The same row goes in once the cause is gone.
-    dm->adc->Execute(u"drop trigger lock_items"_s);
+    DropRefusal(dm->adc, u"lock_items"_s, u"xt_td_Payment"_s);
     QTest::keyClick(description, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(rec.count(), 1);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -1208,7 +1216,8 @@ void TestPaymentEditor::openFailureCloses_data()
     QTest::newRow("no item with that key")
         << u"999"_s << QString() << u"Either BOF or EOF is True, or the current record has been deleted."_s;
     // The row is already in edit when the second statement fails.
-    QTest::newRow("item view missing") << u"3"_s << u"drop view xt_vd_payment"_s << u"no such table: xt_vd_payment"_s;
+    // An empty error: the book's words for the missing view.
+    QTest::newRow("item view missing") << u"3"_s << u"drop view xt_vd_payment"_s << QString();
 }
 
 void TestPaymentEditor::openFailureCloses()
@@ -1227,7 +1236,11 @@ void TestPaymentEditor::openFailureCloses()
     dlg.show();
     QTRY_VERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
-    QCOMPARE(rec.texts(), QStringList{error});
+    QCOMPARE(rec.count(), 1);
+    if (error.isEmpty())
+        QVERIFY2(SaysRelationMissing(rec.lastText(), u"xt_vd_payment"_s), qPrintable(rec.lastText()));
+    else
+        QCOMPARE(rec.texts(), QStringList{error});
     QCOMPARE(dlg.aqPayment()->state(), Query::State::Browse);
     QCOMPARE(itemCount(), before);
 }

@@ -16,6 +16,7 @@
 #include "gui/payments/Report.h"
 #include "gui/payments/SelectGroupForm.h"
 #include "core/data/Tdm.h"
+#include "TestEngine.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -931,13 +932,12 @@ private Q_SLOTS:
         openDefinitionsTab(window);
         const int rentRow = int(idsInList(window).indexOf(201));
         QVERIFY(rentRow >= 0);
-        dm->adc->Execute(u"create trigger refuse before delete on xt_td_Payment "
-                         "begin select raise(abort, 'refused'); end"_s);
+        AddRefusal(dm->adc, u"refuse"_s, u"xt_td_Payment"_s, u"delete"_s, u"refused"_s);
         window.grdData()->selectRow(rentRow);
         window.findChild<QToolButton *>(u"RzToolButton2"_s)->click();
         QCOMPARE(OccurrenceBook::CountOfItem(dm->adc, 201), 1);
         QCOMPARE(idsInBook(), QList<qint64>({201, 202}));
-        dm->adc->Execute(u"drop trigger refuse"_s);
+        DropRefusal(dm->adc, u"refuse"_s, u"xt_td_Payment"_s);
         window.grdData()->selectRow(int(idsInList(window).indexOf(201)));
         window.findChild<QToolButton *>(u"RzToolButton2"_s)->click();
         QVERIFY2(messages.lastText().endsWith(u"1 recorded occurrence(s) of the chosen item(s) are deleted with them."_s),
@@ -976,7 +976,7 @@ private Q_SLOTS:
         QCOMPARE(statuses(window), QStringList({u"count"_s, u"count"_s}));
 
         TwoPeople people;
-        QVERIFY(OpenTwoPeople(dm->adc->databasePath(), &people));
+        QVERIFY(OpenTwoPeopleWith(dm->adc->connectionString(), &people));
         const QString values = theirs.mid(1, theirs.size() - 2);
         people.second->Execute(u"insert into xt_td_Occurrence (IncID, DueDate, State, ActualDate, ActualAmount) "
                                "values (202, '2030-03-25', "_s + values + u")"_s);
@@ -1884,7 +1884,8 @@ private Q_SLOTS:
     void badAmountsAreNamedOnce()
     {
         useMarchItems();
-        insertItem(104, u"Lottery"_s, u"1e15"_s, u"1"_s, u"2030-03-10"_s, u"01"_s, 1);
+        // A server's amounts cannot reach 1e15: its bad amount is a missing one.
+        insertItem(104, u"Lottery"_s, TestOnServer() ? u"null"_s : u"1e15"_s, u"1"_s, u"2030-03-10"_s, u"01"_s, 1);
         insertItem(105, u"Refund"_s, u"-50"_s, u"1"_s, u"2030-03-12"_s, u"01"_s, 1);
         MessageRecorder messages;
         TfrmPaymentListForm window(nullptr, u"0"_s);

@@ -47,16 +47,19 @@ class TestContractForm : public QObject
 private:
     std::unique_ptr<TempProgramDir> m_dir;
     QString m_book;
+    // On the server's run the window works on the sample's server copy.
+    std::unique_ptr<TestBook> m_serverCopy;
+    QString m_connection;
 
     std::unique_ptr<TfrmContractAddForm> newForm()
     {
-        auto form = std::make_unique<TfrmContractAddForm>(nullptr, u"extra"_s, ConnectionStringForPath(m_book));
+        auto form = std::make_unique<TfrmContractAddForm>(nullptr, u"extra"_s, m_connection);
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         return form;
     }
 
     // A direct look at the book, past the window's own connection.
-    QVariant scalar(const QString &sql) const { return PeekScalar(m_book, sql); }
+    QVariant scalar(const QString &sql) const { return RunOnBook(m_connection, sql); }
 
     static void addLine(TfrmContractAddForm *form, const QString &quantity, const QString &price)
     {
@@ -92,9 +95,19 @@ private Q_SLOTS:
         m_dir = std::make_unique<TempProgramDir>();
         QVERIFY(m_dir->isValid());
         m_book = m_dir->path() + u"db/Sample.tqx"_s;
+        m_connection = ConnectionStringForPath(m_book);
+        if (TestOnServer()) {
+            m_serverCopy = ServerCopyOf(m_book);
+            QVERIFY(m_serverCopy);
+            m_connection = m_serverCopy->connectionString();
+        }
     }
 
-    void cleanup() { m_dir.reset(); }
+    void cleanup()
+    {
+        m_serverCopy.reset();
+        m_dir.reset();
+    }
 
     void opensWithItsTextsAndTheClausesOfContractOne()
     {
@@ -143,8 +156,8 @@ private Q_SLOTS:
         QFETCH(bool, dropClauses);
         if (dropClauses) {
             scalar(u"drop table Contract_role"_s);
-            QVERIFY(!scalar(u"select count(*) from sqlite_master where name='Contract_role'"_s).toBool());
-            connectionString = ConnectionStringForPath(m_book);
+            QVERIFY(!scalar(u"select count(*) from Contract_role"_s).isValid());
+            connectionString = m_connection;
         }
         QVERIFY_THROWS_EXCEPTION(DbError, TfrmContractAddForm(nullptr, QString(), connectionString));
     }
@@ -590,9 +603,9 @@ private Q_SLOTS:
         QVERIFY(last > 0);
         const QString firstId = clauses->item(0, 0)->text();
         const QString lastId = clauses->item(last, 0)->text();
-        ChangeBook(m_book, {deleted ? u"delete from Contract_role where IncID="_s + lastId
-                                    : u"update Contract_role set 条款内容='theirs', RowVersion=RowVersion+1 "
-                                      "where IncID="_s + lastId});
+        scalar(deleted ? u"delete from Contract_role where IncID="_s + lastId
+                       : u"update Contract_role set 条款内容='theirs', RowVersion=RowVersion+1 "
+                         "where IncID="_s + lastId);
         clauses->item(0, 3)->setText(u"mine first"_s);
         clauses->item(last, 3)->setText(u"mine"_s);
 

@@ -16,6 +16,12 @@ QVariant KeyParameter(const QString &key)
     return ok && QString::number(n) == key ? QVariant(n) : QVariant(key);
 }
 
+QVariant IntegerKey(const QString &key)
+{
+    const QVariant k = KeyParameter(key);
+    return k.metaType() == QMetaType::fromType<qlonglong>() ? k : QVariant(QMetaType::fromType<qlonglong>());
+}
+
 QString LikeMark()
 {
     return u"? escape '\\'"_s;
@@ -74,8 +80,10 @@ QString SearchWhereWords(const QList<SearchField> &fields, const QStringList &te
     return words.join(u", "_s);
 }
 
-bool IsTooComplexForDatabase(const QString &databaseText)
+bool IsTooComplexForDatabase(const QString &sqlState, const QString &databaseText)
 {
+    if (!sqlState.isEmpty())
+        return sqlState.startsWith(u"54"_s);
     static const QStringList limits = {u"too complex"_s, u"too large"_s,     u"too big"_s,
                                        u"too many"_s,    u"stack overflow"_s, u"maximum depth"_s};
     for (const QString &limit : limits)

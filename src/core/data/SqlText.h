@@ -68,6 +68,10 @@ SqlClause LikeClause(const QString &prefix, const QString &serverPrefix, const Q
 // written plainly ("42") as that number, anything else ("0002", "4 or 1=1")
 // as the text it is.
 QVariant KeyParameter(const QString &key);
+// A key of an integer column: the number when the key is a whole number
+// written plainly, else NULL, which matches no row on either engine (a server
+// would refuse a text such as "4 or 1=1" for an integer column).
+QVariant IntegerKey(const QString &key);
 
 // The one quoting routine for text spliced into SQL: enclosed in single
 // quotes, every single quote inside doubled.
@@ -94,5 +98,6 @@ QString SearchWhereWords(const QList<SearchField> &fields, const QStringList &te
 QString FieldNameOfLabel(const QString &label);
 
 // Whether the database refused a statement for its size or depth (a search of
-// too many or too long terms) rather than for what it says.
-bool IsTooComplexForDatabase(const QString &databaseText);
+// too many or too long terms) rather than for what it says: a server by its
+// SQLSTATE (class 54, a program limit), a book file by SQLite's words.
+bool IsTooComplexForDatabase(const QString &sqlState, const QString &databaseText);

@@ -32,7 +32,7 @@ SqlClause CatalogueStatements::BlankProduct()
 
 SqlClause CatalogueStatements::Product(const QString &key)
 {
-    return {u"select * from product where 产品编码=?"_s, {KeyParameter(key)}};
+    return {u"select * from product where 产品编码=?"_s, {IntegerKey(key)}};
 }
 
 SqlClause CatalogueStatements::Units()
@@ -58,7 +58,7 @@ SqlClause CatalogueStatements::BlankParty(const QString &table)
 
 SqlClause CatalogueStatements::Party(const QString &table, const QString &keyField, const QString &key)
 {
-    return ListStatements::Row(table, keyField, KeyParameter(key));
+    return ListStatements::Row(table, keyField, IntegerKey(key));
 }
 
 SqlClause CatalogueStatements::Customer(const QVariant &code)
@@ -79,6 +79,15 @@ QList<SearchField> CatalogueStatements::CustomerSearchFields()
 SqlClause CatalogueStatements::CustomerQueryWhereText(const QString &customerName)
 {
     return SearchWhereText(CustomerSearchFields(), {customerName});
+}
+
+SqlClause CatalogueStatements::PickerRows(const QString &table, const SqlClause &filter)
+{
+    const QString key = table == u"customer"_s ? u"客户编码"_s
+                        : table == u"supplier"_s ? u"供方编码"_s
+                        : table == u"product"_s ? u"产品编码"_s
+                                                : QString();
+    return ListStatements::Rows(table, filter, {}, key);
 }
 
 SqlClause CatalogueStatements::PickerSearch(const QString &table, const QString &text)

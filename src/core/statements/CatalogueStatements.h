@@ -33,5 +33,7 @@ TELLMONT_EXPORT SqlClause CustomerQueryWhereText(const QString &customerName);
 // The contract window's picker of a catalogue ("customer", "supplier",
 // "product"): the names that hold the text; none for another table.
 TELLMONT_EXPORT SqlClause PickerSearch(const QString &table, const QString &text);
+// The picker's rows: those the filter lets through, in the order of their codes.
+TELLMONT_EXPORT SqlClause PickerRows(const QString &table, const SqlClause &filter);
 
 } // namespace CatalogueStatements

@@ -9,7 +9,7 @@ SqlClause ContactStatements::BlankContact()
 
 SqlClause ContactStatements::Contact(const QString &key)
 {
-    return {u"select * from xt_td_Contact where ContactID=?"_s, {KeyParameter(key)}};
+    return {u"select * from xt_td_Contact where ContactID=?"_s, {IntegerKey(key)}};
 }
 
 QList<SearchField> ContactStatements::ContactSearchFields()

@@ -11,7 +11,7 @@ SqlClause GroupStatements::BlankGroup()
 
 SqlClause GroupStatements::Group(const QString &key)
 {
-    return {u"select * from xt_tc_group where groupID=?"_s, {KeyParameter(key)}};
+    return {u"select * from xt_tc_group where groupID=?"_s, {IntegerKey(key)}};
 }
 
 SqlClause GroupStatements::GroupNames()

@@ -11,12 +11,12 @@ SqlClause ItemStatements::BlankItem()
 
 SqlClause ItemStatements::Item(const QString &key)
 {
-    return {u"select * from xt_td_payment where IncID=?"_s, {KeyParameter(key)}};
+    return {u"select * from xt_td_payment where IncID=?"_s, {IntegerKey(key)}};
 }
 
 SqlClause ItemStatements::ItemInView(const QString &key)
 {
-    return {u"select * from xt_vd_payment where IncID=?"_s, {KeyParameter(key)}};
+    return {u"select * from xt_vd_payment where IncID=?"_s, {IntegerKey(key)}};
 }
 
 SqlClause ItemStatements::ItemExists(qint64 incId)

@@ -2,9 +2,13 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-SqlClause ListStatements::Rows(const QString &view, const SqlClause &filter, const SqlClause &order)
+SqlClause ListStatements::Rows(const QString &view, const SqlClause &filter, const SqlClause &order,
+                               const QString &keyField)
 {
-    return SqlClause{u"select * from "_s + view + u" where 1=1 "_s, {}} + filter + order;
+    SqlClause rows = SqlClause{u"select * from "_s + view + u" where 1=1 "_s, {}} + filter + order;
+    if (order.isEmpty() && !keyField.isEmpty())
+        rows.server = rows.serverText() + u" order by "_s + keyField;
+    return rows;
 }
 
 SqlClause ListStatements::Shape(const QString &view)

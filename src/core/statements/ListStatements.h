@@ -11,8 +11,12 @@
 namespace ListStatements {
 
 // Every row of the view that the filter lets through, in the order given:
-// "select * from <view> where 1=1 " + filter + order.
-TELLMONT_EXPORT SqlClause Rows(const QString &view, const SqlClause &filter = {}, const SqlClause &order = {});
+// "select * from <view> where 1=1 " + filter + order. Without an order a book
+// file gives the rows in the order they were stored, which editing does not
+// change; a server moves an edited row to the end, so its text orders by the
+// view's key (keyField) when one is given.
+TELLMONT_EXPORT SqlClause Rows(const QString &view, const SqlClause &filter = {}, const SqlClause &order = {},
+                               const QString &keyField = QString());
 // The view's columns without rows: "select * from <view> where 1=2 ".
 TELLMONT_EXPORT SqlClause Shape(const QString &view);
 // Deletes the row of the key: "delete from <table> where 1=1  and <key>=?".

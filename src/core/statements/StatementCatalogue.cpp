@@ -19,6 +19,7 @@ QList<CataloguedStatement> BookStatementCatalogue()
     const QDate due(2026, 3, 1);
     QList<CataloguedStatement> c = {
         {u"lists: rows of a view"_s, ListStatements::Rows(u"xt_vd_Payment"_s)},
+        {u"lists: rows of a view by key"_s, ListStatements::Rows(u"xt_vd_Contact"_s, {}, {}, u"ContactID"_s)},
         {u"lists: shape of a view"_s, ListStatements::Shape(u"xt_vd_Contact"_s)},
         {u"lists: delete a row"_s, ListStatements::DeleteRow(u"xt_tc_Group"_s, u"GroupID"_s, 999999)},
         {u"lists: row of a key"_s, ListStatements::Row(u"supplier"_s, u"供方编码"_s, 1)},
@@ -48,7 +49,7 @@ QList<CataloguedStatement> BookStatementCatalogue()
         {u"groups: group"_s, GroupStatements::Group(u"1"_s)},
         {u"groups: names"_s, GroupStatements::GroupNames()},
         {u"groups: in use"_s, GroupStatements::InUse(1)},
-        {u"groups: picker"_s, ListStatements::Rows(u"xt_tc_Group"_s, GroupStatements::GroupSearch(search))},
+        {u"groups: picker"_s, ListStatements::Rows(u"xt_tc_Group"_s, GroupStatements::GroupSearch(search), {}, u"GroupID"_s)},
         {u"groups: search"_s, ListStatements::Rows(u"xt_tc_Group"_s, GroupStatements::GroupQueryWhereText(search))},
 
         {u"contacts: blank contact"_s, ContactStatements::BlankContact()},
@@ -75,7 +76,7 @@ QList<CataloguedStatement> BookStatementCatalogue()
     };
     for (const QString &table : {u"customer"_s, u"supplier"_s, u"product"_s})
         c.append({u"contract: picker of "_s + table,
-                  ListStatements::Rows(table, CatalogueStatements::PickerSearch(table, search))});
+                  CatalogueStatements::PickerRows(table, CatalogueStatements::PickerSearch(table, search))});
     c += {
         {u"settings: read"_s, SettingStatements::ReadTwo(u"A"_s, u"B"_s)},
         {u"settings: delete"_s, SettingStatements::DeleteTwo(u"A"_s, u"B"_s)},

@@ -292,7 +292,7 @@ QString TListWindow::RightCode(const char *operation) const
 void TListWindow::LoadList()
 {
     OpenGridQuery(objectName(), ViewName, m_aqData, m_ui->grdData,
-                  ListStatements::Rows(ViewName, WhereText, m_description.order));
+                  ListStatements::Rows(ViewName, WhereText, m_description.order, KeyField));
     // Replaces the text the scroll handler wrote while the query opened.
     setStatus(countText(m_description.recordCountText));
     // A filter in force is seen in words, never as its SQL, with a way back to every row.
@@ -391,7 +391,7 @@ void TListWindow::SBPrintClick()
         WhereWords = previousWords;
         LoadList();
         // The database's own words about its limits mean nothing to the user.
-        if (IsTooComplexForDatabase(e.text()))
+        if (IsTooComplexForDatabase(e.sqlState(), e.text()))
             throw DbError(u"The search is too complex; shorten it"_s);
         throw;
     }
@@ -415,7 +415,7 @@ void TListWindow::grdDataDblClick(int row)
 
 QVariant TListWindow::keyValue(const QString &key) const
 {
-    return m_description.keyIsText ? QVariant(key) : KeyParameter(key);
+    return m_description.keyIsText ? QVariant(key) : IntegerKey(key);
 }
 
 bool TListWindow::rowInUse(const QString &key)
@@ -440,7 +440,7 @@ void TListWindow::deleteRow(const QString &key, const std::optional<QVariant> &v
     // The row is held from the check to the delete, so nobody changes it in between.
     WriteTransaction transaction(dm->adc);
     if (version)
-        RowVersion::CheckRowVersion(dm->adc, TableName, KeyField, key, *version);
+        RowVersion::CheckRowVersion(dm->adc, TableName, KeyField, keyValue(key), *version);
     if (m_description.deleteAlso)
         m_description.deleteAlso(key);
     dm->adc->Execute(statement);

@@ -453,7 +453,8 @@ void TfrmPaymentEditForm::loadSelect()
     const bool group = isGroupList();
     OpenGridQuery(objectName(), m_selectTable, m_aqSelect, m_ui->grdSelect,
                   ListStatements::Rows(m_selectTable, m_selectFilter,
-                                       group ? SqlClause() : ItemStatements::FrequencyOrder(m_ui->edtSearch->text())));
+                                       group ? SqlClause() : ItemStatements::FrequencyOrder(m_ui->edtSearch->text()),
+                                       group ? u"GroupID"_s : QString()));
     // Until the user chooses columns, a picker shows the names alone, not the
     // table's ids and codes.
     const QString key = GridLayoutKey(m_selectTable, objectName());

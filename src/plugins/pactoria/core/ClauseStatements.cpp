@@ -4,7 +4,7 @@ using namespace Qt::Literals::StringLiterals;
 
 SqlClause ClauseStatements::Clauses(const QString &contractCode)
 {
-    return {u"select * from Contract_role where 合同编码=? order by 合同序号"_s, {KeyParameter(contractCode)}};
+    return {u"select * from Contract_role where 合同编码=? order by 合同序号"_s, {IntegerKey(contractCode)}};
 }
 
 SqlClause ClauseStatements::InsertClause(const QString &number, const QString &name, const QString &content)

@@ -1,13 +1,10 @@
 #include "pactoria/gui/CataloguePicker.h"
 
 #include "core/data/DbError.h"
-
-#include "core/statements/ListStatements.h"
-
-#include "core/statements/CatalogueStatements.h"
 #include "core/data/Query.h"
 #include "core/data/QueryModel.h"
 #include "core/data/SqlText.h"
+#include "core/statements/CatalogueStatements.h"
 #include "gui/base/DataGrid.h"
 #include "gui/base/GridLayout.h"
 #include "gui/base/HandlerGuard.h"
@@ -135,7 +132,7 @@ void CataloguePicker::open(const QString &table)
 
 void CataloguePicker::refresh()
 {
-    OpenGridQuery(m_formName, m_table, m_data, m_parts.grid, ListStatements::Rows(m_table, m_filter));
+    OpenGridQuery(m_formName, m_table, m_data, m_parts.grid, CatalogueStatements::PickerRows(m_table, m_filter));
     // Every cell but the key can be corrected in place; rows are neither added nor deleted here.
     QStringList editable;
     const QString key = m_data->fieldCount() > 0 ? m_data->field(0).name : QString();
