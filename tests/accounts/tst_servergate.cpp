@@ -8,7 +8,11 @@
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "core/due/DueSchedule.h"
+#include "gui/accounts/EditpwdForm.h"
+#include "gui/accounts/EnterAccountPwdForm.h"
 #include "gui/accounts/ServerBookForm.h"
+#include "core/accounts/BookPassword.h"
+#include "core/accounts/PasswordHash.h"
 #include "AccountTestSupport.h"
 #include "GateTestSupport.h"
 #include "TestEngine.h"
@@ -41,6 +45,8 @@ private Q_SLOTS:
     void serverNotThereLeavesTheGate();
     void makeOpenRegisterAndRemove();
     void serverPasswordIsAskedUntilTaken();
+    void bookPasswordIsKeptInTheServerBook_data();
+    void bookPasswordIsKeptInTheServerBook();
 
 private:
     static ServerBookAddress clusterAddress(const QString &schema);
@@ -277,3 +283,67 @@ void TestServerGate::serverPasswordIsAskedUntilTaken()
 
 QTEST_MAIN(TestServerGate)
 #include "tst_servergate.moc"
+
+void TestServerGate::bookPasswordIsKeptInTheServerBook_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("right password") << u"ab12"_s << true;
+    QTest::newRow("wrong password, then cancel") << u"AB12"_s << false;
+}
+
+// A server book's password lives in the book: a computer whose list has the
+// book without a password asks for it, and a password changed there reaches
+// every other computer's list.
+void TestServerGate::bookPasswordIsKeptInTheServerBook()
+{
+    if (!TestOnServer())
+        QSKIP("needs the test cluster: runs as tst_servergate_Pg");
+    QFETCH(QString, typed);
+    QFETCH(bool, opened);
+    TestBook book;
+    QVERIFY2(book.error().isEmpty(), qPrintable(book.error()));
+    WriteBookPassword(book.connection(), HashPassword(u"ab12"_s));
+    // Registered on this computer without a password of its own.
+    ExecRegistry(InsertServerAccountSql(u"Shared"_s, u"2026-12-14"_s, book.connection()->serverAddress(), QString()));
+
+    MessageRecorder messages;
+    int asked = 0;
+    TfrmOpenOrNewAccountForm::SetModalRunner([&](QDialog *dialog) {
+        auto *prompt = qobject_cast<TfrmEnterAccountPwdForm *>(dialog);
+        if (!prompt)
+            return int(QDialog::Rejected);
+        ++asked;
+        Child<QLineEdit>(prompt, "edtPwd")->setText(typed);
+        Child<QPushButton>(prompt, "btnOk")->click();
+        if (prompt->result() != QDialog::Accepted)
+            Child<QPushButton>(prompt, "Button1")->click();
+        return prompt->result();
+    });
+    auto gate = ShowGate();
+    SelectGateRow(gate.get(), u"Shared"_s);
+    gate->btnOkClick();
+    QCOMPARE(asked, 1);
+    if (!opened) {
+        QCOMPARE(messages.texts(), QStringList{u"Invalid Password!"_s});
+        QVERIFY(gate->isVisible());
+        QVERIFY(!dm);
+        return;
+    }
+    QCOMPARE(gate->result(), int(QDialog::Accepted));
+    QVERIFY(dm && dm->adc->engine() == Connection::Engine::Server);
+    QCOMPARE(CurrentAccountPassword, u"ab12"_s);
+
+    // Changed here: stored in the book, not in this computer's list.
+    {
+        TfrmEditpwdForm change;
+        Child<QLineEdit>(&change, "edtOldPwd")->setText(u"ab12"_s);
+        Child<QLineEdit>(&change, "edtNewpwd")->setText(u"cd34"_s);
+        Child<QLineEdit>(&change, "edtNewPwdRepeat")->setText(u"cd34"_s);
+        change.btnOkClick();
+        QCOMPARE(messages.lastText(), u"Password changed successfully!"_s);
+    }
+    const std::optional<QString> stored = ReadBookPassword(book.connection());
+    QVERIFY(stored && VerifyPassword(u"cd34"_s, *stored));
+    QCOMPARE(ExpectedBookPassword(book.connection(), HashPassword(u"old"_s)), *stored);
+}

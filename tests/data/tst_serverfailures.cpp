@@ -2,6 +2,8 @@
 // middle of a session and come back, refuse a right, or stop a statement
 // that runs too long. Runs a throwaway cluster of its own, so that stopping
 // it troubles no other test.
+#include "core/accounts/PasswordHash.h"
+#include "core/accounts/BookPassword.h"
 #include "core/statements/ListStatements.h"
 #include "core/statements/ItemStatements.h"
 #include "core/accounts/AccountRegistry.h"
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void passwordAskedAndRefused();
     void dueCommandAsksForTheServerPassword_data();
     void dueCommandAsksForTheServerPassword();
+    void dueCommandAsksForTheBooksOwnPassword_data();
+    void dueCommandAsksForTheBooksOwnPassword();
 
 private:
     bool cluster(const QString &action);
@@ -422,6 +426,46 @@ void TestServerFailures::dueCommandAsksForTheServerPassword()
     if (code == 0)
         QVERIFY(out.data().startsWith("{"));
     removeKeyholder();
+}
+
+void TestServerFailures::dueCommandAsksForTheBooksOwnPassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("right") << u"ab12"_s << 0;
+    QTest::newRow("wrong") << u"ab13"_s << 3;
+}
+
+// A server book's own password is asked by tellmont due on a computer whose
+// list holds the book without one.
+void TestServerFailures::dueCommandAsksForTheBooksOwnPassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, exitCode);
+    WriteBookPassword(m_book.get(), HashPassword(u"ab12"_s));
+    TempProgramDir dir;
+    QVERIFY(dir.isValid());
+    {
+        Connection registry;
+        OpenRegistry(&registry);
+        registry.Execute(InsertServerAccountSql(u"Shop"_s, u"2026-12-14"_s, m_book->serverAddress(), QString()));
+    }
+    QStringList asked;
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    const int code = RunDueCommand(
+        {u"--book"_s, u"Shop"_s, u"--from"_s, u"2026-01-01"_s, u"--to"_s, u"2026-01-31"_s}, out, err,
+        [&](const QString &name) {
+            asked << name;
+            return typed;
+        },
+        [](const QString &) { return QString(); });
+    QCOMPARE(asked, QStringList{u"Shop"_s});
+    QCOMPARE(code, exitCode);
+    if (code != 0)
+        QCOMPARE(err.data().trimmed(), QByteArray("Invalid Password!"));
+    m_book->Execute(u"delete from xt_tc_Setting"_s);
 }
 
 QTEST_GUILESS_MAIN(TestServerFailures)

@@ -303,14 +303,14 @@ void TestBookCopy::copyToANewServerBook()
         return q.value(0, 0).toInt() == 1;
     };
     try {
-        CopyToServerBook(m_source.get(), fresh, QString(), [](qint64 done, qint64) { return done == 0; });
+        CopyToServerBook(m_source.get(), fresh, QString(), QString(), [](qint64 done, qint64) { return done == 0; });
         QFAIL("a cancelled copy went through");
     } catch (const DbError &e) {
         QCOMPARE(e.text(), BookCopy::CancelledText());
     }
     QVERIFY(!schemaThere());
 
-    CopyToServerBook(m_source.get(), fresh, QString());
+    CopyToServerBook(m_source.get(), fresh, QString(), QString());
     QVERIFY(schemaThere());
     Connection copy;
     copy.setConnectionString(ServerConnectionString(fresh));
@@ -318,7 +318,7 @@ void TestBookCopy::copyToANewServerBook()
     QCOMPARE(figures(&copy), figures(m_source.get()));
 
     try {
-        CopyToServerBook(m_source.get(), fresh, QString());
+        CopyToServerBook(m_source.get(), fresh, QString(), QString());
         QFAIL("a second book went into the same schema");
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains(u"already exists"_s), qPrintable(e.text()));

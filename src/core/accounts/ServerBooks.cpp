@@ -1,5 +1,7 @@
 #include "core/accounts/ServerBooks.h"
 
+#include "core/accounts/BookPassword.h"
+
 #include "core/accounts/AccountRegistry.h"
 #include "core/base/ProgramDir.h"
 #include "core/data/AutoBackup.h"
@@ -32,7 +34,7 @@ void PrepareServerBook(const ServerBookAddress &address, const QString &password
 }
 
 void CopyToServerBook(Connection *source, const ServerBookAddress &address, const QString &password,
-                      const std::function<bool(qint64, qint64)> &progress)
+                      const QString &bookPasswordHash, const std::function<bool(qint64, qint64)> &progress)
 {
     Connection target;
     target.setConnectionString(ServerConnectionString(address));
@@ -40,6 +42,8 @@ void CopyToServerBook(Connection *source, const ServerBookAddress &address, cons
     ServerBook::Create(&target);
     try {
         BookCopy::Copy(source, &target, progress);
+        if (!bookPasswordHash.isEmpty())
+            WriteBookPassword(&target, bookPasswordHash);
     } catch (...) {
         ServerBook::Drop(&target);
         throw;

@@ -23,10 +23,12 @@ bool ServerAsksForPassword(const DbError &error);
 void PrepareServerBook(const ServerBookAddress &address, const QString &password, bool create);
 
 // A new server book at the address, with the open book's rows copied into
-// it and checked, in one transaction; progress as BookCopy takes it. On any
-// failure or a cancel the new schema is dropped again. Throws DbError.
+// it and checked, in one transaction; progress as BookCopy takes it. A book
+// password (its hash; empty: none) goes into the copy's settings, so every
+// computer asks for it. On any failure or a cancel the new schema is
+// dropped again. Throws DbError.
 void CopyToServerBook(Connection *source, const ServerBookAddress &address, const QString &password,
-                      const std::function<bool(qint64, qint64)> &progress = {});
+                      const QString &bookPasswordHash, const std::function<bool(qint64, qint64)> &progress = {});
 
 // The day's automatic copy of an open server book: a book file made from its
 // rows in ProgramDir()/backup, named after the book's name in the list, the

@@ -1,6 +1,7 @@
 #include "core/due/DueCommand.h"
 
 #include "core/accounts/AccountRegistry.h"
+#include "core/accounts/BookPassword.h"
 #include "core/accounts/PasswordHash.h"
 #include "core/accounts/ServerBooks.h"
 #include "core/data/BookOpening.h"
@@ -298,13 +299,14 @@ int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, 
         book = &byPath;
     }
 
-    if (!book->password.isEmpty() && !VerifyPassword(password(book->name).trimmed(), book->password)) {
+    Connection connection;
+    connection.setConnectionString(book->connectionString);
+    // A server book keeps its own password; it is asked once the book is reached.
+    const bool server = connection.engine() == Connection::Engine::Server;
+    if (!server && !book->password.isEmpty() && !VerifyPassword(password(book->name).trimmed(), book->password)) {
         writeLine(err, u"Invalid Password!"_s);
         return DueBookNotOpened;
     }
-
-    Connection connection;
-    connection.setConnectionString(book->connectionString);
     BookAccess access;
     for (int asked = 0;; ++asked) {
         try {
@@ -328,6 +330,19 @@ int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, 
     if (access.cancelled) {
         writeLine(err, QString::fromLatin1(BookOpenCancelled().what()));
         return DueBookNotOpened;
+    }
+    if (server) {
+        QString expected;
+        try {
+            expected = ExpectedBookPassword(&connection, book->password);
+        } catch (const DbError &e) {
+            writeLine(err, e.text());
+            return DueBookNotOpened;
+        }
+        if (!expected.isEmpty() && !VerifyPassword(password(book->name).trimmed(), expected)) {
+            writeLine(err, u"Invalid Password!"_s);
+            return DueBookNotOpened;
+        }
     }
 
     // Computed as the due tab computes it: the model of the same list.

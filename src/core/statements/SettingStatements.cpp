@@ -12,6 +12,16 @@ SqlClause SettingStatements::DeleteTwo(const QString &first, const QString &seco
     return {u"delete from xt_tc_Setting where Name in (?,?)"_s, {first, second}};
 }
 
+SqlClause SettingStatements::Read(const QString &name)
+{
+    return {u"select Value from xt_tc_Setting where Name=?"_s, {name}};
+}
+
+SqlClause SettingStatements::Delete(const QString &name)
+{
+    return {u"delete from xt_tc_Setting where Name=?"_s, {name}};
+}
+
 SqlClause SettingStatements::Insert(const QString &name, const QVariant &value)
 {
     return {u"insert into xt_tc_Setting (Name, Value) values (?,?)"_s, {name, value}};

@@ -13,5 +13,8 @@ namespace SettingStatements {
 TELLMONT_EXPORT SqlClause ReadTwo(const QString &first, const QString &second);
 TELLMONT_EXPORT SqlClause DeleteTwo(const QString &first, const QString &second);
 TELLMONT_EXPORT SqlClause Insert(const QString &name, const QVariant &value);
+// One setting by its name; deleting it.
+TELLMONT_EXPORT SqlClause Read(const QString &name);
+TELLMONT_EXPORT SqlClause Delete(const QString &name);
 
 } // namespace SettingStatements

@@ -81,6 +81,8 @@ QList<CataloguedStatement> BookStatementCatalogue()
         {u"settings: read"_s, SettingStatements::ReadTwo(u"A"_s, u"B"_s)},
         {u"settings: delete"_s, SettingStatements::DeleteTwo(u"A"_s, u"B"_s)},
         {u"settings: insert"_s, SettingStatements::Insert(u"A"_s, u"1.00"_s)},
+        {u"settings: read one"_s, SettingStatements::Read(u"BookPassword"_s)},
+        {u"settings: delete one"_s, SettingStatements::Delete(u"BookPassword"_s)},
 
         {u"occurrences: all"_s, OccurrenceStatements::All(true)},
         {u"occurrences: all, unversioned"_s, OccurrenceStatements::All(false)},

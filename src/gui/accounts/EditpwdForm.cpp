@@ -1,6 +1,7 @@
 #include "gui/accounts/EditpwdForm.h"
 #include "ui_EditpwdForm.h"
 
+#include "core/accounts/BookPassword.h"
 #include "core/accounts/AccountRegistry.h"
 #include "core/accounts/PasswordHash.h"
 #include "core/data/Connection.h"
@@ -97,6 +98,19 @@ void TfrmEditpwdForm::btnOkClick()
             m_ui->edtNewpwd->setFocus();
             return;
         }
+    }
+    // A server book keeps its password itself, for every computer that opens it.
+    if (dm && dm->adc && dm->adc->engine() == Connection::Engine::Server) {
+        try {
+            WriteBookPassword(dm->adc, HashPassword(password));
+        } catch (const DbError &e) {
+            ShowMessageBox(this, u"Message:\r\r"_s + dm->adc->failure(e).text(), 1);
+            return;
+        }
+        ShowMessageBox(this, password.isEmpty() ? PasswordRemovedText() : u"Password changed successfully!"_s, 1);
+        CurrentAccountPassword = password;
+        accept();
+        return;
     }
     try {
         OpenRegistry(m_adc);

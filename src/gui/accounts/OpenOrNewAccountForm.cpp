@@ -14,6 +14,7 @@
 #include "core/data/Query.h"
 #include "core/data/Tdm.h"
 #include "gui/accounts/EnterAccountPwdForm.h"
+#include "core/accounts/BookPassword.h"
 #include "gui/accounts/ServerBookForm.h"
 #include "gui/accounts/SetAccountPasswordForm.h"
 #include "gui/base/HandlerGuard.h"
@@ -197,18 +198,32 @@ void TfrmOpenOrNewAccountForm::btnOkClick()
     const QString storedPassword = m_aqData->text(u"PWD"_s);
 
     const QString previousPassword = CurrentAccountPassword;
-    if (!storedPassword.isEmpty()) {
+    // The book's password: asked before a book file is opened; a server book
+    // keeps its own, read once the book is reached.
+    const auto askPassword = [this](const QString &expected) {
+        if (expected.isEmpty()) {
+            CurrentAccountPassword.clear();
+            return true;
+        }
         // The prompt sets CurrentAccountPassword when the entry is right.
         const std::unique_ptr<TfrmEnterAccountPwdForm> prompt(new TfrmEnterAccountPwdForm(this));
-        prompt->ExpectedPassword = storedPassword;
-        if (runModal(prompt.get()) != QDialog::Accepted)
-            return;
-    } else {
-        CurrentAccountPassword.clear();
-    }
+        prompt->ExpectedPassword = expected;
+        return runModal(prompt.get()) == QDialog::Accepted;
+    };
 
     if (const std::optional<ServerBookAddress> place = ServerPlaceOf(*m_aqData)) {
         if (!openServerBook(*place)) {
+            CurrentAccountPassword = previousPassword;
+            return;
+        }
+        bool allowed = false;
+        try {
+            allowed = askPassword(ExpectedBookPassword(dm->adc, storedPassword));
+        } catch (const DbError &e) {
+            ShowMessageBox(this, u"Message:\r\r"_s + e.text(), 1);
+        }
+        if (!allowed) {
+            CloseSession();
             CurrentAccountPassword = previousPassword;
             return;
         }
@@ -229,6 +244,8 @@ void TfrmOpenOrNewAccountForm::btnOkClick()
         accept();
         return;
     }
+    if (!askPassword(storedPassword))
+        return;
     if (!OpenSession(fileName)) {
         CurrentAccountPassword = previousPassword;
         // A book another program holds, not opened: the gate stays for another choice.

@@ -1,5 +1,6 @@
 #include "gui/shell/MainForm.h"
 
+#include "core/accounts/PasswordHash.h"
 #include "core/base/AppSettings.h"
 #include "core/base/ProgramDir.h"
 #include "core/accounts/AccountRegistry.h"
@@ -452,7 +453,7 @@ void TfrmMainForm::copyBookToServer()
     form.ForCopy(CurrentAccountName);
     form.setPreparer([&form](const ServerBookAddress &place, const QString &password, bool) {
         WorkProgress progress(&form, u"Copying the book to the server..."_s);
-        CopyToServerBook(dm->adc, place, password, progress.callback());
+        CopyToServerBook(dm->adc, place, password, HashPassword(CurrentAccountPassword), progress.callback());
     });
     if (form.exec() != QDialog::Accepted)
         return;
@@ -491,7 +492,8 @@ void TfrmMainForm::copyBookToFile()
         }
         const QString created = NewEntryDate();
         try {
-            registry.Execute(InsertAccountSql(name, created, BookSuffix(), QString()));
+            // The copy keeps the book's password.
+            registry.Execute(InsertAccountSql(name, created, BookSuffix(), HashPassword(CurrentAccountPassword)));
         } catch (const DbError &e) {
             // No book file without its entry in the list.
             QFile::remove(file);
