@@ -1,3 +1,4 @@
+#include "core/commands/CopyCommand.h"
 #include "core/due/DueCommand.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,17 @@ int runDue(int argc, char **argv)
     return RunDueCommand(QCoreApplication::arguments().mid(2), out, err);
 }
 
+// `tellmont copy ...` moves a book for scripts, without a window either.
+int runCopy(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QFile out;
+    QFile err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return CopyFailed;
+    return RunCopyCommand(QCoreApplication::arguments().mid(2), out, err);
+}
+
 // The window program lies beside this one, whatever name it was started by.
 std::string windowProgram()
 {
@@ -42,6 +54,8 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "due") == 0)
         return runDue(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "copy") == 0)
+        return runCopy(argc, argv);
     const std::string window = windowProgram();
     if (!window.empty())
         execv(window.c_str(), argv);

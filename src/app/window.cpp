@@ -5,7 +5,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// The window program; `tellmont` starts it for everything but `due`.
+// The window program; `tellmont` starts it for everything but `due` and `copy`.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

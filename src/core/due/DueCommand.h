@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/commands/CommandBook.h"
 #include "core/due/DueListModel.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ class QIODevice;
 // the due tab does.
 
 // The exit codes besides 0.
-enum DueExitCode { DueBadArguments = 2, DueBookNotOpened = 3, DueNotComputed = 4 };
+enum DueExitCode { DueBadArguments = 2, DueBookNotOpened = CommandBookNotOpened, DueNotComputed = 4 };
 
 enum class DueFormat { Json, Csv };
 
@@ -48,19 +49,9 @@ QByteArray DueJson(const DueSnapshot &due);
 // fields of the JSON); the opening balance and the totals are only in JSON.
 QByteArray DueCsv(const DueSnapshot &due);
 
-// Asks for the password of the book named; the command gives the answer to
-// VerifyPassword with the registry's hash, as the window does.
-using DuePasswordSource = std::function<QString(const QString &bookName)>;
-// TELLMONT_PASSWORD when set; otherwise a line read from standard input, not
-// echoed when it is a terminal (the prompt goes to standard error).
-QString TerminalPassword(const QString &bookName);
-
-// Asks for a server's password with the prompt given; a null text when there
-// is nobody to ask (the input ended).
-using DueServerPasswordSource = std::function<QString(const QString &prompt)>;
-// A line read from standard input, not echoed when it is a terminal (the
-// prompt goes to standard error); null at the end of the input.
-QString TerminalServerPassword(const QString &prompt);
+// The book's and the server's password, asked as CommandBook asks them.
+using DuePasswordSource = BookPasswordSource;
+using DueServerPasswordSource = ServerPasswordSource;
 
 // Runs the command on the arguments after "due": the list to out, each error
 // to err, and gives the exit code. A server book whose server wants a password
