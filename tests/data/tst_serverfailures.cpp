@@ -381,6 +381,31 @@ void TestServerFailures::passwordAskedAndRefused()
     removeKeyholder();
 }
 
+namespace {
+
+// The server book at place registered as "Shop" in the program's list, and
+// tellmont due run on it for January 2026 with the password sources given.
+int dueOfShop(const ServerBookAddress &place, const DuePasswordSource &password,
+              const DueServerPasswordSource &serverPassword, QByteArray *out, QByteArray *err = nullptr)
+{
+    {
+        Connection registry;
+        OpenRegistry(&registry);
+        registry.Execute(InsertServerAccountSql(u"Shop"_s, u"2026-12-14"_s, place, QString()));
+    }
+    QBuffer o, e;
+    o.open(QIODevice::WriteOnly);
+    e.open(QIODevice::WriteOnly);
+    const int code = RunDueCommand({u"--book"_s, u"Shop"_s, u"--from"_s, u"2026-01-01"_s, u"--to"_s, u"2026-01-31"_s},
+                                   o, e, password, serverPassword);
+    *out = o.data();
+    if (err)
+        *err = e.data();
+    return code;
+}
+
+} // namespace
+
 void TestServerFailures::dueCommandAsksForTheServerPassword_data()
 {
     QTest::addColumn<QStringList>("answers");
@@ -402,29 +427,21 @@ void TestServerFailures::dueCommandAsksForTheServerPassword()
     addKeyholder();
     TempProgramDir dir;
     QVERIFY(dir.isValid());
-    {
-        Connection registry;
-        OpenRegistry(&registry);
-        registry.Execute(InsertServerAccountSql(u"Shop"_s, u"2026-12-13"_s,
-                                                address(m_book->serverAddress().schema, u"keyholder"_s), QString()));
-    }
     QStringList prompts;
-    QBuffer out, err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    const int code = RunDueCommand(
-        {u"--book"_s, u"Shop"_s, u"--from"_s, u"2026-01-01"_s, u"--to"_s, u"2026-01-31"_s}, out, err,
-        [](const QString &) { return QString(); },
+    QByteArray out;
+    const int code = dueOfShop(
+        address(m_book->serverAddress().schema, u"keyholder"_s), [](const QString &) { return QString(); },
         [&](const QString &prompt) {
             prompts << prompt;
             return answers.value(prompts.size() - 1);
-        });
+        },
+        &out);
     QCOMPARE(code, exitCode);
     QCOMPARE(prompts.size(), asked);
     QVERIFY2(prompts.first().contains(u"The password of keyholder for the database tellmont_test"_s),
              qPrintable(prompts.first()));
     if (code == 0)
-        QVERIFY(out.data().startsWith("{"));
+        QVERIFY(out.startsWith("{"));
     removeKeyholder();
 }
 
@@ -445,26 +462,19 @@ void TestServerFailures::dueCommandAsksForTheBooksOwnPassword()
     WriteBookPassword(m_book.get(), HashPassword(u"ab12"_s));
     TempProgramDir dir;
     QVERIFY(dir.isValid());
-    {
-        Connection registry;
-        OpenRegistry(&registry);
-        registry.Execute(InsertServerAccountSql(u"Shop"_s, u"2026-12-14"_s, m_book->serverAddress(), QString()));
-    }
     QStringList asked;
-    QBuffer out, err;
-    out.open(QIODevice::WriteOnly);
-    err.open(QIODevice::WriteOnly);
-    const int code = RunDueCommand(
-        {u"--book"_s, u"Shop"_s, u"--from"_s, u"2026-01-01"_s, u"--to"_s, u"2026-01-31"_s}, out, err,
+    QByteArray out, err;
+    const int code = dueOfShop(
+        m_book->serverAddress(),
         [&](const QString &name) {
             asked << name;
             return typed;
         },
-        [](const QString &) { return QString(); });
+        [](const QString &) { return QString(); }, &out, &err);
     QCOMPARE(asked, QStringList{u"Shop"_s});
     QCOMPARE(code, exitCode);
     if (code != 0)
-        QCOMPARE(err.data().trimmed(), QByteArray("Invalid Password!"));
+        QCOMPARE(err.trimmed(), QByteArray("Invalid Password!"));
     m_book->Execute(u"delete from xt_tc_Setting"_s);
 }
 
