@@ -11,7 +11,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 // `tellmont due` run as a user's script runs it, on a copy of the sample book,
 // read back with Python's json and csv modules and held against the list the
@@ -233,6 +236,9 @@ private Q_SLOTS:
             << QStringList{u"--book"_s, u"{dir}db/Locked.tqx"_s} + period << u"guess"_s << 3 << u"Invalid Password!"_s;
         QTest::newRow("right password") << QStringList{u"--book"_s, u"Locked"_s} + period << u"s3cret"_s << 0
                                         << QString();
+        // Standard input ends without a line and TELLMONT_PASSWORD is not set.
+        QTest::newRow("no password to read") << QStringList{u"--book"_s, u"Locked"_s} + period << QString() << 3
+                                             << u"No password given"_s;
     }
 
     void errorsExitWithTheirCode()
@@ -265,6 +271,50 @@ private Q_SLOTS:
         } else {
             QVERIFY(got.out.startsWith("{\"from\":\"2025-01-01\""));
         }
+    }
+
+    void failedWriteIsAFailure_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("smallDisk");
+        for (const QString &format : {u"json"_s, u"csv"_s}) {
+            QTest::newRow(qPrintable(u"/dev/full, "_s + format)) << format << false;
+            QTest::newRow(qPrintable(u"a full small disk, "_s + format)) << format << true;
+        }
+    }
+
+    // A list that cannot be written all the way is exit 4 with a message,
+    // never a success with the file cut short.
+    void failedWriteIsAFailure()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, smallDisk);
+        TempProgramDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(install(dir));
+        QString target = u"/dev/full"_s;
+        std::unique_ptr<FullDisk> disk;
+        QTemporaryDir mount;
+        if (smallDisk) {
+            disk = std::make_unique<FullDisk>(mount.path(), 64);
+            if (!disk->mounted())
+                QSKIP("needs a small file system of its own (run as root)");
+            target = mount.filePath(u"due."_s + format);
+        }
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"TELLMONT_PASSWORD"_s);
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(target);
+        // Eleven years of the sample: far more than the small disk holds.
+        process.start(program(dir), {u"due"_s, u"--book"_s, u"Sample"_s, u"--from"_s, u"2020-01-01"_s, u"--to"_s,
+                                     u"2030-12-31"_s, u"--format"_s, format});
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(process.exitCode() == 4, qPrintable(err));
+        QVERIFY2(err.startsWith(u"The due list could not be written: "_s), qPrintable(err));
     }
 
     void heldBookIsReadReadOnly()

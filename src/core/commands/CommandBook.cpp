@@ -29,6 +29,23 @@ void writeLine(QIODevice &device, const QString &text)
     WriteCommandLine(device, text);
 }
 
+// Asks for the book's password and checks it as the window does; says why
+// when it is not taken: none could be read, or it is wrong.
+bool passwordTaken(const BookPasswordSource &password, const QString &bookName, const QString &expected,
+                   QIODevice &err)
+{
+    const QString given = password(bookName);
+    if (given.isNull()) {
+        writeLine(err, u"No password given"_s);
+        return false;
+    }
+    if (!VerifyPassword(given.trimmed(), expected)) {
+        writeLine(err, u"Invalid Password!"_s);
+        return false;
+    }
+    return true;
+}
+
 // Told instead of asked: a script has nobody to answer.
 LockedBookAnswer openHeldBookReadOnly(const QString &bookName, const QString &holder)
 {
@@ -79,8 +96,7 @@ QString TerminalPassword(const QString &bookName)
     const QByteArray fromEnvironment = qgetenv("TELLMONT_PASSWORD");
     if (!fromEnvironment.isNull())
         return QString::fromLocal8Bit(fromEnvironment);
-    const QString line = secretLine(u"Password of the account book \"%1\": "_s.arg(bookName));
-    return line.isNull() ? u""_s : line;
+    return secretLine(u"Password of the account book \"%1\": "_s.arg(bookName));
 }
 
 QString TerminalServerPassword(const QString &prompt)
@@ -130,10 +146,8 @@ int OpenCommandBook(const QString &bookArgument, Connection *connection, QIODevi
     connection->setConnectionString(book->connectionString);
     // A server book keeps its own password; it is asked once the book is reached.
     const bool server = connection->engine() == Connection::Engine::Server;
-    if (!server && !book->password.isEmpty() && !VerifyPassword(password(book->name).trimmed(), book->password)) {
-        writeLine(err, u"Invalid Password!"_s);
+    if (!server && !book->password.isEmpty() && !passwordTaken(password, book->name, book->password, err))
         return CommandBookNotOpened;
-    }
     BookAccess access;
     for (int asked = 0;; ++asked) {
         try {
@@ -166,10 +180,8 @@ int OpenCommandBook(const QString &bookArgument, Connection *connection, QIODevi
             writeLine(err, e.text());
             return CommandBookNotOpened;
         }
-        if (!expected.isEmpty() && !VerifyPassword(password(book->name).trimmed(), expected)) {
-            writeLine(err, u"Invalid Password!"_s);
+        if (!expected.isEmpty() && !passwordTaken(password, book->name, expected, err))
             return CommandBookNotOpened;
-        }
     }
 
     if (opened)

@@ -18,7 +18,8 @@ constexpr int CommandBookNotOpened = 3;
 // window checks it.
 using BookPasswordSource = std::function<QString(const QString &bookName)>;
 // TELLMONT_PASSWORD when set; otherwise a line read from standard input, not
-// echoed when it is a terminal (the prompt goes to standard error).
+// echoed when it is a terminal (the prompt goes to standard error); null when
+// the input has ended, which is told as "No password given".
 QString TerminalPassword(const QString &bookName);
 
 // Asks for a server's password with the prompt given; a null text when there

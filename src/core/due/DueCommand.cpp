@@ -5,6 +5,7 @@
 #include "core/data/DbError.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QRegularExpression>
 
@@ -219,6 +220,12 @@ int RunDueCommand(const QStringList &arguments, QIODevice &out, QIODevice &err, 
     for (const QString &problem : model.dueList().Problems())
         writeLine(err, problem);
     const DueSnapshot due = model.snapshot();
-    out.write(options.format == DueFormat::Csv ? DueCsv(due) : DueJson(due));
+    const QByteArray list = options.format == DueFormat::Csv ? DueCsv(due) : DueJson(due);
+    // A full disk or a closed output is a failure, not a list cut short.
+    auto *file = qobject_cast<QFileDevice *>(&out);
+    if (out.write(list) != list.size() || (file && !file->flush())) {
+        writeLine(err, u"The due list could not be written: %1"_s.arg(out.errorString()));
+        return DueNotComputed;
+    }
     return 0;
 }
