@@ -61,29 +61,34 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path() + u"backup"_s).entryList(QDir::Files).size(), 1);
     }
 
-    void keepsTodaysCopyAndTheNewestWritten_data()
+    void keepsTodaysCopyAndTheLatestDays_data()
     {
         QTest::addColumn<DatedCopies>("copies");
         QTest::addColumn<QList<int>>("kept");
+        QTest::addColumn<int>("later");
         DatedCopies daily;
         for (int days = 1; days <= 12; ++days)
             daily.append({-days, -days});
-        QTest::newRow("one a day") << daily << QList<int>{0, -1, -2, -3, -4, -5, -6, -7, -8, -9};
-        // The clock was set back: ten copies bear later days and were written "later".
-        DatedCopies ahead;
-        for (int days = 1; days <= 10; ++days)
-            ahead.append({days, days});
-        QTest::newRow("copies dated after today") << ahead << QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-        // A name that says a later day than the copy was written goes by when it was written.
-        DatedCopies misnamed = daily;
-        misnamed[0] = {400, -30};
-        QTest::newRow("name and age disagree") << misnamed << QList<int>{0, -2, -3, -4, -5, -6, -7, -8, -9, -10};
+        QTest::newRow("one a day") << daily << QList<int>{0, -1, -2, -3, -4, -5, -6, -7, -8, -9} << 0;
+        // Written while the clock was wrong: copies dated after today are left
+        // alone and never push out a genuine one.
+        DatedCopies ahead{{-5, -5}};
+        for (int days = 1; days <= 12; ++days)
+            ahead.append({days, -20});
+        QTest::newRow("twelve copies dated after today")
+            << ahead << QList<int>{-5, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12} << 12;
+        // The day a name says counts, not when the file was written.
+        DatedCopies rewritten = daily;
+        rewritten[11] = {-12, 1};
+        QTest::newRow("an old day written lately") << rewritten << QList<int>{0, -1, -2, -3, -4, -5, -6, -7, -8, -9}
+                                                   << 0;
     }
 
-    void keepsTodaysCopyAndTheNewestWritten()
+    void keepsTodaysCopyAndTheLatestDays()
     {
         QFETCH(DatedCopies, copies);
         QFETCH(QList<int>, kept);
+        QFETCH(int, later);
         TempProgramDir dir;
         const QString book = dir.path() + u"db/Sample.tqx"_s;
         const QString folder = dir.path() + u"backup"_s;
@@ -93,16 +98,26 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(written), QFileDevice::FileModificationTime));
         }
-        QFile other(folder + u"/Home-20200101.tqx"_s);
-        QVERIFY(other.open(QIODevice::WriteOnly));
+        // Another book's copies and a name that is no date are not this book's to prune.
+        for (const QString &foreign : {u"Home-20200101.tqx"_s, u"Sample-20261399.tqx"_s}) {
+            QFile other(folder + u'/' + foreign);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+        }
         QString error;
-        QVERIFY2(AutoBackup::Run(book, folder, today, &error), qPrintable(error));
-        QStringList expected{u"Home-20200101.tqx"_s};
+        QString notice;
+        QVERIFY2(AutoBackup::Run(book, folder, today, &error, &notice), qPrintable(error));
+        QStringList expected{u"Home-20200101.tqx"_s, u"Sample-20261399.tqx"_s};
         for (int days : std::as_const(kept))
             expected << AutoBackup::CopyName(book, today.addDays(days));
         expected.sort();
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
         QCOMPARE(itemsIn(folder + u'/' + AutoBackup::CopyName(book, today)), 19);
+        if (later == 0)
+            QVERIFY(notice.isEmpty());
+        else
+            QCOMPARE(notice, u"%1 automatic copies of the book are dated after today (the first: %2); they were "
+                             u"left alone."_s.arg(later)
+                                 .arg(AutoBackup::CopyName(book, today.addDays(1))));
     }
 
     void failureIsReportedAndChangesNothing()

@@ -17,6 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 QString g_lastFailure;
+QString g_lastNotice;
 
 QString sqliteError(sqlite3 *db, int rc)
 {
@@ -62,16 +63,20 @@ QString AutoBackup::CopyName(const QString &bookFile, const QDate &day)
     return QFileInfo(bookFile).completeBaseName() + u'-' + day.toString(u"yyyyMMdd"_s) + u".tqx"_s;
 }
 
-bool AutoBackup::Run(const QString &bookFile, const QString &folder, const QDate &today, QString *errorText)
+bool AutoBackup::Run(const QString &bookFile, const QString &folder, const QDate &today, QString *errorText,
+                     QString *notice)
 {
-    return RunWith(bookFile, folder, today,
-                   [&bookFile](const QString &part, QString *reason) { return onlineBackup(bookFile, part, reason); },
-                   errorText);
+    return RunWith(
+        bookFile, folder, today,
+        [&bookFile](const QString &part, QString *reason) { return onlineBackup(bookFile, part, reason); }, errorText,
+        notice);
 }
 
 bool AutoBackup::RunWith(const QString &bookFile, const QString &folder, const QDate &today, const CopyMaker &make,
-                         QString *errorText)
+                         QString *errorText, QString *notice)
 {
+    if (notice)
+        notice->clear();
     auto fail = [errorText](const QString &text) {
         if (errorText)
             *errorText = text;
@@ -94,30 +99,48 @@ bool AutoBackup::RunWith(const QString &bookFile, const QString &folder, const Q
             return fail(u"Cannot write the backup %1: it could not be renamed."_s.arg(QDir::toNativeSeparators(target)));
         }
     }
-    // Today's copy always stays; of the others the newest by the time they were
-    // written stay, whatever day their names say (the clock may have been wrong).
+    // Today's copy always stays; of the others the latest days their names say,
+    // up to today, stay. A copy dated after today (made while the clock was
+    // wrong) is left alone and never counted against the genuine ones.
     const QString base = QFileInfo(bookFile).completeBaseName();
-    static const QRegularExpression datedName(u"^-\\d{8}\\.tqx$"_s, QRegularExpression::CaseInsensitiveOption);
-    QFileInfoList others;
+    static const QRegularExpression datedName(u"^-(\\d{8})\\.tqx$"_s, QRegularExpression::CaseInsensitiveOption);
+    QList<std::pair<QDate, QString>> earlier;
+    QStringList later;
     const QFileInfoList candidates = dir.entryInfoList({base + u"-????????.tqx"_s}, QDir::Files);
-    for (const QFileInfo &copy : candidates)
-        if (copy.fileName().compare(QFileInfo(target).fileName(), Qt::CaseInsensitive) != 0
-            && datedName.match(copy.fileName().mid(base.size())).hasMatch())
-            others.append(copy);
-    std::sort(others.begin(), others.end(), [](const QFileInfo &a, const QFileInfo &b) {
-        const QDateTime left = a.lastModified();
-        const QDateTime right = b.lastModified();
-        return left != right ? left > right : a.fileName() > b.fileName();
-    });
-    for (qsizetype i = Kept - 1; i < others.size(); ++i)
-        QFile::remove(others.at(i).absoluteFilePath());
+    for (const QFileInfo &copy : candidates) {
+        const QRegularExpressionMatch m = datedName.match(copy.fileName().mid(base.size()));
+        const QDate day = m.hasMatch() ? QDate::fromString(m.captured(1), u"yyyyMMdd"_s) : QDate();
+        if (!day.isValid() || day == today)
+            continue;
+        if (day > today)
+            later << copy.fileName();
+        else
+            earlier.append({day, copy.absoluteFilePath()});
+    }
+    std::sort(earlier.begin(), earlier.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (qsizetype i = Kept - 1; i < earlier.size(); ++i)
+        QFile::remove(earlier.at(i).second);
+    if (notice) {
+        later.sort();
+        *notice = later.isEmpty() ? QString()
+                                  : u"%1 automatic copies of the book are dated after today (the first: %2); they "
+                                    u"were left alone."_s.arg(later.size())
+                                        .arg(later.first());
+    }
     return true;
 }
 
 void AutoBackup::RunForOpenedBook(const QString &bookFile)
 {
     QString error;
-    g_lastFailure = Run(bookFile, ProgramDir() + u"backup"_s, QDate::currentDate(), &error) ? QString() : error;
+    g_lastFailure = Run(bookFile, ProgramDir() + u"backup"_s, QDate::currentDate(), &error, &g_lastNotice)
+                        ? QString()
+                        : error;
+}
+
+QString AutoBackup::LastNotice()
+{
+    return g_lastNotice;
 }
 
 QString AutoBackup::LastFailure()
@@ -128,4 +151,5 @@ QString AutoBackup::LastFailure()
 void AutoBackup::SetLastFailure(const QString &failure)
 {
     g_lastFailure = failure;
+    g_lastNotice.clear();
 }

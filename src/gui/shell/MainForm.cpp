@@ -236,6 +236,8 @@ void TfrmMainForm::ShowBackupFailure()
     const QString failure = AutoBackup::LastFailure();
     if (!failure.isEmpty())
         m_ui->StatusBar1->showMessage(u"Automatic backup failed: "_s + failure, 20000);
+    else if (const QString notice = AutoBackup::LastNotice(); !notice.isEmpty())
+        m_ui->StatusBar1->showMessage(notice, 20000);
 }
 
 void TfrmMainForm::buildStatusBar()
