@@ -220,6 +220,8 @@ private Q_SLOTS:
                                         << u"Unknown option --year."_s;
         QTest::newRow("option without value") << sample + QStringList{u"--format"_s} << QString() << 2
                                               << u"--format needs a value."_s;
+        QTest::newRow("option twice") << sample + QStringList{u"--from"_s, u"2025-02-01"_s} << QString() << 2
+                                      << u"--from is given twice."_s;
         QTest::newRow("unknown format") << sample + QStringList{u"--format"_s, u"xml"_s} << QString() << 2
                                         << u"is neither json nor csv"_s;
         QTest::newRow("group not a number") << sample + QStringList{u"--groups"_s, u"1) or (1=1"_s} << QString() << 2

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void xlsxFailureLeavesNothingBehind_data();
     void xlsxFailureLeavesNothingBehind();
     void csvRoundTrip();
+    void csvTextLikeAFormula_data();
+    void csvTextLikeAFormula();
 };
 
 void TestSpreadsheetWriters::initTestCase()
@@ -300,6 +302,33 @@ void TestSpreadsheetWriters::csvRoundTrip()
     const QString missing = dir.filePath(u"no/such/due.csv"_s);
     QVERIFY(!CsvWriter::Write(missing, captions, rows, &error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(missing)), qPrintable(error));
+}
+
+void TestSpreadsheetWriters::csvTextLikeAFormula_data()
+{
+    QTest::addColumn<QVariant>("cell");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("equals") << QVariant(u"=HYPERLINK(\"x\")"_s) << QByteArray("\"'=HYPERLINK(\"\"x\"\")\"");
+    QTest::newRow("plus") << QVariant(u"+1"_s) << QByteArray("'+1");
+    QTest::newRow("minus") << QVariant(u"-2+3"_s) << QByteArray("'-2+3");
+    QTest::newRow("at") << QVariant(u"@SUM(A1)"_s) << QByteArray("'@SUM(A1)");
+    QTest::newRow("tab") << QVariant(u"\tx"_s) << QByteArray("'\tx");
+    QTest::newRow("carriage return") << QVariant(u"\rx"_s) << QByteArray("\"'\rx\"");
+    QTest::newRow("inside only") << QVariant(u"a=b"_s) << QByteArray("a=b");
+    QTest::newRow("negative amount") << QVariant::fromValue(money("-5")) << QByteArray("-5");
+    QTest::newRow("negative number") << QVariant(-7) << QByteArray("-7");
+}
+
+// A text cell a spreadsheet would read as a formula is kept as text; numbers stay numbers.
+void TestSpreadsheetWriters::csvTextLikeAFormula()
+{
+    QFETCH(QVariant, cell);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"cells.csv"_s);
+    QString error;
+    QVERIFY2(CsvWriter::Write(file, {u"Cell"_s}, {{cell}}, &error), qPrintable(error));
+    QCOMPARE(ReadFileBytes(file), QByteArray("\xEF\xBB\xBF" "Cell\r\n") + written + "\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheetWriters)

@@ -8,6 +8,7 @@
 #include <QFileDevice>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -81,6 +82,7 @@ bool ParseDueArguments(const QStringList &arguments, DueCommandOptions *options,
 {
     DueCommandOptions o;
     bool haveBook = false;
+    QSet<QString> seen;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &name = arguments.at(i);
         if (!name.startsWith(u"--"_s)) {
@@ -92,6 +94,12 @@ bool ParseDueArguments(const QStringList &arguments, DueCommandOptions *options,
             return false;
         }
         const QString value = arguments.at(++i);
+        // Said twice, an option would silently mean its last value.
+        if (seen.contains(name)) {
+            *error = u"%1 is given twice."_s.arg(name);
+            return false;
+        }
+        seen.insert(name);
         if (name == u"--book") {
             o.book = value;
             haveBook = !value.isEmpty();

@@ -35,7 +35,13 @@ QString fieldText(const QVariant &value)
     case StoredValue::CellKind::Text:
         break;
     }
-    return value.toString();
+    // A spreadsheet would run a text that begins like a formula: it is kept
+    // as text by a leading apostrophe. Numbers are written as numbers above.
+    const QString text = value.toString();
+    static const QString formulaStarts = u"=+-@\t\r"_s;
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return u'\'' + text;
+    return text;
 }
 
 void appendField(QString &line, const QString &text)
