@@ -13,6 +13,9 @@
 #include "core/data/RowVersion.h"
 #include "core/base/AppSettings.h"
 #include "PactoriaHost.h"
+#include "core/accounts/BookPassword.h"
+#include "core/accounts/PasswordHash.h"
+#include "gui/accounts/EnterAccountPwdForm.h"
 #include "TestLayout.h"
 #include "TestSupport.h"
 #include "core/values/TextLimit.h"
@@ -773,6 +776,8 @@ private Q_SLOTS:
     void hostQuitAsksOnlyForUnsavedEntries();
     void hostOpensTheBookItsArgumentNames_data();
     void hostOpensTheBookItsArgumentNames();
+    void hostAsksForTheBooksPassword_data();
+    void hostAsksForTheBooksPassword();
     void deleteShowsTheLineItAsksAbout();
 
     void exportIsRefusedBeforeAnythingIsWritten_data()
@@ -1298,3 +1303,65 @@ void TestContractForm::deleteShowsTheLineItAsksAbout()
 
 QTEST_MAIN(TestContractForm)
 #include "tst_contractform.moc"
+
+void TestContractForm::hostAsksForTheBooksPassword_data()
+{
+    QTest::addColumn<QString>("argument"); // {book}: the sample's path
+    QTest::addColumn<bool>("server");      // a server book with its own password
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("a book of the list") << u"Sample"_s << false << QStringList{u"ab12"_s} << true << 1;
+    QTest::newRow("its file by the path") << u"{book}"_s << false << QStringList{u"ab12"_s} << true << 1;
+    QTest::newRow("wrong, then cancelled") << u"Sample"_s << false << QStringList{u"AB12"_s} << false << 1;
+    QTest::newRow("wrong, then right") << u"Sample"_s << false << QStringList{u"x"_s, u"ab12"_s} << true << 1;
+    if (TestOnServer()) {
+        QTest::newRow("a server book's own") << u"Shared"_s << true << QStringList{u"ab12"_s} << true << 1;
+        QTest::newRow("a server book's own, wrong") << u"Shared"_s << true << QStringList{u"ab13"_s} << false << 1;
+    }
+}
+
+// The host asks for a book's password as the gate does, the list's for a
+// book file and a server book's own, and refuses a wrong one.
+void TestContractForm::hostAsksForTheBooksPassword()
+{
+    QFETCH(QString, argument);
+    QFETCH(bool, server);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, opens);
+    QFETCH(int, asked);
+    if (server) {
+        WriteBookPassword(m_serverCopy->connection(), HashPassword(u"ab12"_s));
+        Connection registry;
+        OpenRegistry(&registry);
+        registry.Execute(InsertServerAccountSql(u"Shared"_s, u"2026-12-14"_s,
+                                                m_serverCopy->connection()->serverAddress(), QString()));
+    } else {
+        Connection registry;
+        OpenRegistry(&registry);
+        registry.Execute({u"update xt_tc_Account set PWD=? where AccountName=?"_s,
+                          {HashPassword(u"ab12"_s), u"Sample"_s}});
+    }
+    QString message;
+    const std::optional<HostBook> book = HostBookOf(argument == u"{book}"_s ? m_book : argument, &message);
+    QVERIFY2(book, qPrintable(message));
+    MessageRecorder messages;
+    int shown = 0;
+    const bool opened = HostMayOpen(*book, nullptr, [&](QDialog *dialog) {
+        auto *prompt = qobject_cast<TfrmEnterAccountPwdForm *>(dialog);
+        if (!prompt)
+            return int(QDialog::Rejected);
+        ++shown;
+        for (const QString &t : std::as_const(typed)) {
+            prompt->findChild<QLineEdit *>(u"edtPwd"_s)->setText(t);
+            prompt->findChild<QPushButton *>(u"btnOk"_s)->click();
+        }
+        if (prompt->result() != QDialog::Accepted)
+            prompt->findChild<QPushButton *>(u"Button1"_s)->click();
+        return prompt->result();
+    });
+    QCOMPARE(shown, asked);
+    QCOMPARE(opened, opens);
+    const int refusals = int(typed.size()) - (opens ? 1 : 0);
+    QCOMPARE(messages.texts(), QStringList(refusals, u"Invalid Password!"_s));
+}

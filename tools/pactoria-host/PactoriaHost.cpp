@@ -1,6 +1,12 @@
 #include "PactoriaHost.h"
 
 #include "core/accounts/AccountRegistry.h"
+#include "core/accounts/BookPassword.h"
+#include "core/accounts/ServerBooks.h"
+#include "core/data/Connection.h"
+#include "core/data/DbError.h"
+#include "gui/accounts/EnterAccountPwdForm.h"
+#include "gui/accounts/ServerPasswordPrompt.h"
 #include "core/base/ProgramDir.h"
 #include "core/data/ConnectionString.h"
 #include "gui/base/Messages.h"
@@ -21,22 +27,65 @@ using namespace Qt::Literals::StringLiterals;
 
 std::optional<HostBook> HostBookOf(const QString &argument, QString *message)
 {
+    QString error;
+    const QList<RegisteredBook> books = RegisteredBooks(&error);
     if (argument.isEmpty() || QFileInfo(argument).isFile()) {
         const QString file = argument.isEmpty() ? QDir(ProgramDir()).filePath(u"db/Sample.tqx"_s)
                                                 : QFileInfo(argument).absoluteFilePath();
-        return HostBook{QDir::toNativeSeparators(file), ConnectionStringForPath(file)};
+        HostBook host{QDir::toNativeSeparators(file), ConnectionStringForPath(file), QString()};
+        // A book of the list opened by its path keeps its password.
+        for (const RegisteredBook &b : books)
+            if (!b.path.isEmpty() && QFileInfo(b.path).exists()
+                && QFileInfo(b.path).canonicalFilePath() == QFileInfo(file).canonicalFilePath())
+                host.passwordHash = b.password;
+        return host;
     }
-    QString error;
-    for (const RegisteredBook &book : RegisteredBooks(&error))
+    for (const RegisteredBook &book : books)
         if (book.name == argument)
             return HostBook{book.path.isEmpty() ? book.name : QDir::toNativeSeparators(book.path),
-                            book.connectionString};
+                            book.connectionString, book.password};
     if (message) {
         *message = u"No account book is registered as \"%1\", nor is there such a book file."_s.arg(argument);
         if (!error.isEmpty())
             *message += u'\n' + error;
     }
     return std::nullopt;
+}
+
+bool HostMayOpen(const HostBook &book, QWidget *parent, const std::function<int(QDialog *)> &run)
+{
+    const auto show = run ? run : std::function<int(QDialog *)>([](QDialog *d) { return d->exec(); });
+    QString expected = book.passwordHash;
+    Connection connection;
+    connection.setConnectionString(book.connectionString);
+    if (connection.engine() == Connection::Engine::Server) {
+        // As the gate reaches a server book: libpq's own password first, then the user's.
+        QString password;
+        for (;;) {
+            try {
+                connection.setPassword(password);
+                connection.Open();
+                expected = ExpectedBookPassword(&connection, book.passwordHash);
+                break;
+            } catch (const DbError &e) {
+                if (!ServerAsksForPassword(e)) {
+                    ShowPlainMessage(parent, e.text(), u"提示信息"_s, QMessageBox::Warning);
+                    return false;
+                }
+                const std::optional<QString> given =
+                    AskServerPassword(parent, connection.serverAddress(), !password.isEmpty(), show);
+                if (!given)
+                    return false;
+                password = *given;
+            }
+        }
+        connection.Close();
+    }
+    if (expected.isEmpty())
+        return true;
+    TfrmEnterAccountPwdForm prompt(parent);
+    prompt.ExpectedPassword = expected;
+    return show(&prompt) == QDialog::Accepted;
 }
 
 PactoriaHost::PactoriaHost(const QString &bookFile, QWidget *parent)

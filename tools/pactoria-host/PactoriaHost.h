@@ -4,21 +4,32 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QMdiArea;
+
+class QDialog;
 
 // The book the host works on, as its argument names it.
 struct HostBook
 {
     QString label;            // what the status bar shows
     QString connectionString;
+    QString passwordHash;     // the list's password of the book; empty: none
 };
 
 // A book file (the sample book when argument is empty), else a book of the
 // list by its name (a book on a server too); none, with the message, when
-// there is no such book.
+// there is no such book. A file the list names keeps the list's password.
 std::optional<HostBook> HostBookOf(const QString &argument, QString *message);
+
+// Asks for the book's password as the gate does: the list's, or a server
+// book's own (read once the server is reached, its password asked when the
+// server wants one). True when the book has none or it was given; false when
+// the user cancelled or the book could not be reached (said in a message).
+// run shows the dialogs modally (exec by default).
+bool HostMayOpen(const HostBook &book, QWidget *parent, const std::function<int(QDialog *)> &run = {});
 
 // The host frame: a main window around an MDI area, with a menu that opens
 // sales-contract windows from the plug-in beside the executable.

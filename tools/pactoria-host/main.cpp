@@ -5,7 +5,9 @@
 #include <cstdio>
 
 // pactoria-host [book.tqx | NAME]: a book file, or a book of the list by its
-// name (a book on a server too); the sample book when none is given.
+// name (a book on a server too); the sample book when none is given. A book
+// with a password is opened once it is given; exit 2 for no such book, 3
+// when the password was not given.
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -16,6 +18,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(message));
         return 2;
     }
+    // The book's password, as the gate asks it.
+    if (!HostMayOpen(*book, nullptr))
+        return 3;
     PactoriaHost host(book->label, book->connectionString);
     host.show();
     return app.exec();
