@@ -891,6 +891,38 @@ private Q_SLOTS:
         due->grdDue()->selectRow(0);
         due->paidOccurrence();
         QCOMPARE(statuses(window), QStringList({u"Paid"_s, u"Skipped"_s}));
+        QCOMPARE(OccurrenceBook::ReadAll(dm->adc).find(201, QDate(2030, 3, 1))->Note, u"late"_s);
+
+        // A change takes a note as a payment does; the payment's note is offered.
+        QString offered;
+        window.SetDialogRunner([&offered](QDialog *dialog) {
+            auto *form = qobject_cast<TfrmOccurrenceForm *>(dialog);
+            if (!form || !form->noteField())
+                return int(QDialog::Rejected);
+            offered = form->noteField()->text();
+            form->noteField()->setText(u"moved by the bank"_s);
+            form->okButton()->click();
+            return form->result();
+        });
+        due->grdDue()->selectRow(0);
+        due->changeOccurrence();
+        QCOMPARE(offered, u"late"_s);
+        const OccurrenceState *changed = OccurrenceBook::ReadAll(dm->adc).find(201, QDate(2030, 3, 1));
+        QVERIFY(changed);
+        QCOMPARE(changed->State, OccurrenceState::Changed);
+        QCOMPARE(changed->Note, u"moved by the bank"_s);
+        // Paid again, as the rest of this walk expects.
+        window.SetDialogRunner([](QDialog *dialog) {
+            auto *form = qobject_cast<TfrmOccurrenceForm *>(dialog);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->noteField()->setText(u"late"_s);
+            form->okButton()->click();
+            return form->result();
+        });
+        due->grdDue()->selectRow(0);
+        due->paidOccurrence();
+        QCOMPARE(statuses(window), QStringList({u"Paid"_s, u"Skipped"_s}));
         QCOMPARE(cell(window, 0, u"Date"_s), shortDate(QDate(2030, 3, 3)));
         QCOMPARE(due->edtExpense()->text(), u"480.00"_s);
         QCOMPARE(due->grdDue()->rowToActOn(), 0);

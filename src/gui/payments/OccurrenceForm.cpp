@@ -49,14 +49,13 @@ TfrmOccurrenceForm::TfrmOccurrenceForm(Connection *adc, OccurrenceState::Kind ki
     form->addRow(intro);
     form->addRow(paid ? u"Paid on:"_s : u"Date:"_s, m_date);
     form->addRow(u"Amount:"_s, m_amount);
-    if (paid) {
-        m_note = new QLineEdit(this);
-        m_note->setObjectName(u"edtNote"_s);
-        LimitFieldLength(m_note, 200);
-        if (stored)
-            m_note->setText(stored->Note);
-        form->addRow(u"Note:"_s, m_note);
-    }
+    // A payment and a change both say why in a note.
+    m_note = new QLineEdit(this);
+    m_note->setObjectName(u"edtNote"_s);
+    LimitFieldLength(m_note, 200);
+    if (stored)
+        m_note->setText(stored->Note);
+    form->addRow(u"Note:"_s, m_note);
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(form);
@@ -94,7 +93,7 @@ void TfrmOccurrenceForm::btnOkClick()
     }
     m_state.ActualDate = m_date->date();
     m_state.ActualAmount = amount;
-    m_state.Note = m_note ? m_note->text() : QString();
+    m_state.Note = m_note->text();
     try {
         OccurrenceBook::SaveOver(m_adc, m_state, m_seen ? &*m_seen : nullptr);
     } catch (const RowConflict &) {
