@@ -907,7 +907,8 @@ private Q_SLOTS:
         due->grdDue()->selectRow(0);
         due->changeOccurrence();
         QCOMPARE(offered, u"late"_s);
-        const OccurrenceState *changed = OccurrenceBook::ReadAll(dm->adc).find(201, QDate(2030, 3, 1));
+        const OccurrenceStates stored = OccurrenceBook::ReadAll(dm->adc);
+        const OccurrenceState *changed = stored.find(201, QDate(2030, 3, 1));
         QVERIFY(changed);
         QCOMPARE(changed->State, OccurrenceState::Changed);
         QCOMPARE(changed->Note, u"moved by the bank"_s);
