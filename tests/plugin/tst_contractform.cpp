@@ -751,8 +751,9 @@ private Q_SLOTS:
         const int row = grid->currentRow();
         QCOMPARE(grid->cellValue(row, grid->columnByField(u"客户编码"_s)).toString(), code);
         QCOMPARE(grid->cellText(row, nameColumn), u"别人的名称"_s);
+        // The editor opens again once the event loop gets to it: later on a loaded machine.
+        QTRY_VERIFY(editorOn(row));
         editor = editorOn(row);
-        QVERIFY(editor);
         QCOMPARE(editor->text(), u"Own name"_s);
         QCOMPARE(QApplication::focusWidget(), editor);
         QVERIFY2(editor->toolTip().contains(DataGrid::StoredNowText(u"别人的名称"_s)), qPrintable(editor->toolTip()));
