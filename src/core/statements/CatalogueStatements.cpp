@@ -4,6 +4,26 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+ListSource CatalogueStatements::AccountList()
+{
+    return {u"xt_vc_Account"_s, u"xt_tc_Account"_s, u"AccountID"_s, true};
+}
+
+ListSource CatalogueStatements::ProductList()
+{
+    return {u"product"_s, u"product"_s, u"产品编码"_s};
+}
+
+ListSource CatalogueStatements::SupplierList()
+{
+    return {u"supplier"_s, u"supplier"_s, u"供方编码"_s};
+}
+
+ListSource CatalogueStatements::CustomerList()
+{
+    return {u"customer"_s, u"customer"_s, u"客户编码"_s};
+}
+
 SqlClause CatalogueStatements::BlankAccount()
 {
     return {u"select * from xt_tc_account where 1=2 "_s, {}};
@@ -51,14 +71,14 @@ SqlClause CatalogueStatements::ProductQueryWhereText(const QString &productName,
     return SearchWhereText(ProductSearchFields(), {productName, model});
 }
 
-SqlClause CatalogueStatements::BlankParty(const QString &table)
+SqlClause CatalogueStatements::BlankParty(const ListSource &party)
 {
-    return {u"select * from "_s + table + u" where 1=2 "_s, {}};
+    return {u"select * from "_s + party.table + u" where 1=2 "_s, {}};
 }
 
-SqlClause CatalogueStatements::Party(const QString &table, const QString &keyField, const QString &key)
+SqlClause CatalogueStatements::Party(const ListSource &party, const QString &key)
 {
-    return ListStatements::Row(table, keyField, IntegerKey(key));
+    return ListStatements::Row(party.table, party.keyField, party.key(key));
 }
 
 SqlClause CatalogueStatements::Customer(const QVariant &code)
@@ -83,9 +103,9 @@ SqlClause CatalogueStatements::CustomerQueryWhereText(const QString &customerNam
 
 SqlClause CatalogueStatements::PickerRows(const QString &table, const SqlClause &filter)
 {
-    const QString key = table == u"customer"_s ? u"客户编码"_s
-                        : table == u"supplier"_s ? u"供方编码"_s
-                        : table == u"product"_s ? u"产品编码"_s
+    const QString key = table == u"customer"_s ? CustomerList().keyField
+                        : table == u"supplier"_s ? SupplierList().keyField
+                        : table == u"product"_s ? ProductList().keyField
                                                 : QString();
     return ListStatements::Rows(table, filter, {}, key);
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/TellmontExport.h"
 #include "core/data/SqlText.h"
+#include "core/statements/ListStatements.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +11,11 @@
 // suppliers and customers.
 namespace CatalogueStatements {
 
+// The catalogues' lists; an account's key is text ("0002" is not "2").
+TELLMONT_EXPORT ListSource AccountList();
+TELLMONT_EXPORT ListSource ProductList();
+TELLMONT_EXPORT ListSource SupplierList();
+TELLMONT_EXPORT ListSource CustomerList();
 TELLMONT_EXPORT SqlClause BlankAccount();
 // An account by its id, which is text ("0002" is not "2").
 TELLMONT_EXPORT SqlClause Account(const QString &accountId);
@@ -23,8 +29,8 @@ TELLMONT_EXPORT QList<SearchField> ProductSearchFields();
 TELLMONT_EXPORT SqlClause ProductQueryWhereText(const QString &productName, const QString &model);
 
 // A supplier or customer: its table ("supplier", "customer") and key field.
-TELLMONT_EXPORT SqlClause BlankParty(const QString &table);
-TELLMONT_EXPORT SqlClause Party(const QString &table, const QString &keyField, const QString &key);
+TELLMONT_EXPORT SqlClause BlankParty(const ListSource &party);
+TELLMONT_EXPORT SqlClause Party(const ListSource &party, const QString &key);
 TELLMONT_EXPORT SqlClause Customer(const QVariant &code);
 TELLMONT_EXPORT SqlClause Supplier(const QVariant &code);
 TELLMONT_EXPORT QList<SearchField> CustomerSearchFields();

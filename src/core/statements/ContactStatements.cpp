@@ -2,6 +2,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+ListSource ContactStatements::ContactList()
+{
+    return {u"xt_vd_Contact"_s, u"xt_td_Contact"_s, u"ContactID"_s};
+}
+
 SqlClause ContactStatements::BlankContact()
 {
     return {u"select * from xt_td_Contact where 1=2 "_s, {}};

@@ -4,6 +4,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+ListSource GroupStatements::GroupList()
+{
+    return {u"xt_tc_group"_s, u"xt_tc_group"_s, u"groupID"_s, false, {}, &GroupStatements::InUse};
+}
+
 SqlClause GroupStatements::BlankGroup()
 {
     return {u"select * from xt_tc_group where 1=2 "_s, {}};

@@ -2,6 +2,7 @@
 
 #include "core/base/TellmontExport.h"
 #include "core/data/SqlText.h"
+#include "core/statements/ListStatements.h"
 
 #include <QList>
 #include <QString>
@@ -9,6 +10,8 @@
 // The statements of the groups of items.
 namespace GroupStatements {
 
+// The group list: refused to delete while an item is in the group.
+TELLMONT_EXPORT ListSource GroupList();
 TELLMONT_EXPORT SqlClause BlankGroup();
 TELLMONT_EXPORT SqlClause Group(const QString &key);
 // Every group's number and name, for the due list's group filter.

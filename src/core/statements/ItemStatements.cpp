@@ -4,6 +4,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+ListSource ItemStatements::ItemList()
+{
+    return {u"xt_vd_Payment"_s, u"xt_td_Payment"_s, u"IncID"_s, false, ItemListOrder()};
+}
+
 SqlClause ItemStatements::BlankItem()
 {
     return {u"select * from xt_td_payment where 1=2 "_s, {}};

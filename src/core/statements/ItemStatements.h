@@ -2,6 +2,7 @@
 
 #include "core/base/TellmontExport.h"
 #include "core/data/SqlText.h"
+#include "core/statements/ListStatements.h"
 
 #include <QString>
 
@@ -9,6 +10,8 @@
 namespace ItemStatements {
 
 // The item table's columns without rows, for a new item.
+// The item list, by number.
+TELLMONT_EXPORT ListSource ItemList();
 TELLMONT_EXPORT SqlClause BlankItem();
 // One item by its number; the same in the list's view.
 TELLMONT_EXPORT SqlClause Item(const QString &key);

@@ -2,6 +2,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+QVariant ListSource::key(const QString &text) const
+{
+    return keyIsText ? QVariant(text) : IntegerKey(text);
+}
+
 SqlClause ListStatements::Rows(const QString &view, const SqlClause &filter, const SqlClause &order,
                                const QString &keyField)
 {

@@ -4,6 +4,27 @@
 #include "core/data/SqlText.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// Where a list window's rows come from: the view it shows, the table a
+// delete goes to, its key (text, or a number), its order, and the check that
+// a row is still in use. Each area's statements describe its lists; the list
+// windows build nothing but take their statements from here.
+struct ListSource
+{
+    QString view;
+    QString table;
+    QString keyField;
+    bool keyIsText = false;
+    SqlClause order;
+    // A row while the row of the key is still in use; unset: no check.
+    std::function<SqlClause(const QVariant &key)> inUse;
+
+    // The key as it is bound: the text, or a number (NULL when it is none).
+    TELLMONT_EXPORT QVariant key(const QString &text) const;
+};
 
 // The statements of the list windows, which are described by data: the
 // names of their view, table and key come from the program's descriptions,

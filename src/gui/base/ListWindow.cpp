@@ -83,9 +83,9 @@ QIcon toolIcon(ToolPicture picture)
 
 TListWindow::TListWindow(QWidget *owner, const QString &mode, ListWindowDescription description)
     : TTBas(owner),
-      ViewName(description.viewName),
-      TableName(description.tableName),
-      KeyField(description.keyField),
+      ViewName(description.source.view),
+      TableName(description.source.table),
+      KeyField(description.source.keyField),
       Mode(mode),
       m_description(std::move(description)),
       m_ui(std::make_unique<Ui::frmListWindow>()),
@@ -292,7 +292,7 @@ QString TListWindow::RightCode(const char *operation) const
 void TListWindow::LoadList()
 {
     OpenGridQuery(objectName(), ViewName, m_aqData, m_ui->grdData,
-                  ListStatements::Rows(ViewName, WhereText, m_description.order, KeyField));
+                  ListStatements::Rows(ViewName, WhereText, m_description.source.order, KeyField));
     // Replaces the text the scroll handler wrote while the query opened.
     setStatus(countText(m_description.recordCountText));
     // A filter in force is seen in words, never as its SQL, with a way back to every row.
@@ -415,15 +415,15 @@ void TListWindow::grdDataDblClick(int row)
 
 QVariant TListWindow::keyValue(const QString &key) const
 {
-    return m_description.keyIsText ? QVariant(key) : IntegerKey(key);
+    return m_description.source.key(key);
 }
 
 bool TListWindow::rowInUse(const QString &key)
 {
-    if (!m_description.inUseStatement)
+    if (!m_description.source.inUse)
         return false;
     Query inUse(dm->adc);
-    dm->RunSql(&inUse, m_description.inUseStatement(keyValue(key)), 1);
+    dm->RunSql(&inUse, m_description.source.inUse(keyValue(key)), 1);
     if (inUse.IsEmpty())
         return false;
     ShowPlainMessage(this, m_description.inUse.text, m_description.inUse.caption, QMessageBox::Information);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/statements/ListStatements.h"
 #include "core/data/SqlText.h"
 #include "gui/base/EditForm.h"
 #include "gui/base/TTBas.h"
@@ -52,18 +53,13 @@ struct ListWindowDescription
 {
     // Object name of the window; the second half of the grid layout key.
     QString componentName;
-    QString viewName;
-    QString tableName;
-    QString keyField;
-    // The key is text (an account code); otherwise a number. It is bound as such.
-    bool keyIsText = false;
+    // Its rows, their delete and in-use check: the area's statements.
+    ListSource source;
     // Rows that take others with them: a line added to the delete question for
     // the keys to go (empty: nothing to add), and what goes with one row,
     // deleted in the same transaction just before it. Unset: the row alone.
     std::function<QString(const QStringList &keys)> deleteNote;
     std::function<void(const QString &key)> deleteAlso;
-    // Clauses after the search filter, e.g. " order by IncID".
-    SqlClause order;
 
     QString caption;
     QString title;
@@ -92,9 +88,7 @@ struct ListWindowDescription
     ListMessage noSelection;
     ListMessage deleteQuestion;
 
-    // Optional check before each delete: the statement of the key gives a row
-    // while the row is still in use; then inUse is shown and the row is kept.
-    std::function<SqlClause(const QVariant &key)> inUseStatement;
+    // Shown when the source's check finds a row still in use; the row is kept.
     ListMessage inUse;
 
     // The editor of one row: mode 1 new, mode 0 the row whose key is given.

@@ -1,6 +1,7 @@
 #include "gui/catalogues/AccountListForm.h"
 
 #include "gui/catalogues/AccountEditForm.h"
+#include "core/statements/CatalogueStatements.h"
 #include "gui/catalogues/AccountQueryForm.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -14,10 +15,7 @@ ListWindowDescription TfrmAccountListForm::Description()
 {
     ListWindowDescription d;
     d.componentName = u"frmAccountListForm"_s;
-    d.viewName = u"xt_vc_Account"_s;
-    d.tableName = u"xt_tc_Account"_s;
-    d.keyField = u"AccountID"_s;
-    d.keyIsText = true;
+    d.source = CatalogueStatements::AccountList();
     d.caption = u"Account List"_s;
     d.title = u"Account Info"_s;
     d.subtitle = u"Management your account basic information"_s;

@@ -27,9 +27,7 @@ ListWindowDescription PartyListDescription(const PartyTexts &texts)
 {
     ListWindowDescription d = ChineseCatalogueDescription();
     d.componentName = texts.listName;
-    d.viewName = texts.table;
-    d.tableName = texts.table;
-    d.keyField = texts.keyField;
+    d.source = texts.source;
     d.caption = texts.caption;
     d.title = texts.caption;
     d.subtitle = texts.subtitle;

@@ -1,6 +1,7 @@
 #include "gui/catalogues/ContactListForm.h"
 
 #include "gui/catalogues/ContactEditForm.h"
+#include "core/statements/ContactStatements.h"
 #include "gui/catalogues/ContactQueryForm.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -14,9 +15,7 @@ ListWindowDescription TfrmContactListForm::Description()
 {
     ListWindowDescription d;
     d.componentName = u"frmContactListForm"_s;
-    d.viewName = u"xt_vd_Contact"_s;
-    d.tableName = u"xt_td_Contact"_s;
-    d.keyField = u"ContactID"_s;
+    d.source = ContactStatements::ContactList();
     d.caption = u"Contact List"_s;
     d.title = u"Address Book"_s;
     d.subtitle = u"Common contact information"_s;

@@ -54,9 +54,9 @@ QTabWidget *TPartyEditForm::pageControl() const
 void TPartyEditForm::OpenRow()
 {
     if (Mode == 1)
-        OpenRowQuery(CatalogueStatements::BlankParty(m_texts.table));
+        OpenRowQuery(CatalogueStatements::BlankParty(m_texts.source));
     else
-        OpenRowQuery(CatalogueStatements::Party(m_texts.table, m_texts.keyField, KeyValue));
+        OpenRowQuery(CatalogueStatements::Party(m_texts.source, KeyValue));
     LoadBoundFields();
     ApplyInputMethod(m_ui->TabSheet1);
     m_ui->edtName->setFocus();

@@ -1,12 +1,13 @@
 #include "gui/catalogues/PartyTexts.h"
 
+#include "core/statements/CatalogueStatements.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 PartyTexts SupplierTexts()
 {
     PartyTexts t;
-    t.table = u"supplier"_s;
-    t.keyField = u"供方编码"_s;
+    t.source = CatalogueStatements::SupplierList();
     t.nameField = u"供方名称"_s;
     t.listName = u"frmSupplierListForm"_s;
     t.editorName = u"frmSupplierEditForm"_s;
@@ -21,8 +22,7 @@ PartyTexts SupplierTexts()
 PartyTexts CustomerTexts()
 {
     PartyTexts t;
-    t.table = u"customer"_s;
-    t.keyField = u"客户编码"_s;
+    t.source = CatalogueStatements::CustomerList();
     t.nameField = u"客户名称"_s;
     t.listName = u"frmCustomerListForm"_s;
     t.editorName = u"frmCustomerEditForm"_s;

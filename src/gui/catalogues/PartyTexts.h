@@ -1,15 +1,16 @@
 #pragma once
 
+#include "core/statements/ListStatements.h"
+
 #include <QString>
 
-// What tells the supplier and the customer catalogue apart: the table with its
-// key and name columns, and the texts of its list and editor. The rest of the
+// What tells the supplier and the customer catalogue apart: its list (the
+// table and key, from the statement layer), its name column, and the texts of
+// its list and editor. The rest of the
 // row is the same address block in both tables.
 struct PartyTexts
 {
-    QString table;
-    // Numbered by the database; compared unquoted.
-    QString keyField;
+    ListSource source;
     QString nameField;
     // Object names of the list window and of the editor.
     QString listName;

@@ -1,6 +1,7 @@
 #include "gui/catalogues/ProductListForm.h"
 
 #include "gui/catalogues/CatalogueDescriptions.h"
+#include "core/statements/CatalogueStatements.h"
 #include "gui/catalogues/ProductEditForm.h"
 #include "gui/catalogues/ProductQueryForm.h"
 
@@ -15,9 +16,7 @@ ListWindowDescription TfrmProductListForm::Description()
 {
     ListWindowDescription d = ChineseCatalogueDescription();
     d.componentName = u"frmProductListForm"_s;
-    d.viewName = u"product"_s;
-    d.tableName = u"product"_s;
-    d.keyField = u"产品编码"_s;
+    d.source = CatalogueStatements::ProductList();
     d.caption = u"产品资料"_s;
     d.title = u"产品资料"_s;
     d.subtitle = u"设置产品的常规信息，如名称、规格等。"_s;

@@ -16,9 +16,7 @@ ListWindowDescription TfrmgroupListForm::Description()
 {
     ListWindowDescription d;
     d.componentName = u"frmgroupListForm"_s;
-    d.viewName = u"xt_tc_group"_s;
-    d.tableName = u"xt_tc_group"_s;
-    d.keyField = u"groupID"_s;
+    d.source = GroupStatements::GroupList();
     d.caption = u"group List"_s;
     d.title = u"Group list"_s;
     d.subtitle = u"Grouped and filtered for categorization"_s;
@@ -30,7 +28,6 @@ ListWindowDescription TfrmgroupListForm::Description()
     d.noData = {u"No Data"_s, u"message"_s};
     d.noSelection = {u"Select the record to be deleted"_s, u"message"_s};
     d.deleteQuestion = {u"do you want to delete the record?\r\r"_s, u"message"_s};
-    d.inUseStatement = GroupStatements::InUse;
     d.inUse = {u"To remove the group is occupied!"_s, u"Message"_s};
     d.editor = EditorOf<TfrmGroupEditForm>();
     d.queryDialog = [](QWidget *owner) { return std::make_unique<TfrmGroupQueryForm>(owner); };

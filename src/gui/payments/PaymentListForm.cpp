@@ -46,10 +46,7 @@ ListWindowDescription TfrmPaymentListForm::Description()
 {
     ListWindowDescription d;
     d.componentName = u"frmPaymentListForm"_s;
-    d.viewName = u"xt_vd_Payment"_s;
-    d.tableName = u"xt_td_Payment"_s;
-    d.keyField = u"IncID"_s;
-    d.order = ItemStatements::ItemListOrder();
+    d.source = ItemStatements::ItemList();
     d.caption = u"Income & Expense"_s;
     d.title = u"Income and payment"_s;
     d.subtitle = u"Record your payment Info"_s;
